@@ -1,0 +1,36 @@
+# Shared helpers for the project's targets.
+#
+# tovix_warnings(target)      turns the project's warnings on for a target.
+# tovix_sources(var dir)      collects the .cpp/.h files of one source folder (its own
+#                             backend subfolder included, other platforms' excluded), so
+#                             a new file needs no edit of a CMakeLists.txt.
+
+function(tovix_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+endfunction()
+
+function(tovix_sources var dir)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS
+       "${dir}/*.cpp" "${dir}/*.h")
+  if(WIN32)
+    list(FILTER found EXCLUDE REGEX "/posix/")
+  else()
+    list(FILTER found EXCLUDE REGEX "/win32/")
+  endif()
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# tovix_test(name sources... LIBS libs...) builds one GoogleTest program and registers
+# its tests with CTest (one CTest entry per test case).
+function(tovix_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  tovix_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+      TOVIX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+      TOVIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      TOVIX_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

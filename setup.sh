@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian 12 packages), configures and builds, then runs
+# what was asked:
+#   ./setup.sh            install, configure, build
+#   ./setup.sh run [ARGS] ... and start the program (for now: tovix-check over samples/)
+#   ./setup.sh test       ... and run every test
+#   ./setup.sh bench      ... and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(
+  cmake ninja-build ccache g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libqscintilla2-qt6-dev qt6-webengine-dev qt6-webchannel-dev
+  nlohmann-json3-dev libpolyclipping-dev libcurl4-openssl-dev libsodium-dev
+  fonts-liberation fonts-noto-cjk
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xauth
+)
+
+install_missing() {
+  local installed missing=()
+  installed=$(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${PACKAGES[@]}" 2>/dev/null \
+              | awk '$2 == "ii" { print $1 }' || true)
+  for p in "${PACKAGES[@]}"; do
+    grep -qx "$p" <<<"$installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "setup: installing ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  local generator=()
+  [ -f build/CMakeCache.txt ] || generator=(-G Ninja)
+  cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build --parallel "$(nproc)"
+}
+
+install_missing
+build
+
+action=${1:-build}
+[ $# -gt 0 ] && shift
+case "$action" in
+  build) ;;
+  run)
+    if [ $# -eq 0 ]; then set -- -r samples; fi
+    exec build/bin/tovix-check "$@" ;;
+  test)
+    export QT_QPA_PLATFORM=offscreen
+    [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+    exec ctest --test-dir build --output-on-failure --parallel "$(nproc)" ;;
+  bench)
+    for b in build/bin/*Bench; do "$b" --benchmark_min_time=0.5; done ;;
+  *) echo "usage: $0 [build|run [ARGS...]|test|bench]" >&2; exit 2 ;;
+esac
