@@ -1,0 +1,310 @@
+#include "core/LocalizationManager.h"
+
+#include "core/UiText.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace tovix::core {
+namespace {
+
+const std::array<LanguageInfo, kLanguageCount> kLanguages = {{
+    {1, u"en", 35800, "ID_SET_LANGUAGE_ENGLISH", u"English", 1},
+    {2, u"de", 35801, "ID_SET_LANGUAGE_GERMAN", u"Deutsch", 2},
+    {3, u"fr", 35802, "ID_SET_LANGUAGE_FRENCH", u"Fran\u00e7ais", 3},
+    {4, u"pt", 35803, "ID_SET_LANGUAGE_PORTUGUESE", u"Portugu\u00eas", 1},
+    {5, u"ja", 35804, "ID_SET_LANGUAGE_JAPANESE", u"\u65e5\u672c\u8a9e", 1},
+    {6, u"es", 35805, "ID_SET_LANGUAGE_SPANISH", u"Espa\u00f1ol", 1},
+    {7, u"zh_cn", 35806, "ID_SET_LANGUAGE_CHINESE_SIMPLIFIED", u"\u7b80\u4f53\u4e2d\u6587", 1},
+    {8, u"zh_tw", 35807, "ID_SET_LANGUAGE_CHINESE_TRADITIONAL", u"\u7e41\u9ad4\u4e2d\u6587", 1},
+    {9, u"ko", 35808, "ID_SET_LANGUAGE_KOREAN", u"\ud55c\uad6d\uc5b4", 1},
+    {10, u"it", 35809, "ID_SET_LANGUAGE_ITALIAN", u"Italiano", 1},
+}};
+
+// Folder of the running executable, or empty when it cannot be found.
+QString executableFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+#ifdef Q_OS_LINUX
+    const QString target = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (!target.isEmpty())
+        return QFileInfo(target).absolutePath();
+#endif
+    return {};
+}
+
+} // namespace
+
+const std::array<LanguageInfo, kLanguageCount> &languageTable()
+{
+    return kLanguages;
+}
+
+const LanguageInfo &languageById(int id)
+{
+    if (id >= 1 && id <= kLanguageCount)
+        return kLanguages[static_cast<size_t>(id - 1)];
+    return kLanguages[0];
+}
+
+const LanguageInfo *languageByMenuCommand(int command)
+{
+    for (const LanguageInfo &info : kLanguages) {
+        if (info.menuCommand == command)
+            return &info;
+    }
+    return nullptr;
+}
+
+DefaultLanguage defaultLanguageForLocale(QStringView locale)
+{
+    // "ll_TT.codeset@modifier": the language and territory decide.
+    qsizetype end = locale.size();
+    for (QChar stop : {QLatin1Char('.'), QLatin1Char('@')}) {
+        const qsizetype at = locale.indexOf(stop);
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    const QStringView name = locale.left(end);
+    const qsizetype underscore = name.indexOf(QLatin1Char('_'));
+    const QString language =
+        name.left(underscore < 0 ? name.size() : underscore).toString().toLower();
+    const QString territory =
+        underscore < 0 ? QString() : name.mid(underscore + 1).toString().toUpper();
+
+    if (language == u"de")
+        return {2, 2};
+    if (language == u"fr")
+        return {3, 3};
+    if (language == u"es")
+        return {6, 1};
+    if (language == u"it")
+        return {10, 1};
+    if (language == u"ja")
+        return {5, 1};
+    if (language == u"ko")
+        return {9, 1};
+    if (language == u"pt")
+        return {4, 1};
+    if (language == u"zh") {
+        // Taiwan, Hong Kong and Macau use Traditional characters; China, Singapore and
+        // a locale that names no known territory get Simplified.
+        if (territory == u"TW" || territory == u"HK" || territory == u"MO")
+            return {8, 1};
+        return {7, 1};
+    }
+    return {1, 1};
+}
+
+DefaultLanguage defaultLanguageFromEnvironment()
+{
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char *value = std::getenv(name);
+        if (value && *value)
+            return defaultLanguageForLocale(QString::fromLocal8Bit(value));
+    }
+    return {};
+}
+
+LocalizationManager &LocalizationManager::Instance()
+{
+    static LocalizationManager instance;
+    return instance;
+}
+
+QStringList LocalizationManager::resourceFolders()
+{
+    QStringList folders;
+    const QString exeFolder = executableFolder();
+    if (!exeFolder.isEmpty()) {
+        folders << exeFolder;
+        folders << QDir::cleanPath(exeFolder + QStringLiteral("/../share/tovix-editor"));
+    }
+#ifdef TOVIX_SOURCE_RESOURCE_DIR
+    folders << QStringLiteral(TOVIX_SOURCE_RESOURCE_DIR);
+#endif
+    return folders;
+}
+
+bool LocalizationManager::LoadTable(const QString &fileName)
+{
+    setUiTextProvider([this](QStringView key) { return GetText(key); });
+
+    const QStringList folders = resourceFolders();
+    if (folders.isEmpty()) {
+        report(QStringLiteral("Path exceeds 260 characters please move installation to a "
+                              "different directory"),
+               LocalizationMessageSink::Icon::Error);
+        return false;
+    }
+    for (const QString &folder : folders) {
+        const QString candidate = folder + QLatin1Char('/') + fileName;
+        if (QFileInfo(candidate).isFile())
+            return LoadTableFromPath(candidate);
+    }
+    // Not found anywhere: report the place it belongs, beside the executable.
+    return LoadTableFromPath(folders.front() + QLatin1Char('/') + fileName);
+}
+
+bool LocalizationManager::LoadTableFromPath(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        report(QStringLiteral("Failed to load CSV file. Please check if CSV file is present in "
+                              "the install directory or if it is corrupted. \nPath: ") +
+                   QDir::toNativeSeparators(path),
+               LocalizationMessageSink::Icon::None);
+        clear();
+        return false;
+    }
+
+    auto readLine = [&file](QString &line) {
+        if (file.atEnd())
+            return false;
+        QByteArray bytes = file.readLine();
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        // A byte-order mark stays a character: it belongs to the first header name.
+        QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        line = decode(bytes);
+        return true;
+    };
+
+    QString line;
+    QStringList header;
+    if (readLine(line))
+        header = splitUiCsvLine(line);
+    const qsizetype keyColumn = header.indexOf(QStringLiteral("key"));
+    if (keyColumn < 0) {
+        report(QStringLiteral("CSV missing 'key' column in header."),
+               LocalizationMessageSink::Icon::None);
+        return false;
+    }
+    header.removeAt(keyColumn);
+    for (qsizetype i = 0; i < header.size(); ++i)
+        m_languageColumns.try_emplace(header[i], static_cast<int>(i)); // first one counts
+
+    while (readLine(line)) {
+        if (line.isEmpty())
+            continue; // a blank line holds no key
+        QStringList fields = splitUiCsvLine(line);
+        if (fields.size() <= keyColumn) {
+            report(QStringLiteral("Failed to fill m_Localization, Check if CSV is corrupted. "
+                                  "Error Line: ") +
+                       line + QLatin1Char('\n') +
+                       QStringLiteral("The line has no field in the key column."),
+                   LocalizationMessageSink::Icon::Error);
+            continue;
+        }
+        QString key = fields.takeAt(keyColumn);
+        for (QString &text : fields)
+            text.replace(QStringLiteral("%%"), QStringLiteral("%"));
+        m_Localization.try_emplace(std::move(key), std::move(fields)); // first line wins
+    }
+    return true;
+}
+
+void LocalizationManager::SetLanguage(int id)
+{
+    m_language = id;
+}
+
+QString LocalizationManager::GetText(QStringView key) const
+{
+    const QString code = QString::fromUtf16(languageById(m_language).code);
+    const auto column = m_languageColumns.find(code);
+    if (column == m_languageColumns.end())
+        return key.toString();
+    const auto texts = m_Localization.find(key.toString());
+    if (texts == m_Localization.end())
+        return key.toString();
+    if (column->second >= texts->second.size())
+        return key.toString();
+    return resolveUiTextEscapes(texts->second[column->second]);
+}
+
+void LocalizationManager::report(const QString &text, LocalizationMessageSink::Icon icon) const
+{
+    if (m_sink) {
+        m_sink->showMessage(text, icon);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+void LocalizationManager::clear()
+{
+    m_Localization.clear();
+    m_languageColumns.clear();
+}
+
+QStringList splitUiCsvLine(QStringView line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == QLatin1Char('\\') && i + 1 < line.size() &&
+            (line[i + 1] == QLatin1Char('"') || line[i + 1] == QLatin1Char('\\'))) {
+            // An escape the lookup resolves; its quotation mark does not toggle quoting.
+            field += c;
+            field += line[++i];
+        } else if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char(';') && !quoted) {
+            fields << field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    fields << field;
+    return fields;
+}
+
+QString resolveUiTextEscapes(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\\') || i + 1 == text.size()) {
+            out += c;
+            continue;
+        }
+        switch (text[i + 1].unicode()) {
+        case u'"':
+            out += QLatin1Char('"');
+            break;
+        case u'\\':
+            out += QLatin1Char('\\');
+            break;
+        case u'n':
+            out += QLatin1Char('\n');
+            break;
+        case u'r':
+            out += QLatin1Char('\r');
+            break;
+        case u't':
+            out += QLatin1Char('\t');
+            break;
+        default:
+            out += c; // stays as written; the next character is copied on its own
+            continue;
+        }
+        ++i;
+    }
+    return out;
+}
+
+} // namespace tovix::core
