@@ -1,0 +1,40 @@
+#include "platform/ListSink.h"
+
+namespace tovix::platform {
+
+ListSink::ListSink(std::string_view title, std::function<void(const ListSinkChange &)> onChange)
+    : m_onChange(std::move(onChange))
+{
+    m_handle =
+        CreateMessageWindow("ListBox", title, [this](const WindowMessage &m) { return Handle(m); });
+}
+
+ListSink::~ListSink()
+{
+    if (m_handle)
+        DestroyMessageWindow(m_handle);
+}
+
+LResult ListSink::Handle(const WindowMessage &message)
+{
+    switch (message.message) {
+    case kLbAddString:
+        if (m_lines.size() >= kMaxLines)
+            return kErrorSpace;
+        m_lines.push_back(message.text);
+        if (m_onChange)
+            m_onChange({ListSinkChange::Kind::Added, message.text});
+        return static_cast<LResult>(m_lines.size() - 1);
+    case kLbResetContent:
+        m_lines.clear();
+        if (m_onChange)
+            m_onChange({ListSinkChange::Kind::Reset, {}});
+        return 0;
+    case kLbGetCount:
+        return static_cast<LResult>(m_lines.size());
+    default:
+        return 0;
+    }
+}
+
+} // namespace tovix::platform

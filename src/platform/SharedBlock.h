@@ -1,0 +1,50 @@
+// A named block of memory shared between this program and the runtime.
+//
+// The block is created by whichever side comes first and opened by the other. Its name is
+// private to the user (and prefixed by the link namespace), its size is fixed by the caller
+// and checked before mapping: a block is never mapped shorter than asked. A block that
+// somebody else owns, or that group or others may access, is refused. Once mapped, the
+// memory stays valid for the lifetime of the SharedBlock object; the peer may change any
+// byte at any time, so readers copy what they need and bound every length they find.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tovix::platform {
+
+class SharedBlock
+{
+public:
+    ~SharedBlock();
+    SharedBlock(const SharedBlock &) = delete;
+    SharedBlock &operator=(const SharedBlock &) = delete;
+
+    // Creates or opens the block called name of at least size bytes in the current link
+    // namespace. Returns null (and sets error when given) when the block cannot be created,
+    // is not the user's own, is open to others or cannot be sized or mapped.
+    static std::unique_ptr<SharedBlock> Open(std::string_view name, std::size_t size,
+                                             std::string *error = nullptr);
+    // Same, in an explicit namespace (tests look at two namespaces side by side).
+    static std::unique_ptr<SharedBlock> OpenInNamespace(std::string_view linkNamespace,
+                                                        std::string_view name, std::size_t size,
+                                                        std::string *error = nullptr);
+    // Removes the name (mappings that exist stay valid). For tests and tools.
+    static bool Remove(std::string_view linkNamespace, std::string_view name);
+    // The system name the block gets in the namespace.
+    static std::string SystemName(std::string_view linkNamespace, std::string_view name);
+
+    std::uint8_t *data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+
+private:
+    SharedBlock(std::uint8_t *data, std::size_t size) : m_data(data), m_size(size) {}
+
+    std::uint8_t *m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
+} // namespace tovix::platform

@@ -1,0 +1,126 @@
+// The process-wide state behind platform/WindowMessaging.h on POSIX systems.
+//
+// Threads: every thread that owns windows or sends has a ThreadQueue. The I/O thread reads
+// the sockets and puts incoming messages into the owner thread's queue; replies complete
+// the waiting sender's Pending. m_mutex guards the window table, the pending requests, the
+// connections and the busy marks; a queue's own mutex guards only its items. Lock order:
+// m_mutex before a queue's mutex, never the other way round.
+#pragma once
+
+#include "platform/posix/LinkFrame.h"
+#include "platform/posix/LinkRegistry.h"
+#include "platform/WindowMessaging.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace tovix::platform::posix {
+
+struct QueueItem
+{
+    WindowMessage message;
+    std::function<void(LResult, bool handled)> reply; // empty for posted messages
+};
+
+struct ThreadQueue
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<QueueItem> sent;
+    std::deque<QueueItem> posted;
+    std::function<void()> wakeup;
+};
+
+struct Pending
+{
+    std::shared_ptr<ThreadQueue> waiter;
+    std::atomic<bool> done{false};
+    LResult value = 0;
+    SendStatus status = SendStatus::Ok;
+    std::uint32_t slot = 0; // the target's process slot, 0 for this process
+    bool abandoned = false; // timed out; a late reply is discarded
+};
+
+struct Connection
+{
+    int fd = -1;
+    std::uint32_t slot = 0;
+    std::uint32_t generation = 0;
+    bool outgoing = false; // we send requests on it and read replies
+    std::mutex writeMutex;
+    ~Connection();
+    bool Write(const Frame &frame);
+};
+
+struct LocalWindow
+{
+    std::shared_ptr<ThreadQueue> owner;
+    std::shared_ptr<const WindowProc> proc;
+};
+
+class LinkCore
+{
+public:
+    static LinkCore &Instance();
+
+    bool ok() const { return m_ok; }
+    const std::string &error() const { return m_error; }
+
+    WindowHandle Create(std::string_view className, std::string_view title, WindowProc proc);
+    bool Destroy(WindowHandle window);
+    SendResult SendTo(WindowHandle window, WindowMessage message, int timeoutMs);
+    bool PostTo(WindowHandle window, WindowMessage message);
+    WindowHandle Find(std::string_view className, std::string_view title);
+    bool Alive(WindowHandle window);
+    bool Busy(WindowHandle window);
+    int Pump(int timeoutMs);
+    void WakeAll();
+
+    static std::shared_ptr<ThreadQueue> CurrentQueue();
+
+private:
+    LinkCore();
+    bool IsLocal(WindowHandle window) const
+    {
+        return m_slot != 0 && SlotOf(window) == m_slot && GenerationOf(window) == m_generation;
+    }
+    void Push(const std::shared_ptr<ThreadQueue> &queue, QueueItem item, bool sent);
+    void Dispatch(QueueItem &item);
+    SendResult Wait(const std::shared_ptr<Pending> &pending, std::uint64_t id, int timeoutMs);
+    void Complete(std::uint64_t id, LResult value, SendStatus status);
+    std::shared_ptr<Connection> ConnectionTo(std::uint32_t slot, std::uint32_t generation);
+    void CloseConnection(const std::shared_ptr<Connection> &connection);
+    void IoLoop();
+    void OnFrame(const std::shared_ptr<Connection> &connection, Frame frame);
+    void Accept();
+    void WakeIo();
+
+    bool m_ok = false;
+    std::string m_error;
+    std::string m_folder;
+    LinkRegistry m_registry;
+    ProcessIdentity m_self;
+    std::uint32_t m_slot = 0;
+    std::uint32_t m_generation = 0;
+    int m_listenFd = -1;
+    int m_wakeFd = -1;
+
+    std::mutex m_mutex;
+    std::unordered_map<WindowHandle, LocalWindow> m_windows;
+    std::uint32_t m_nextNumber = 1;
+    std::unordered_map<std::uint64_t, std::shared_ptr<Pending>> m_pending;
+    std::uint64_t m_nextId = 1;
+    std::unordered_map<std::uint32_t, std::shared_ptr<Connection>> m_outgoing; // by slot
+    std::vector<std::shared_ptr<Connection>> m_incoming;
+    std::unordered_map<std::uint32_t, std::uint64_t> m_busy; // slot -> late request
+    std::vector<std::weak_ptr<ThreadQueue>> m_queues;
+    std::thread m_io;
+};
+
+} // namespace tovix::platform::posix

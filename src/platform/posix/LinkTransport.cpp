@@ -1,0 +1,288 @@
+// The socket side of LinkCore: the process's listening socket, connections to other
+// processes of the namespace, and the I/O thread that reads them.
+#include "platform/posix/LinkCore.h"
+
+#include "platform/Environment.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace tovix::platform::posix {
+namespace {
+
+bool fillAddress(const std::string &path, sockaddr_un &address)
+{
+    std::memset(&address, 0, sizeof address);
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// The peer's credentials; only the user's own processes may speak to us.
+bool peerIsUser(int fd, int expectedPid = 0)
+{
+    ucred cred{};
+    socklen_t length = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
+        return false;
+    return cred.uid == geteuid() && (expectedPid == 0 || cred.pid == expectedPid);
+}
+
+} // namespace
+
+Connection::~Connection()
+{
+    if (fd >= 0)
+        close(fd);
+}
+
+bool Connection::Write(const Frame &frame)
+{
+    const auto bytes = EncodeFrame(frame);
+    std::lock_guard<std::mutex> lock(writeMutex);
+    for (;;) {
+        const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n == static_cast<ssize_t>(bytes.size()))
+            return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        return false;
+    }
+}
+
+LinkCore::LinkCore()
+{
+    m_self = IdentityOf(getpid());
+    m_folder = LinkFolder(linkNamespace());
+    if (!EnsurePrivateFolder(m_folder, &m_error) || !m_registry.Open(m_folder, &m_error))
+        return;
+    m_slot = m_registry.ClaimSlot(m_self, &m_generation);
+    if (m_slot == 0) {
+        m_error = "no free slot in the link registry";
+        return;
+    }
+    const std::string path = SocketPath(m_folder, m_slot);
+    sockaddr_un address{};
+    if (!fillAddress(path, address)) {
+        m_error = "socket path too long: " + path;
+        return;
+    }
+    m_listenFd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    unlink(path.c_str()); // left behind by the slot's previous, ended owner
+    if (m_listenFd < 0 ||
+        bind(m_listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        listen(m_listenFd, 64) != 0) {
+        m_error = "cannot listen on " + path + ": " + std::strerror(errno);
+        return;
+    }
+    m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_wakeFd < 0) {
+        m_error = "eventfd failed";
+        return;
+    }
+    m_ok = true;
+    m_io = std::thread([this] { IoLoop(); });
+    m_io.detach();
+}
+
+void LinkCore::WakeIo()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] auto n = write(m_wakeFd, &one, sizeof one);
+}
+
+std::shared_ptr<Connection> LinkCore::ConnectionTo(std::uint32_t slot, std::uint32_t generation)
+{
+    if (slot == 0 || slot >= kRegistrySlots)
+        return nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (auto it = m_outgoing.find(slot);
+            it != m_outgoing.end() && it->second->generation == generation)
+            return it->second;
+    }
+    const ProcessIdentity owner = m_registry.SlotOwner(slot, generation);
+    if (owner.pid == 0)
+        return nullptr;
+    sockaddr_un address{};
+    if (!fillAddress(SocketPath(m_folder, slot), address))
+        return nullptr;
+    auto connection = std::make_shared<Connection>();
+    connection->fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    connection->slot = slot;
+    connection->generation = generation;
+    connection->outgoing = true;
+    if (connection->fd < 0 ||
+        connect(connection->fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
+        !peerIsUser(connection->fd, owner.pid))
+        return nullptr;
+    std::shared_ptr<Connection> replaced;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto &entry = m_outgoing[slot];
+        if (entry && entry->generation == generation)
+            return entry; // another thread connected meanwhile
+        replaced = entry;
+        entry = connection;
+    }
+    if (replaced)
+        CloseConnection(replaced);
+    WakeIo();
+    return connection;
+}
+
+void LinkCore::CloseConnection(const std::shared_ptr<Connection> &connection)
+{
+    std::vector<std::uint64_t> failed;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (connection->outgoing) {
+            if (auto it = m_outgoing.find(connection->slot);
+                it != m_outgoing.end() && it->second == connection)
+                m_outgoing.erase(it);
+            // The process on the other side ended: what it owed will never come.
+            for (auto &[id, pending] : m_pending)
+                if (pending->slot == connection->slot)
+                    failed.push_back(id);
+            m_busy.erase(connection->slot);
+        } else {
+            std::erase(m_incoming, connection);
+        }
+    }
+    shutdown(connection->fd, SHUT_RDWR);
+    for (auto id : failed)
+        Complete(id, 0, SendStatus::NoWindow);
+    WakeIo();
+}
+
+void LinkCore::Accept()
+{
+    const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (!peerIsUser(fd)) {
+        close(fd);
+        return;
+    }
+    auto connection = std::make_shared<Connection>();
+    connection->fd = fd;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_incoming.push_back(connection);
+}
+
+void LinkCore::OnFrame(const std::shared_ptr<Connection> &connection, Frame frame)
+{
+    if (connection->outgoing) {
+        if (frame.kind == FrameKind::Reply)
+            Complete(frame.id, frame.lParam,
+                     frame.status == 0 ? SendStatus::Ok : SendStatus::NoWindow);
+        return; // requests never come on our own connections
+    }
+    if (frame.kind == FrameKind::Reply)
+        return;
+    std::shared_ptr<ThreadQueue> owner;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (IsLocal(frame.window))
+            if (auto it = m_windows.find(frame.window); it != m_windows.end())
+                owner = it->second.owner;
+    }
+    const bool sent = frame.kind == FrameKind::Send;
+    std::weak_ptr<Connection> weak = connection;
+    const std::uint64_t id = frame.id;
+    auto reply = [weak, id](LResult value, bool handled) {
+        if (auto c = weak.lock()) {
+            Frame answer;
+            answer.kind = FrameKind::Reply;
+            answer.id = id;
+            answer.lParam = value;
+            answer.status = handled ? 0 : 1;
+            c->Write(answer);
+        }
+    };
+    if (!owner) {
+        if (sent)
+            reply(0, false);
+        return;
+    }
+    WindowMessage message;
+    message.window = frame.window;
+    message.message = frame.message;
+    message.wParam = frame.wParam;
+    message.lParam = frame.lParam;
+    message.text = std::move(frame.text);
+    message.sent = sent;
+    QueueItem item{std::move(message), {}};
+    if (sent)
+        item.reply = reply;
+    Push(owner, std::move(item), sent);
+}
+
+void LinkCore::IoLoop()
+{
+    std::vector<std::uint8_t> buffer(kMaxFrameSize + 1);
+    for (;;) {
+        std::vector<std::shared_ptr<Connection>> connections;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (auto &[slot, c] : m_outgoing)
+                connections.push_back(c);
+            connections.insert(connections.end(), m_incoming.begin(), m_incoming.end());
+        }
+        std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}};
+        for (auto &c : connections)
+            fds.push_back({c->fd, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[0].revents) {
+            std::uint64_t count;
+            [[maybe_unused]] auto n = read(m_wakeFd, &count, sizeof count);
+        }
+        if (fds[1].revents & POLLIN)
+            Accept();
+        for (std::size_t i = 0; i < connections.size(); ++i) {
+            const short events = fds[i + 2].revents;
+            if (!events)
+                continue;
+            const auto &c = connections[i];
+            bool closed = (events & (POLLERR | POLLNVAL)) != 0;
+            // Read every frame that is waiting before looking at a hang-up, so that the
+            // last answers of a peer that then ended are not lost.
+            while (!closed) {
+                iovec io{buffer.data(), buffer.size()};
+                msghdr header{};
+                header.msg_iov = &io;
+                header.msg_iovlen = 1;
+                const ssize_t n = recvmsg(c->fd, &header, MSG_DONTWAIT);
+                if (n < 0) {
+                    if (errno == EINTR)
+                        continue;
+                    closed = errno != EAGAIN && errno != EWOULDBLOCK;
+                    break;
+                }
+                if (n == 0) {
+                    closed = true;
+                    break;
+                }
+                if (header.msg_flags & MSG_TRUNC)
+                    continue; // longer than any valid frame: dropped
+                if (auto frame = DecodeFrame(buffer.data(), static_cast<std::size_t>(n)))
+                    OnFrame(c, std::move(*frame));
+            }
+            if (closed || (events & POLLHUP))
+                CloseConnection(c);
+        }
+    }
+}
+
+} // namespace tovix::platform::posix
