@@ -1,0 +1,159 @@
+#include "core/Settings.h"
+
+#include "platform/Environment.h"
+#include "platform/SettingsStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace tovix::core {
+namespace {
+
+using Kind = SettingDefinition::Kind;
+
+std::string storeName(QStringView name)
+{
+    return name.toUtf8().toStdString();
+}
+
+SettingDefinition numberSetting(QStringView name, quint32 value)
+{
+    return {name, Kind::Number, value, {}};
+}
+
+SettingDefinition textSetting(QStringView name, QString value)
+{
+    return {name, Kind::Text, 0, std::move(value)};
+}
+
+} // namespace
+
+std::vector<SettingDefinition> settingDefinitions(const DefaultLanguage &language)
+{
+    using namespace setting;
+    const QString templates =
+        QString::fromStdString(platform::userDataDir()) + QStringLiteral("/mytemplates/");
+#ifdef _WIN32
+    const QString compare = QLatin1Char('"') +
+                            QDir::toNativeSeparators(QCoreApplication::applicationDirPath()) +
+                            QStringLiteral("\\WinMergeU.exe\" /x %1 %2");
+#else
+    const QString compare = QStringLiteral("\"meld\" %1 %2");
+#endif
+    return {
+        numberSetting(kBackupfiles, 1),
+        numberSetting(kBackupDirectory, 1),
+        numberSetting(kDeleteBeforeUpdate, 0),
+        numberSetting(kFilesaveEncoding, 1),
+        numberSetting(kUtf8, 0),
+        numberSetting(kShowLastActivatedTitle, 0),
+        textSetting(kTemplateDirectory, templates),
+        numberSetting(kTovixSyntaxCheck, 1),
+        numberSetting(kTovixSyntaxCheckOpenfile, 1),
+        numberSetting(kTovixFindReplaceFallback, 0),
+        textSetting(kCompareToolParameters, compare),
+        numberSetting(kOptionShowBrowserHelp, 2),
+        numberSetting(kWysiwygInsertMode, 1),
+        numberSetting(kPrettyPrintMode, 0),
+        numberSetting(kColoring, 1),
+        numberSetting(kColoringPreset, 2),
+        numberSetting(kColorStandard, colorRef(180, 120, 120)),
+        numberSetting(kColorQuotes, colorRef(120, 120, 120)),
+        numberSetting(kColorSquareBracket, colorRef(100, 100, 200)),
+        numberSetting(kColorRoundBracket, colorRef(50, 120, 50)),
+        numberSetting(kColorComment, colorRef(50, 150, 50)),
+        numberSetting(kColorKeyword, colorRef(245, 65, 65)),
+        numberSetting(kColorScreen, colorRef(50, 0, 250)),
+        numberSetting(kColorIf, colorRef(150, 0, 0)),
+        numberSetting(kColorOption, colorRef(255, 74, 74)),
+        textSetting(kFontFacename, QStringLiteral("Courier New")),
+        numberSetting(kFontWidth, 0),
+        numberSetting(kFontHeight, 16),
+        numberSetting(kFontWeight, 400),
+        numberSetting(kFontItalic, 0),
+        numberSetting(kDisplayLineNumbers, 1),
+        numberSetting(kWordWrapping, 0),
+        numberSetting(kSaveWindowStates, 1),
+        numberSetting(kAppLanguage, static_cast<quint32>(language.appLanguage)),
+        numberSetting(kHelpLanguage, static_cast<quint32>(language.helpLanguage)),
+        numberSetting(kInsertTechnicalName, 0),
+        numberSetting(kInsertWithPosition, 0),
+        numberSetting(kInsertWithoutComment, 0),
+        numberSetting(kIconPickTheme, 0),
+        numberSetting(kAnsiCodePage, 1252),
+        numberSetting(kLinkSendTimeout, 10000),
+    };
+}
+
+Settings::Settings(platform::SettingsStore *store) : m_store(store)
+{
+    for (const SettingDefinition &def : settingDefinitions({}))
+        m_values[def.name.toString().toLower()] = {def.name.toString(), def.kind, def.number,
+                                                   def.text};
+}
+
+void Settings::LoadSettings(const DefaultLanguage &language)
+{
+    m_values.clear();
+    for (const SettingDefinition &def : settingDefinitions(language)) {
+        Held value{def.name.toString(), def.kind, def.number, def.text};
+        if (m_store) {
+            const std::string name = storeName(def.name);
+            if (def.kind == Kind::Number) {
+                if (auto stored = m_store->readNumber(platform::kSettingsSection, name))
+                    value.number = *stored;
+            } else if (auto stored = m_store->readText(platform::kSettingsSection, name)) {
+                const QString text =
+                    QString::fromUtf8(stored->data(), static_cast<qsizetype>(stored->size()));
+                if (text.size() <= kMaxSettingTextLength)
+                    value.text = text;
+            }
+        }
+        m_values[def.name.toString().toLower()] = std::move(value);
+    }
+}
+
+quint32 Settings::number(QStringView name) const
+{
+    const auto it = m_values.find(name.toString().toLower());
+    return it == m_values.end() ? 0 : it->second.number;
+}
+
+QString Settings::text(QStringView name) const
+{
+    const auto it = m_values.find(name.toString().toLower());
+    return it == m_values.end() ? QString() : it->second.text;
+}
+
+Settings::Held &Settings::held(QStringView name, SettingDefinition::Kind kind)
+{
+    const QString key = name.toString().toLower();
+    auto it = m_values.find(key);
+    if (it == m_values.end())
+        it = m_values.emplace(key, Held{name.toString(), kind, 0, {}}).first;
+    return it->second;
+}
+
+void Settings::WriteSetting(QStringView name, quint32 value)
+{
+    Held &h = held(name, Kind::Number);
+    h.number = value;
+    if (m_store)
+        m_store->writeNumber(platform::kSettingsSection, storeName(h.name), value);
+}
+
+void Settings::WriteSetting(QStringView name, const QString &value)
+{
+    Held &h = held(name, Kind::Text);
+    h.text = value;
+    if (m_store)
+        m_store->writeText(platform::kSettingsSection, storeName(h.name), value.toStdString());
+}
+
+BackupSettings Settings::backup() const
+{
+    return {number(setting::kBackupfiles), number(setting::kBackupDirectory),
+            number(setting::kDeleteBeforeUpdate) == 1};
+}
+
+} // namespace tovix::core

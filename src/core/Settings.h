@@ -1,0 +1,139 @@
+// The editor's settings as the running program holds them.
+//
+// Every value has a default; LoadSettings sets the defaults and then reads what the
+// settings store holds, once, at start-up. Each change goes through WriteSetting, which
+// changes the held value and writes that one value to the store at once; a store that
+// cannot be written leaves the held value changed for this run and reports nothing.
+// Value names compare without regard to case. Numbers are 32-bit; texts longer than
+// kMaxSettingTextLength are written whole but not read back (the default applies).
+//
+// Main thread only; other threads read the held values while nobody writes.
+#pragma once
+
+#include "core/LocalizationManager.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <map>
+#include <vector>
+
+namespace tovix::platform {
+class SettingsStore;
+}
+
+namespace tovix::core {
+
+// Value names of the settings.
+namespace setting {
+inline constexpr QStringView kBackupfiles = u"Tovix Editor.Backupfiles";
+inline constexpr QStringView kBackupDirectory = u"Tovix Editor.BackupDirectory";
+inline constexpr QStringView kDeleteBeforeUpdate = u"Tovix Editor.DeleteBeforeUpdate";
+inline constexpr QStringView kFilesaveEncoding = u"Tovix Editor.FilesaveEncoding";
+inline constexpr QStringView kUtf8 = u"Tovix Editor.Utf8";
+inline constexpr QStringView kShowLastActivatedTitle = u"Tovix Editor.ShowLastActivatedTitle";
+inline constexpr QStringView kTemplateDirectory = u"Tovix Editor.TemplateDirectory";
+inline constexpr QStringView kTovixSyntaxCheck = u"Tovix Editor.TovixSyntaxCheck";
+inline constexpr QStringView kTovixSyntaxCheckOpenfile = u"Tovix Editor.TovixSyntaxCheckOpenfile";
+inline constexpr QStringView kTovixFindReplaceFallback = u"Tovix Editor.TovixFindReplaceFallback";
+inline constexpr QStringView kCompareToolParameters = u"Tovix Editor.CompareToolParameters";
+inline constexpr QStringView kOptionShowBrowserHelp = u"Tovix Editor.OptionShowBrowserHelp";
+inline constexpr QStringView kWysiwygInsertMode = u"Tovix Editor.WysiwygInsertMode";
+inline constexpr QStringView kPrettyPrintMode = u"Tovix Editor.PrettyPrintMode";
+inline constexpr QStringView kColoring = u"Tovix Editor.Coloring";
+inline constexpr QStringView kColoringPreset = u"Tovix Editor.ColoringPreset";
+inline constexpr QStringView kColorStandard = u"Tovix Editor.ColorStandard";
+inline constexpr QStringView kColorQuotes = u"Tovix Editor.ColorQuotes";
+inline constexpr QStringView kColorSquareBracket = u"Tovix Editor.ColorSquareBracket";
+inline constexpr QStringView kColorRoundBracket = u"Tovix Editor.ColorRoundBracket";
+inline constexpr QStringView kColorComment = u"Tovix Editor.ColorComment";
+inline constexpr QStringView kColorKeyword = u"Tovix Editor.ColorKeyword";
+inline constexpr QStringView kColorIf = u"Tovix Editor.ColorIf";
+inline constexpr QStringView kColorScreen = u"Tovix Editor.ColorScreen";
+inline constexpr QStringView kColorOption = u"Tovix Editor.ColorOption";
+inline constexpr QStringView kFontFacename = u"Tovix Editor.FontFacename";
+inline constexpr QStringView kFontWidth = u"Tovix Editor.FontWidth";
+inline constexpr QStringView kFontHeight = u"Tovix Editor.FontHeight";
+inline constexpr QStringView kFontWeight = u"Tovix Editor.FontWeight";
+inline constexpr QStringView kFontItalic = u"Tovix Editor.FontItalic";
+inline constexpr QStringView kDisplayLineNumbers = u"Tovix Editor.DisplayLineNumbers";
+inline constexpr QStringView kWordWrapping = u"Tovix Editor.WordWrapping";
+inline constexpr QStringView kSaveWindowStates = u"Tovix Editor.SaveWindowStates";
+inline constexpr QStringView kAppLanguage = u"Tovix Editor.AppLanguage";
+inline constexpr QStringView kHelpLanguage = u"Tovix Editor.HelpLanguage";
+inline constexpr QStringView kInsertTechnicalName = u"Tovix Editor.InsertTechnicalName";
+inline constexpr QStringView kInsertWithPosition = u"Tovix Editor.InsertWithPosition";
+inline constexpr QStringView kInsertWithoutComment = u"Tovix Editor.InsertWithoutComment";
+inline constexpr QStringView kIconPickTheme = u"Tovix Editor.IconPickTheme";
+inline constexpr QStringView kAnsiCodePage = u"Tovix Editor.AnsiCodePage";
+// Milliseconds the GUI waits for the runtime to answer one sent message.
+inline constexpr QStringView kLinkSendTimeout = u"Tovix Editor.LinkSendTimeout";
+} // namespace setting
+
+// Profile section of the tool windows' "WindowState.<name>" placements.
+inline constexpr QStringView kProfileSection = u"Tovix Editor";
+
+// Texts longer than this many UTF-16 code units are not read back.
+inline constexpr int kMaxSettingTextLength = 255;
+
+// A Windows colour value: red in the low byte, then green, then blue.
+constexpr quint32 colorRef(quint32 red, quint32 green, quint32 blue)
+{
+    return red | (green << 8) | (blue << 16);
+}
+
+struct SettingDefinition
+{
+    enum class Kind { Number, Text };
+    QStringView name;
+    Kind kind;
+    quint32 number = 0; // default of a number
+    QString text;       // default of a text
+};
+
+// Every setting with its default. The language values take theirs from language.
+std::vector<SettingDefinition> settingDefinitions(const DefaultLanguage &language);
+
+// Values the backup before a save needs.
+struct BackupSettings
+{
+    quint32 policy = 1;    // 0 none, 1 every time, 2 hourly, 3 daily
+    quint32 directory = 1; // 1 beside the script, 2 its subfolder "backup"
+    bool deleteBeforeUpdate = false;
+};
+
+class Settings
+{
+public:
+    // store may be null: the settings then live in memory only. Not owned.
+    explicit Settings(platform::SettingsStore *store = nullptr);
+
+    // Sets every default, then reads every value of the table from the store. A value that
+    // is missing, unreadable, of another type or (for a text) too long keeps its default.
+    void LoadSettings(const DefaultLanguage &language = {});
+
+    // The held value; 0 or an empty text for a name the program does not know.
+    quint32 number(QStringView name) const;
+    QString text(QStringView name) const;
+
+    // Changes the held value and writes it to the store at once.
+    void WriteSetting(QStringView name, quint32 value);
+    void WriteSetting(QStringView name, const QString &value);
+
+    BackupSettings backup() const;
+
+private:
+    struct Held
+    {
+        QString name; // spelling of the table
+        SettingDefinition::Kind kind = SettingDefinition::Kind::Number;
+        quint32 number = 0;
+        QString text;
+    };
+    Held &held(QStringView name, SettingDefinition::Kind kind);
+
+    platform::SettingsStore *m_store;
+    std::map<QString, Held> m_values; // key: name in lower case
+};
+
+} // namespace tovix::core
