@@ -1,0 +1,267 @@
+#include "core/ScriptDocument.h"
+
+#include "core/ScriptFileWriter.h"
+#include "core/UiText.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace tovix::core {
+namespace {
+
+QString bareFileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+} // namespace
+
+void LastEncodingState::SetLastEncodingUtf8(bool isUtf8)
+{
+    if (isUtf8 == m_lastEncodingUtf8)
+        return;
+    m_lastEncodingUtf8 = isUtf8;
+    if (m_writer)
+        m_writer(QStringLiteral("Tovix Editor.Utf8"), isUtf8 ? 1u : 0u);
+}
+
+QStringList saveAsFilterEntries(const QString &filterList)
+{
+    QStringList parts = filterList.split(u'|');
+    while (!parts.isEmpty() && parts.last().isEmpty())
+        parts.removeLast();
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        entries.append(QStringLiteral("%1 (%2)").arg(parts[i], parts[i + 1]));
+    return entries;
+}
+
+ScriptDocument::ScriptDocument(ScriptTextSource &text, LastEncodingState &lastEncoding,
+                               DocumentServices services)
+    : m_text(text), m_lastEncoding(lastEncoding), m_services(std::move(services))
+{}
+
+bool ScriptDocument::OnNewDocument(int codePage)
+{
+    m_codePage = codePage;
+    m_encoding = m_lastEncoding.lastEncodingUtf8() ? ScriptEncoding::Utf8 : ScriptEncoding::Ansi;
+    setTitle(UiText(u"titlenewscript"));
+    return true;
+}
+
+bool ScriptDocument::OnOpenDocument(const QString &path, int codePage)
+{
+    const ScriptLoad load = loadScriptFile(path, codePage);
+    if (load.encoding == ScriptEncoding::Ansi || load.encoding == ScriptEncoding::Utf8)
+        SetLastEncodingUtf8(load.encoding == ScriptEncoding::Utf8);
+    if (!load.ok()) {
+        if (m_services.showMessage)
+            m_services.showMessage(
+                {load.messageText, load.messageTitle, DocumentMessage::Icon::Warning});
+        return false;
+    }
+    m_codePage = codePage;
+    m_filePath = QFileInfo(path).absoluteFilePath();
+    m_hasFile = true;
+    m_encoding = load.encoding;
+    m_encodingName = load.encodingName;
+    m_hadInvalidBytes = load.hadInvalidBytes;
+    m_hadZeroBytes = load.hadZeroBytes;
+    m_text.setText(load.text);
+    m_modified = false;
+    setTitle(bareFileName(m_filePath));
+    return true;
+}
+
+ScriptEncoding ScriptDocument::encodingFromRuntime() const
+{
+    if (m_services.runtimeSystemIsNonUnicode) {
+        const std::optional<bool> nonUnicode = m_services.runtimeSystemIsNonUnicode();
+        if (nonUnicode && *nonUnicode)
+            return ScriptEncoding::Ansi;
+    }
+    return ScriptEncoding::Utf8;
+}
+
+ScriptEncoding ScriptDocument::encodingForSave(int savePolicy) const
+{
+    switch (savePolicy) {
+    case 2:
+        return ScriptEncoding::Ansi;
+    case 3:
+        return ScriptEncoding::Utf8;
+    case 4:
+        return encodingFromRuntime();
+    default:
+        return m_encoding;
+    }
+}
+
+bool ScriptDocument::write(const QString &path, ScriptEncoding encoding, SaveKind kind,
+                           bool deleteBeforeUpdate)
+{
+    const QByteArray bytes = encodeScriptText(m_text.text(), kind, encoding, m_codePage);
+    const ScriptWriteResult result = writeScriptFileSafely(path, bytes, deleteBeforeUpdate);
+    if (!result.ok && m_services.showMessage)
+        m_services.showMessage({result.errorText, QString(), DocumentMessage::Icon::Error});
+    return result.ok;
+}
+
+SaveOutcome ScriptDocument::Save(const SaveSettings &settings)
+{
+    if (!m_hasFile) {
+        SaveAs(settings);
+        if (!m_hasFile) {
+            setTitle(QString(m_title).remove(u'*'));
+            return SaveOutcome::Cancelled;
+        }
+    }
+    if (!confirmReplacedBytes())
+        return SaveOutcome::Cancelled;
+
+    BackupBeforeSave();
+    const ScriptEncoding target = encodingForSave(settings.savePolicy);
+    if (target != ScriptEncoding::Ansi && target != ScriptEncoding::Utf8) {
+        setTitle(QString(m_title).remove(u'*'));
+        return SaveOutcome::NothingWritten;
+    }
+    if (!write(m_filePath, target, SaveKind::Save, settings.deleteBeforeUpdate))
+        return SaveOutcome::Failed; // modified flag and title stay as they are
+
+    // The document's own encoding stays: a later save under policy 1 writes it again.
+    if (settings.savePolicy >= 2 && settings.savePolicy <= 4)
+        setTitle(bareFileName(m_filePath));
+    m_encodingName = encodingDisplayName(target);
+    m_modified = false;
+    showEncodingName();
+    setTitle(QString(m_title).remove(u'*'));
+    return SaveOutcome::Saved;
+}
+
+bool ScriptDocument::confirmReplacedBytes()
+{
+    if (!m_hadInvalidBytes || m_replacedBytesConfirmed)
+        return true;
+    if (m_services.confirmSaveWithReplacedBytes && !m_services.confirmSaveWithReplacedBytes(*this))
+        return false;
+    m_replacedBytesConfirmed = true;
+    return true;
+}
+
+SaveOutcome ScriptDocument::SaveAs(const SaveSettings &settings)
+{
+    if (!confirmReplacedBytes())
+        return SaveOutcome::Cancelled;
+    const bool ansiFirst =
+        settings.savePolicy == 2 ||
+        (settings.savePolicy == 4 && encodingFromRuntime() == ScriptEncoding::Ansi);
+    SaveAsRequest request;
+    request.filterList =
+        QString::fromUtf16(ansiFirst ? kSaveAsFilterAnsiFirst : kSaveAsFilterUtf8First);
+    request.initialPath = m_filePath;
+    const std::optional<SaveAsChoice> choice =
+        m_services.saveAsDialog ? m_services.saveAsDialog(request) : std::nullopt;
+    if (!choice || choice->path.isEmpty())
+        return SaveOutcome::Cancelled;
+
+    const QString previousPath = m_filePath;
+    m_filePath = QFileInfo(choice->path).absoluteFilePath();
+    BackupBeforeSave();
+    // Entries 1 and 3 are the first name of the list, 2 and 4 the second.
+    const bool firstName = (choice->filterIndex - 1) % 2 == 0;
+    const ScriptEncoding chosen =
+        (firstName != ansiFirst) ? ScriptEncoding::Ansi : ScriptEncoding::Utf8;
+    if (!write(m_filePath, chosen, SaveKind::SaveAs, settings.deleteBeforeUpdate)) {
+        m_filePath = previousPath; // the document still names the file it really has
+        return SaveOutcome::Failed;
+    }
+
+    m_hasFile = true;
+    m_encoding = chosen;
+    SetLastEncodingUtf8(chosen == ScriptEncoding::Utf8);
+    setTitle(bareFileName(m_filePath));
+    if (m_services.addToRecentFiles)
+        m_services.addToRecentFiles(m_filePath);
+    m_encodingName = encodingDisplayName(chosen);
+    showEncodingName();
+    m_modified = false;
+    return SaveOutcome::Saved;
+}
+
+bool ScriptDocument::OnSaveDocument(const QString &, const SaveSettings &settings)
+{
+    Save(settings);
+    return true;
+}
+
+void ScriptDocument::BackupBeforeSave()
+{
+    if (m_services.backupBeforeSave)
+        m_services.backupBeforeSave(*this);
+}
+
+void ScriptDocument::SetLastEncodingUtf8(bool isUtf8)
+{
+    m_lastEncoding.SetLastEncodingUtf8(isUtf8);
+}
+
+void ScriptDocument::setTitle(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    if (m_titleListener)
+        m_titleListener(m_title);
+}
+
+void ScriptDocument::setTitleListener(std::function<void(const QString &)> listener)
+{
+    m_titleListener = std::move(listener);
+}
+
+void ScriptDocument::onTextChanged()
+{
+    if (m_modified && !m_title.contains(u'*'))
+        setTitle(m_title + u'*');
+}
+
+void ScriptDocument::showEncodingName()
+{
+    if (m_services.showEncodingName)
+        m_services.showEncodingName(m_encodingName);
+}
+
+bool SaveAll(const std::vector<ScriptDocument *> &documents, const SaveSettings &settings)
+{
+    bool allSaved = true;
+    for (ScriptDocument *document : documents) {
+        const SaveOutcome outcome = document->Save(settings);
+        if (outcome == SaveOutcome::Failed)
+            allSaved = false;
+    }
+    return allSaved;
+}
+
+QString pathRequestedForOpen(const QString &path)
+{
+    if (path.contains(u'"') && path.size() >= 2)
+        return path.mid(1, path.size() - 2);
+    if (path.contains(u'"'))
+        return QString();
+    return path;
+}
+
+bool namesSameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString cleanA = QDir::cleanPath(QFileInfo(a).absoluteFilePath());
+    const QString cleanB = QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+#ifdef Q_OS_WIN
+    return cleanA.compare(cleanB, Qt::CaseInsensitive) == 0;
+#else
+    return cleanA == cleanB;
+#endif
+}
+
+} // namespace tovix::core

@@ -1,0 +1,73 @@
+// Reading and writing script files: the bytes on disk to the text of the editor control and
+// back.
+//
+// Inside the editor control every line ends with CR and a soft line break is VT; on disk
+// every line break is CR LF. A file starts with the UTF-8 signature EF BB BF or is ANSI
+// (a Windows code page passed in by the caller); files with a UTF-16 signature are refused.
+// Everything here is free of widgets: the document (ScriptDocument) drives it.
+//
+// Zero bytes: script files have none, but a file that has them loads in full. Each zero byte
+// becomes U+0000 in the text (nothing is cut off behind it), `hadZeroBytes` is set, and saving
+// writes it back as a zero byte. The editor view must therefore hand the text to the control
+// with an explicit length, never as a zero-terminated string.
+#pragma once
+
+#include "core/ScriptEncoding.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace tovix::core {
+
+// The encoding given by the first three bytes of a file; a missing byte matches nothing.
+// EF BB BF is Utf8 (EF followed by anything else is Ansi), FE FF Utf16Be, FF FE Utf16Le, and
+// everything else Ansi.
+ScriptEncoding detectScriptEncoding(QByteArrayView head);
+
+struct ScriptLoad
+{
+    enum class Status {
+        Loaded,
+        NotFound,    // the file's status cannot be read
+        Unsupported, // UTF-16
+        ReadError,   // it exists but cannot be read (a folder, no permission, ...)
+    };
+    Status status = Status::NotFound;
+    QString text; // ScriptText: lines end with CR
+    ScriptEncoding encoding = ScriptEncoding::None;
+    QString encodingName;         // "ANSI" or "UTF-8" once loaded
+    bool hadInvalidBytes = false; // some bytes decoded to U+FFFD
+    bool hadZeroBytes = false;    // the text holds U+0000
+    // The message box for a refusal: text and title.
+    QString messageText;
+    QString messageTitle;
+
+    bool ok() const { return status == Status::Loaded; }
+};
+
+// Decodes the bytes of a whole file (signature included) for the editor control.
+// Ansi: every pair of consecutive CR bytes becomes one CR (left to right, going on behind
+// each replacement: CR CR LF gives CR LF, three CRs give two), then the bytes are decoded in
+// codePage. Utf8: the signature is skipped, CR LF read as LF, invalid sequences become U+FFFD.
+// Then CR LF and every remaining LF become CR; VT stays VT. A final line break is kept.
+ScriptLoad decodeScriptBytes(const QByteArray &bytes, int codePage);
+
+// Reads and decodes the file at path; a refusal carries its message.
+ScriptLoad loadScriptFile(const QString &path, int codePage);
+
+// How line breaks are written: Save writes every soft break (VT) as a line break; Save As
+// keeps VT as it is.
+enum class SaveKind { Save, SaveAs };
+
+// The text that goes to disk, before encoding: every LF of the control becomes CR, then every
+// CR LF (with Save also every VT), and each line break is written as CR LF.
+QString textForDisk(QStringView controlText, SaveKind kind);
+
+// The bytes of the file: Ansi in codePage (characters it cannot hold become "?"), Utf8 with
+// the signature EF BB BF. None (and the UTF-16 values) give no bytes at all.
+QByteArray encodeScriptText(QStringView controlText, SaveKind kind, ScriptEncoding encoding,
+                            int codePage);
+
+} // namespace tovix::core
