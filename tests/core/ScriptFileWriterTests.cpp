@@ -1,0 +1,152 @@
+#include "core/ScriptFileWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tovix::core;
+
+namespace {
+
+class ScriptFileWriterTest : public testing::Test
+{
+protected:
+    QString path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    static void put(const QString &file, const QByteArray &bytes)
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray get(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    static mode_t mode(const QString &file)
+    {
+        struct stat st
+        {
+        };
+        lstat(QFile::encodeName(file).constData(), &st);
+        return st.st_mode & 07777;
+    }
+    static ino_t inode(const QString &file)
+    {
+        struct stat st
+        {
+        };
+        stat(QFile::encodeName(file).constData(), &st);
+        return st.st_ino;
+    }
+    QStringList entries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(ScriptFileWriterTest, ReplacesTheFileAndKeepsItsPermissions)
+{
+    const QString file = path("a.txt");
+    put(file, "old");
+    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0640), 0);
+
+    const ScriptWriteResult result = writeScriptFileSafely(file, "new content", false);
+    EXPECT_TRUE(result.ok) << result.errorText.toStdString();
+    EXPECT_EQ(get(file), "new content");
+    EXPECT_EQ(mode(file), 0640u);
+    EXPECT_EQ(entries(), QStringList{"a.txt"}); // no temporary file left behind
+
+    EXPECT_TRUE(writeScriptFileSafely(path("fresh.txt"), "", false).ok);
+    EXPECT_EQ(get(path("fresh.txt")), "");
+}
+
+TEST_F(ScriptFileWriterTest, SymlinkTargetIsReplacedAndTheLinkStays)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("real"));
+    const QString target = path("real/script.txt");
+    const QString link = path("link.txt");
+    put(target, "old");
+    ASSERT_EQ(chmod(QFile::encodeName(target).constData(), 0604), 0);
+    ASSERT_TRUE(QFile::link(target, link));
+
+    for (const bool deleteBeforeUpdate : {false, true}) {
+        SCOPED_TRACE(deleteBeforeUpdate);
+        const QByteArray content = deleteBeforeUpdate ? "second" : "first";
+        EXPECT_TRUE(writeScriptFileSafely(link, content, deleteBeforeUpdate).ok);
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(get(target), content);
+    }
+}
+
+TEST_F(ScriptFileWriterTest, FailedWriteKeepsTheOldFile)
+{
+    const QString readOnly = path("ro.txt");
+    put(readOnly, "keep me");
+    ASSERT_EQ(chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+
+    struct Case
+    {
+        const char *name;
+        QString path;
+        bool deleteBeforeUpdate;
+    };
+    const Case cases[] = {
+        {"read-only file", readOnly, false},
+        {"read-only file, delete before update", readOnly, true},
+        {"missing folder", path("nowhere/x.txt"), false},
+        {"a folder", m_dir.path(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScriptWriteResult result = writeScriptFileSafely(c.path, "new", c.deleteBeforeUpdate);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.errorText.isEmpty());
+    }
+    EXPECT_EQ(get(readOnly), "keep me");
+    EXPECT_EQ(mode(readOnly), 0444u);
+    EXPECT_EQ(entries(), QStringList{"ro.txt"});
+}
+
+TEST_F(ScriptFileWriterTest, DeleteBeforeUpdateGivesANewFileWithFreshAttributes)
+{
+    const QString file = path("a.txt");
+    put(file, "old");
+    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0600), 0);
+    const ino_t oldInode = inode(file);
+    const mode_t mask = umask(0);
+    umask(mask);
+
+    EXPECT_TRUE(writeScriptFileSafely(file, "new", true).ok);
+    EXPECT_EQ(get(file), "new");
+    EXPECT_EQ(mode(file), 0666u & ~mask);
+    EXPECT_NE(inode(file), oldInode);
+    EXPECT_EQ(entries(), QStringList{"a.txt"});
+}
+
+TEST_F(ScriptFileWriterTest, FolderWithoutWriteAccessIsWrittenInPlace)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write into any folder";
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("locked"));
+    const QString file = path("locked/a.txt");
+    put(file, "old");
+    const QByteArray folder = QFile::encodeName(path("locked"));
+    ASSERT_EQ(chmod(folder.constData(), 0555), 0);
+    const bool ok = writeScriptFileSafely(file, "new", false).ok;
+    const bool okDelete = writeScriptFileSafely(file, "newer", true).ok;
+    chmod(folder.constData(), 0755);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(okDelete);
+    EXPECT_EQ(get(file), "newer");
+}
