@@ -170,7 +170,7 @@ SaveOutcome ScriptDocument::SaveAs(const SaveSettings &settings)
     // Entries 1 and 3 are the first name of the list, 2 and 4 the second.
     const bool firstName = (choice->filterIndex - 1) % 2 == 0;
     const ScriptEncoding chosen =
-        (firstName != ansiFirst) ? ScriptEncoding::Ansi : ScriptEncoding::Utf8;
+        (firstName != ansiFirst) ? ScriptEncoding::Utf8 : ScriptEncoding::Ansi;
     if (!write(m_filePath, chosen, SaveKind::SaveAs, settings.deleteBeforeUpdate)) {
         m_filePath = previousPath; // the document still names the file it really has
         return SaveOutcome::Failed;
