@@ -20,8 +20,13 @@ struct Special
     char16_t ch;
 };
 
-// Single bytes that Windows decodes and glibc rejects. 936 0x80 (U+20AC) and 950 0x80
-// (U+0080) glibc already decodes.
+// Single bytes that Windows decodes and glibc rejects, from the Windows code page data
+// files (932.txt, 936.txt, 949.txt, 950.txt: the single-byte rows of each table). 936 0x80
+// (U+20AC) and 950 0x80 (U+0080) glibc already decodes the same way.
+//
+// Not covered: the user-defined character areas of 936, 949 and 950 (for example 950 lead
+// bytes 0x81..0xA0 and 0xFA..0xFE), which Windows maps to private-use characters and glibc
+// refuses; they decode to U+FFFD and mark the text (932's area glibc maps like Windows).
 struct SpecialTable
 {
     const Special *begin;
