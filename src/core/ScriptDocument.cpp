@@ -110,7 +110,8 @@ bool ScriptDocument::write(const QString &path, ScriptEncoding encoding, SaveKin
 SaveOutcome ScriptDocument::Save(const SaveSettings &settings)
 {
     if (!m_hasFile) {
-        SaveAs(settings);
+        if (SaveAs(settings) == SaveOutcome::Failed)
+            return SaveOutcome::Failed;
         if (!m_hasFile) {
             setTitle(QString(m_title).remove(u'*'));
             return SaveOutcome::Cancelled;

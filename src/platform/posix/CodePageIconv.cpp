@@ -20,6 +20,12 @@ struct Special
     char16_t ch;
 };
 
+struct SpecialTable
+{
+    const Special *begin;
+    const Special *end;
+};
+
 // Single bytes that Windows decodes and glibc rejects, from the Windows code page data
 // files (932.txt, 936.txt, 949.txt, 950.txt: the single-byte rows of each table). 936 0x80
 // (U+20AC) and 950 0x80 (U+0080) glibc already decodes the same way.
@@ -27,12 +33,6 @@ struct Special
 // Not covered: the user-defined character areas of 936, 949 and 950 (for example 950 lead
 // bytes 0x81..0xA0 and 0xFA..0xFE), which Windows maps to private-use characters and glibc
 // refuses; they decode to U+FFFD and mark the text (932's area glibc maps like Windows).
-struct SpecialTable
-{
-    const Special *begin;
-    const Special *end;
-};
-
 constexpr Special k932[] = {
     {0x80, 0x0080}, {0xA0, 0xF8F0}, {0xFD, 0xF8F1}, {0xFE, 0xF8F2}, {0xFF, 0xF8F3}};
 constexpr Special k936[] = {{0xFF, 0xF8F5}};
