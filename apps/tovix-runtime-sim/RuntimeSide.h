@@ -1,0 +1,67 @@
+// The runtime's side of the link, as the simulator plays it.
+//
+// Creates or opens the block, publishes the request window (offset 0), the main window
+// (class "TovixMain" with the scenario's title), the version, script directories, SAP GUI
+// texts and flags, and answers the editor's messages from the scenario. Each message is
+// answered by a handler registered for its number, so later behaviour (WYSIWYG, debugger,
+// traces, syntax check) comes as further handlers. Written against the platform interfaces
+// only, so it builds wherever they do. All of it runs on the thread that called Start.
+#pragma once
+
+#include "hostlink/LinkBlock.h"
+#include "platform/SharedBlock.h"
+#include "platform/WindowMessaging.h"
+#include "Scenario.h"
+
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace tovix::runtimesim {
+
+class RuntimeSide
+{
+public:
+    using Handler = std::function<platform::LResult(const platform::WindowMessage &)>;
+
+    RuntimeSide(Scenario scenario, std::string recordPath);
+    ~RuntimeSide();
+
+    bool Start(std::string &error);
+    // Withdraws the windows and clears offset 0, as a runtime does when it ends normally.
+    void Stop();
+
+    void AddHandler(std::uint32_t message, Handler handler);
+    void AddMainWindowHandler(std::uint32_t message, Handler handler);
+
+    const Scenario &scenario() const { return m_scenario; }
+    platform::WindowHandle requestWindow() const { return m_request; }
+    platform::WindowHandle mainWindow() const { return m_main; }
+    hostlink::LinkBlock &block() { return *m_view; }
+    // Called after every message handled (the windowed mode repaints).
+    std::function<void(const std::string &event)> onEvent;
+
+private:
+    platform::LResult OnRequest(const platform::WindowMessage &m);
+    platform::LResult OnMain(const platform::WindowMessage &m);
+    platform::LResult AnswerList(int kind, platform::LParam start);
+    platform::LResult AnswerText();
+    platform::LResult AnswerWysiwyg(const platform::WindowMessage &m);
+    bool React(const platform::WindowMessage &m, platform::LResult &answer);
+    void Record(const std::string &line);
+    void Publish();
+
+    Scenario m_scenario;
+    std::ofstream m_record;
+    std::unique_ptr<platform::SharedBlock> m_block;
+    std::unique_ptr<hostlink::LinkBlock> m_view;
+    std::map<int, std::vector<std::uint8_t>> m_records; // encoded lists by kind
+    std::map<std::uint32_t, Handler> m_handlers;
+    std::map<std::uint32_t, Handler> m_mainHandlers;
+    platform::WindowHandle m_request = 0;
+    platform::WindowHandle m_main = 0;
+    int m_chunkRequests = 0; // since the last size query
+};
+
+} // namespace tovix::runtimesim

@@ -1,0 +1,138 @@
+// The editor's channel to the Tovix runtime.
+//
+// HostLink maps the block "TovixGuideInter", registers the link's seven messages, finds the
+// runtime's windows and offers the transfers every runtime feature is built on: lists
+// fetched in chunks, a text exchanged in the block's data area, short commands. The runtime
+// runs while the block's first field names a live window; it may start or end at any time,
+// so every operation reads that field afresh.
+//
+// Sends wait at most sendTimeoutMs (a setting; the runtime can also hang): an unanswered
+// send reads nothing back and leaves the runtime busy until it answers (see
+// platform/WindowMessaging.h). What the runtime reports is bounded before use: a list's
+// count, its item size (must be the kind's record size) and every chunk (must fit the data
+// area); a fetch that breaks a bound fails without reading past the block.
+//
+// One thread uses a HostLink at a time (the editor's GUI thread).
+#pragma once
+
+#include "hostlink/LinkBlock.h"
+#include "hostlink/ListRecords.h"
+#include "hostlink/RuntimeVersion.h"
+#include "platform/SharedBlock.h"
+#include "platform/WindowMessaging.h"
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovix::hostlink {
+
+// The link's registered messages, in the order they are registered.
+struct LinkMessages
+{
+    std::uint32_t request = 0;         // "MsgGuideRequest"
+    std::uint32_t wysiwygRequest = 0;  // "MsgGuideWysiwygRequest"
+    std::uint32_t syntaxcheckInit = 0; // "MsgGuideEditorSyntaxcheckInit"
+    std::uint32_t syntaxcheckDo = 0;   // "MsgGuideEditorSyntaxcheckDo"
+    std::uint32_t requestFinish = 0;   // "MsgGuideEditorRequestFinish"
+    std::uint32_t editorCommand = 0;   // "MsgGuideEditorCommand"
+    std::uint32_t editorDebug = 0;     // "MsgGuideEditorDebug"
+    static LinkMessages Register();
+};
+
+// The answer of a text query (kind 5).
+struct TextAnswer
+{
+    int resultCode = -1;                // -1: no answer; 0: "S"; else the "E" number
+    std::u16string message;             // text of an "E" answer
+    std::vector<std::u16string> fields; // second fields of the lines of an "S" answer
+};
+
+// Commands posted to the runtime's main window.
+constexpr int kCommandRefresh = 40133;
+constexpr int kCommandOpenScriptOfScreen = 40024;
+constexpr int kCommandOpenInputScript = 40140;
+
+constexpr const char *kRuntimeMainClass = "TovixMain";
+// Tried in this order; the first one found is taken.
+constexpr std::array<const char *, 4> kRuntimeMainTitles = {"Pelorinex Tovix", "Tovix",
+                                                            "Pelorinex Tovix 64Bit", "Tovix 64Bit"};
+
+// Largest list accepted from the runtime; more is taken for a faulty runtime.
+constexpr std::int32_t kMaxListItems = 65536;
+
+class HostLink
+{
+public:
+    HostLink() = default;
+    static HostLink &Instance(); // the editor's link, alive until the process ends
+
+    bool Open();
+    bool IsOpen() const { return m_block != nullptr; }
+    LinkBlock *Block() { return m_block ? &*m_view : nullptr; }
+    const LinkMessages &Messages() const { return m_messages; }
+
+    void SetCodePage(int codePage) { m_codePage = codePage; }
+    int CodePage() const { return m_codePage; }
+    void SetSendTimeout(int ms) { m_sendTimeoutMs = ms; }
+    int SendTimeout() const { return m_sendTimeoutMs; }
+    // How the last send went (for "not responding" reports).
+    platform::SendStatus LastSendStatus() const { return m_lastStatus; }
+
+    platform::WindowHandle RuntimeWindow();
+    bool RuntimeRunning(); // offset 0 is nonzero and names a live window
+    RuntimeVersionNumber RuntimeVersion();
+
+    // Fetches list kind 1..4 from target (0: the runtime's request window).
+    bool FetchList(int kind, platform::WindowHandle target = 0);
+    std::int32_t ListCount(int kind) const;
+    std::int32_t ListItemSize(int kind) const;
+    const std::uint8_t *ListData(int kind) const;
+    std::size_t ListCapacity(int kind) const; // bytes held by the kind's buffer
+    ListEncoding Encoding();
+    std::vector<ScreenElement> ScreenElements();
+    std::vector<GridColumn> GridColumns();
+    std::vector<ToolbarButton> ToolbarButtons();
+    std::vector<TableColumn> TableColumns();
+
+    TextAnswer QueryText(std::u16string_view question);
+    std::u16string ResolveScriptPath(std::u16string_view name, bool force);
+    // The older form: lParam 9, the name sent as it is.
+    std::u16string ResolveScriptPathOlder(std::u16string_view name);
+    static std::u16string TrimScriptName(std::u16string_view name);
+
+    platform::LResult SendWysiwyg(platform::WParam wParam, platform::LParam lParam);
+    platform::LResult SendDebug(platform::WParam wParam, platform::LParam lParam);
+    bool PostRuntimeCommand(int commandId);
+
+    // Save policy "depending on the ERP system": the runtime runs and its SAP system is
+    // not a Unicode system (list texts in ANSI).
+    bool RuntimeWantsAnsiFiles();
+
+    // The editor's part of the runtime's lifecycle.
+    void PublishEditorWindow(platform::WindowHandle mainWindow); // at creation and activation
+    void EnableDebuggingAtStart();
+    void ShutDown(); // WYSIWYG mode off, debugging flag cleared
+
+private:
+    struct ListBuffer
+    {
+        std::vector<std::uint8_t> bytes;
+        std::int32_t count = 0;
+        std::int32_t itemSize = 0;
+    };
+    platform::SendResult SendToRuntime(platform::WindowHandle target, std::uint32_t message,
+                                       platform::WParam wParam, platform::LParam lParam);
+
+    std::unique_ptr<platform::SharedBlock> m_block; // never unmapped while the link lives
+    std::optional<LinkBlock> m_view;
+    LinkMessages m_messages;
+    std::array<ListBuffer, 4> m_lists;
+    int m_codePage = 1252;
+    int m_sendTimeoutMs = 10000;
+    platform::SendStatus m_lastStatus = platform::SendStatus::Ok;
+};
+
+} // namespace tovix::hostlink
