@@ -225,6 +225,41 @@ CommandTableKeys commandTableKeys()
     return result;
 }
 
+// Ids of the built-in insert commands (templates, system variables, control-interface
+// calls): each table's first id from the header, one id per row of its table in the source.
+std::set<int> insertCommandIds(bool *present)
+{
+    std::set<int> ids;
+    const QString header =
+        readUtf8(QStringLiteral(TOVIX_SOURCE_DIR "/src/language/CommandTemplates.h"));
+    const QString source =
+        readUtf8(QStringLiteral(TOVIX_SOURCE_DIR "/src/language/CommandTemplates.cpp"));
+    *present = !header.isEmpty() && !source.isEmpty();
+    if (!*present)
+        return ids;
+    const std::pair<const char *, const char *> tables[] = {
+        {"kFirstTemplateCommandId", "kTemplateRows[]"},
+        {"kFirstSystemVariableCommandId", "kSystemVariableRows[]"},
+        {"kFirstControlCallCommandId", "kControlCallRows[]"},
+    };
+    static const QRegularExpression row(QStringLiteral("^    \\{u\""),
+                                        QRegularExpression::MultilineOption);
+    for (const auto &[constant, table] : tables) {
+        const QRegularExpression first(QString::fromLatin1(constant) +
+                                       QStringLiteral("\\s*=\\s*(\\d+)"));
+        const QRegularExpressionMatch m = first.match(header);
+        const qsizetype begin = source.indexOf(QString::fromLatin1(table));
+        if (!m.hasMatch() || begin < 0)
+            continue;
+        const qsizetype end = source.indexOf(QStringLiteral("};"), begin);
+        const QString rows = source.mid(begin, end - begin);
+        int id = m.captured(1).toInt();
+        for (auto it = row.globalMatch(rows); it.hasNext(); it.next())
+            ids.insert(id++);
+    }
+    return ids;
+}
+
 struct RecordingSink : LocalizationMessageSink
 {
     QStringList messages;
@@ -337,6 +372,12 @@ TEST_F(UiTableTest, EveryKeyTheCodeLooksUpHasATextInEveryLanguage)
         ASSERT_FALSE(commands.keys.empty()) << "no caption key read from the command table";
         keys.insert(commands.keys.begin(), commands.keys.end());
         ids.insert(commands.ids.begin(), commands.ids.end());
+    }
+    bool insertCommandsPresent = false;
+    const std::set<int> insertIds = insertCommandIds(&insertCommandsPresent);
+    if (insertCommandsPresent) {
+        ASSERT_FALSE(insertIds.empty()) << "no insert command read from CommandTemplates.cpp";
+        ids.insert(insertIds.begin(), insertIds.end());
     }
     for (int id : ids)
         keys.insert(QStringLiteral("cmd_%1").arg(id));
