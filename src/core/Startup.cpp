@@ -1,0 +1,52 @@
+#include "core/Startup.h"
+
+#include <QDir>
+
+namespace tovix::core {
+
+StartupResult startCoreServices(LocalizationManager &texts, Settings &settings,
+                                const DefaultLanguage &localeDefault, const QString &tableFile,
+                                const std::function<void(const QString &)> &showMessage)
+{
+    StartupResult result;
+    result.localeDefault = localeDefault;
+
+    result.tableLoaded = QDir::isAbsolutePath(tableFile) ? texts.LoadTableFromPath(tableFile)
+                                                         : texts.LoadTable(tableFile);
+    if (!result.tableLoaded && showMessage) {
+        showMessage(QStringLiteral("Failed to instantiate LocalizationManager, Verify if CSVs "
+                                   "are not present or corrupted"));
+    }
+    texts.SetLanguage(localeDefault.appLanguage);
+
+    settings.LoadSettings(localeDefault);
+    result.language = static_cast<int>(settings.number(setting::kAppLanguage));
+    texts.SetLanguage(result.language);
+    return result;
+}
+
+bool chooseLanguage(Settings &settings, int menuCommand)
+{
+    const LanguageInfo *language = languageByMenuCommand(menuCommand);
+    if (!language)
+        return false;
+    settings.WriteSetting(setting::kAppLanguage, static_cast<quint32>(language->id));
+    settings.WriteSetting(setting::kHelpLanguage, static_cast<quint32>(language->helpLanguage));
+    return true;
+}
+
+std::optional<QStringView> presetNameKey(quint32 preset)
+{
+    switch (preset) {
+    case 0:
+        return QStringView(u"preset_standard");
+    case 1:
+        return QStringView(u"preset_presentation");
+    case 2:
+        return QStringView(u"preset_user");
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace tovix::core
