@@ -170,6 +170,29 @@ QString readUtf8(const QString &path, bool *valid = nullptr)
     return text;
 }
 
+// A quotation mark that is not part of \" switches quoting and is dropped, so the table
+// writes one only around a whole field. Describes the first one elsewhere, or an unclosed one.
+QString misplacedQuote(const QString &line)
+{
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == u'\\') {
+            ++i; // an escape; its second character is not a quotation mark of the CSV
+            continue;
+        }
+        if (line[i] != u'"')
+            continue;
+        const bool atFieldStart = i == 0 || line[i - 1] == u';';
+        const bool atFieldEnd = i + 1 == line.size() || line[i + 1] == u';';
+        if (quoted ? !atFieldEnd : !atFieldStart)
+            return QStringLiteral("quotation mark inside a field at column %1: %2")
+                .arg(i + 1)
+                .arg(line.mid(std::max<qsizetype>(0, i - 20), 40));
+        quoted = !quoted;
+    }
+    return quoted ? QStringLiteral("quotation mark not closed") : QString();
+}
+
 // Keys written as literals where the code looks a text up.
 std::set<QString> keysLookedUpInSources(int *filesScanned)
 {
@@ -319,7 +342,7 @@ std::string listed(const QStringList &list)
 
 } // namespace
 
-TEST_F(UiTableTest, LoadsWithoutMessageAndHasOneFieldPerLanguageOnEveryLineAndNoKeyTwice)
+TEST_F(UiTableTest, LoadsWithoutMessageAndHasOneWholeFieldPerLanguageOnEveryLineAndNoKeyTwice)
 {
     EXPECT_TRUE(sink.messages.isEmpty()) << listed(sink.messages);
 
@@ -338,16 +361,13 @@ TEST_F(UiTableTest, LoadsWithoutMessageAndHasOneFieldPerLanguageOnEveryLineAndNo
     std::map<QString, int> firstLine;
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList fields = splitUiCsvLine(lines[i]);
-        // A quotation mark that is not part of \" opens or closes quoting; an odd number
-        // leaves quoting open to the end of the line.
-        const qsizetype quotes =
-            lines[i].count(QLatin1Char('"')) - lines[i].count(QStringLiteral("\\\""));
-        if (fields.size() != kColumns || quotes % 2 != 0)
-            badLines << QStringLiteral("line %1: %2 fields, %3 open quotes: %4")
+        if (fields.size() != kColumns)
+            badLines << QStringLiteral("line %1 has %2 fields: %3")
                             .arg(i + 1)
                             .arg(fields.size())
-                            .arg(quotes % 2)
                             .arg(lines[i].left(60));
+        if (const QString quote = misplacedQuote(lines[i]); !quote.isEmpty())
+            badLines << QStringLiteral("line %1: %2").arg(i + 1).arg(quote);
         if (!firstLine.try_emplace(fields.front(), i + 1).second)
             duplicates << QStringLiteral("%1 (lines %2 and %3)")
                               .arg(fields.front())
@@ -400,17 +420,21 @@ TEST_F(UiTableTest, EveryFixedKeyHasATextInEveryLanguage)
 }
 
 // A translation carries the same placeholders as the English text, so that formatting it with
-// the English arguments neither drops a value nor reads one that is not there.
+// the English arguments neither drops a value nor reads one that is not there. Printf-style
+// placeholders are taken in order (the arguments come in order); numbered ones (%1), named
+// ones ({path}) and line breaks may move.
 TEST_F(UiTableTest, TranslationsKeepThePlaceholdersOfTheEnglishText)
 {
-    static const QRegularExpression placeholder(
-        QStringLiteral(R"re(%[-0-9.]*l?[sdiu]|%[1-9]|\{[a-z]+\}|\n)re"));
+    static const QRegularExpression sequential(QStringLiteral(R"re(%[-0-9.]*l?[sdiuxX])re"));
+    static const QRegularExpression movable(QStringLiteral(R"re(%[1-9]|\{[a-z]+\}|\n)re"));
     auto placeholders = [](const QString &text) {
-        QStringList found;
-        for (const QRegularExpressionMatch &m : placeholder.globalMatch(text))
-            found << m.captured();
-        found.sort();
-        return found;
+        QStringList inOrder, anyOrder;
+        for (const QRegularExpressionMatch &m : sequential.globalMatch(text))
+            inOrder << m.captured();
+        for (const QRegularExpressionMatch &m : movable.globalMatch(text))
+            anyOrder << m.captured();
+        anyOrder.sort();
+        return inOrder + QStringList{QStringLiteral("|")} + anyOrder;
     };
 
     const QString text = readUtf8(kTablePath);
