@@ -4,6 +4,7 @@
 // tool windows) with a text in every language, no key twice, and the same placeholders in
 // every translation as in English. A failing check names the keys it misses.
 #include "core/LocalizationManager.h"
+#include "core/SettingsOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -393,6 +394,15 @@ TEST_F(UiTableTest, EveryKeyTheCodeLooksUpHasATextInEveryLanguage)
         keys.insert(commands.keys.begin(), commands.keys.end());
         ids.insert(commands.ids.begin(), commands.ids.end());
     }
+    // The options dialog: each row's name and description, each choice's text.
+    for (const OptionRow &row : optionRows()) {
+        keys.insert(row.key.toString());
+        keys.insert(row.key.toString() + QStringLiteral("_text"));
+        for (const OptionChoice &choice : row.choices)
+            if (!choice.textKey.isEmpty())
+                keys.insert(choice.textKey.toString());
+    }
+
     bool insertCommandsPresent = false;
     const std::set<int> insertIds = insertCommandIds(&insertCommandsPresent);
     if (insertCommandsPresent) {
