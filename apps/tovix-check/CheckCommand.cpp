@@ -1,0 +1,232 @@
+#include "CheckCommand.h"
+
+#include "core/ScriptFile.h"
+#include "core/UiText.h"
+#include "language/CheckerTexts.h"
+#include "language/CheckReport.h"
+#include "language/DocumentCheck.h"
+#include "platform/CodePage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+namespace tovix::check {
+namespace {
+
+using language::CheckRow;
+
+void write(std::FILE *file, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
+}
+
+// The message texts for a language. Until the text table is read here, every language
+// gets the English texts.
+void installTexts(const QString &language)
+{
+    Q_UNUSED(language);
+    core::setUiTextProvider(language::CheckerEnglishText);
+}
+
+bool isScriptName(const QString &name)
+{
+    return name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
+}
+
+// The script files of a folder in name order (plain code-unit order, not the locale's).
+void collectFolder(const QString &folder, bool recursive, QStringList &files)
+{
+    QDir dir(folder);
+    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    std::sort(names.begin(), names.end());
+    for (const QString &name : names) {
+        if (isScriptName(name))
+            files.append(dir.filePath(name));
+    }
+    if (!recursive)
+        return;
+    QStringList folders =
+        dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    std::sort(folders.begin(), folders.end());
+    for (const QString &name : folders)
+        collectFolder(dir.filePath(name), recursive, files);
+}
+
+QJsonObject rowJson(const CheckRow &row)
+{
+    return QJsonObject{
+        {QStringLiteral("path"), row.path},
+        {QStringLiteral("line"), row.line},
+        {QStringLiteral("column"), row.column},
+        // the physical line that column counts in (a continuation line of the statement)
+        {QStringLiteral("columnLine"),
+         row.record.positionColumn >= 0 ? row.record.positionLine : row.line},
+        {QStringLiteral("message"), row.record.message},
+        {QStringLiteral("messageKey"), row.record.messageKey},
+        {QStringLiteral("detail"), row.record.detail},
+        {QStringLiteral("code"), row.record.code},
+        {QStringLiteral("found"), row.record.found},
+        {QStringLiteral("suggestion"), row.record.suggestion},
+    };
+}
+
+} // namespace
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Usage: tovix-check [options] PATH...\n"
+        "Checks the syntax of Tovix scripts. A file named here is always checked; in a folder\n"
+        "only files ending in .txt are checked.\n"
+        "\n"
+        "Options:\n"
+        "  -r, --recursive       also check the subfolders of each folder\n"
+        "  --code-page N         code page of files without a UTF-8 signature (default 1252;\n"
+        "                        1250-1258, 932, 936, 949, 950)\n"
+        "  --format text|json    output format (default text: path:line:column: message: detail)\n"
+        "  --lang CODE           language of the messages (default en)\n"
+        "  -h, --help            show this help\n"
+        "  --version             show the version\n"
+        "\n"
+        "Exit status: 0 no errors, 1 syntax errors found, 2 bad usage or a file not readable.\n");
+}
+
+ParseResult ParseArguments(const QStringList &arguments)
+{
+    ParseResult result;
+    Options &o = result.options;
+    bool onlyPaths = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        const auto value = [&](const QString &name) -> QString {
+            const QString prefix = name + u'=';
+            if (a.startsWith(prefix))
+                return a.mid(prefix.size());
+            if (i + 1 < arguments.size())
+                return arguments[++i];
+            result.error = QStringLiteral("option %1 needs a value").arg(name);
+            return {};
+        };
+        if (onlyPaths || !a.startsWith(u'-') || a == u"-") {
+            o.paths.append(a);
+        } else if (a == u"--") {
+            onlyPaths = true;
+        } else if (a == u"-r" || a == u"--recursive") {
+            o.recursive = true;
+        } else if (a == u"-h" || a == u"--help") {
+            o.help = true;
+        } else if (a == u"--version") {
+            o.version = true;
+        } else if (a == u"--code-page" || a.startsWith(u"--code-page=")) {
+            const QString text = value(QStringLiteral("--code-page"));
+            bool ok = false;
+            o.codePage = text.toInt(&ok);
+            if (result.error.isEmpty() && (!ok || !platform::isSupportedCodePage(o.codePage)))
+                result.error = QStringLiteral("unsupported code page: %1").arg(text);
+        } else if (a == u"--format" || a.startsWith(u"--format=")) {
+            const QString text = value(QStringLiteral("--format"));
+            if (text == u"json")
+                o.json = true;
+            else if (text != u"text" && result.error.isEmpty())
+                result.error = QStringLiteral("unknown format: %1").arg(text);
+        } else if (a == u"--lang" || a.startsWith(u"--lang=")) {
+            o.language = value(QStringLiteral("--lang"));
+        } else {
+            result.error = QStringLiteral("unknown option: %1").arg(a);
+        }
+        if (!result.error.isEmpty())
+            return result;
+    }
+    if (o.paths.isEmpty() && !o.help && !o.version)
+        result.error = QStringLiteral("no PATH given");
+    return result;
+}
+
+int RunCheck(const Options &options, std::FILE *out, std::FILE *err)
+{
+    if (options.help) {
+        write(out, UsageText());
+        return 0;
+    }
+    if (options.version) {
+        write(out, QStringLiteral("tovix-check " TOVIX_CHECK_VERSION "\n"));
+        return 0;
+    }
+    installTexts(options.language);
+
+    bool unreadable = false;
+    QJsonArray jsonRows, jsonWarnings, jsonFailures;
+    QStringList files;
+    for (const QString &path : options.paths) {
+        const QFileInfo info(path);
+        if (info.isDir())
+            collectFolder(path, options.recursive, files);
+        else if (info.exists())
+            files.append(path);
+        else {
+            write(err, QStringLiteral("%1: error: no such file or folder\n").arg(path));
+            jsonFailures.append(
+                QJsonObject{{QStringLiteral("path"), path},
+                            {QStringLiteral("error"), QStringLiteral("no such file or folder")}});
+            unreadable = true;
+        }
+    }
+
+    const language::SyntaxPatterns patterns =
+        language::PrepareSyntaxPatterns(language::CheckerCatalogue());
+    bool errorsFound = false;
+    for (const QString &file : files) {
+        const core::ScriptLoad load = core::loadScriptFile(file, options.codePage);
+        if (!load.ok()) {
+            const QString reason =
+                load.messageText.isEmpty() ? QStringLiteral("cannot be read") : load.messageText;
+            write(err, QStringLiteral("%1: error: %2\n").arg(file, reason));
+            jsonFailures.append(
+                QJsonObject{{QStringLiteral("path"), file}, {QStringLiteral("error"), reason}});
+            unreadable = true;
+            continue;
+        }
+        if (load.hadInvalidBytes) {
+            const QString warning =
+                load.encoding == core::ScriptEncoding::Utf8
+                    ? QStringLiteral("invalid UTF-8; the bad bytes were read as U+FFFD")
+                    : QStringLiteral("bytes not valid in code page %1 were read as U+FFFD")
+                          .arg(options.codePage);
+            if (options.json)
+                jsonWarnings.append(QJsonObject{{QStringLiteral("path"), file},
+                                                {QStringLiteral("warning"), warning}});
+            else
+                write(out, QStringLiteral("%1:1:1: warning: %2\n").arg(file, warning));
+        }
+        const QList<CheckRow> rows = language::MakeCheckRows(
+            language::CheckDocument(patterns, load.text, file, options.codePage), file);
+        errorsFound = errorsFound || !rows.isEmpty();
+        for (const CheckRow &row : rows) {
+            if (options.json)
+                jsonRows.append(rowJson(row));
+            else
+                write(out, language::FormatCheckRow(row) + u'\n');
+        }
+    }
+    if (options.json) {
+        const QJsonObject report{
+            {QStringLiteral("files"), qsizetype(files.size())},
+            {QStringLiteral("diagnostics"), jsonRows},
+            {QStringLiteral("warnings"), jsonWarnings},
+            {QStringLiteral("unreadable"), jsonFailures},
+        };
+        write(out, QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)) + u'\n');
+    }
+    std::fflush(out);
+    if (unreadable)
+        return 2;
+    return errorsFound ? 1 : 0;
+}
+
+} // namespace tovix::check

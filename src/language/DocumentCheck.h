@@ -1,0 +1,34 @@
+// The syntax check of a whole script text.
+//
+// The text is walked line by line; a line ends at CR, LF or CR LF. VT (a soft break) does
+// not end a line: the editor control shows it as a mark inside the line, and the line
+// numbers of the check must be the control's. Wrapping in the view plays no part: lines
+// are always the text's logical lines. A statement continued with " _" is joined with its
+// continuation lines, checked as one and reported on its first line. Each statement gets
+// the line checks (in order: keyword and options, quotes, square brackets, round brackets;
+// one statement may give several records), and the whole script the nesting check, whose
+// record comes last. The check never fails: bad input only gives records.
+#pragma once
+
+#include "language/SyntaxErrorRecord.h"
+#include "language/SyntaxPatterns.h"
+
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+namespace tovix::language {
+
+// scriptText: the script (CR, LF or CR LF line breaks); filePath goes into every record;
+// codePage: the ANSI code page whose characters the checks see (others become "?").
+QList<SyntaxErrorRecord> CheckDocument(const SyntaxPatterns &patterns, QStringView scriptText,
+                                       const QString &filePath, int codePage);
+
+// The same with patterns prepared from the process-wide checker catalogue.
+QList<SyntaxErrorRecord> CheckDocument(QStringView scriptText, const QString &filePath,
+                                       int codePage);
+
+// The catalogue used by the overload above (built on first use, never changed).
+const helpcollect &CheckerCatalogue();
+
+} // namespace tovix::language

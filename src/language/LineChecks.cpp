@@ -1,0 +1,374 @@
+#include "language/LineChecks.h"
+
+#include "core/UiText.h"
+
+namespace tovix::language {
+
+using core::UiText;
+
+namespace {
+
+// Per-thread scratch strings: the checks run on the GUI thread and on folder-check workers.
+thread_local QString t_spaced;
+thread_local QString t_unquoted;
+
+bool isBracketOrBrace(char16_t c)
+{
+    return c == u'[' || c == u']' || c == u'{' || c == u'}' || c == u'(' || c == u')';
+}
+
+bool isLetter(char16_t c)
+{
+    return c >= u'a' && c <= u'z';
+}
+
+qsizetype endOfWord(QStringView line, qsizetype from)
+{
+    while (from < line.size() && !IsBlank(line[from].unicode()))
+        ++from;
+    return from;
+}
+
+// The words that PlainKeywordLine accepts as a line's first word besides the catalogue's.
+bool isPlainKeyword(QStringView word)
+{
+    static constexpr QStringView kWords[] = {
+        u"del",  u"breakpoint",  u"if",         u"endif",  u"leave",    u"stop",         u"enter",
+        u"else", u"noscrollbar", u"nogroupbox", u"return", u"compress", u"noarearesize", u"screen",
+    };
+    for (QStringView w : kWords) {
+        if (w == word)
+            return true;
+    }
+    return false;
+}
+
+QString asciiLower(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    }
+    return text;
+}
+
+void fillOptionError(const helpcollect &catalogue, int keyword, QStringView token,
+                     QStringView arrow, QStringView question, SyntaxErrorRecord &record)
+{
+    const int option = catalogue.SuggestOption(keyword, token);
+    const QString spelling = catalogue.Option(option);
+    record.found = token.toString();
+    record.suggestion = spelling;
+    record.detail = record.found;
+    record.detail.append(arrow).append(asciiLower(spelling)).append(question);
+}
+
+// Copies line without its double-quoted strings (each quote up to the next one, both
+// included); an unpaired last quote and the text after it stay.
+QStringView withoutQuotedStrings(QStringView line)
+{
+    qsizetype quotes = 0;
+    for (QChar c : line)
+        quotes += c == u'"';
+    QString &out = t_unquoted;
+    out.resize(0);
+    qsizetype seen = 0;
+    bool inside = false;
+    for (QChar c : line) {
+        if (c == u'"') {
+            ++seen;
+            if (inside)
+                inside = false;
+            else if (seen == quotes && quotes % 2 == 1)
+                out.append(c);
+            else
+                inside = true;
+            continue;
+        }
+        if (!inside)
+            out.append(c);
+    }
+    return out;
+}
+
+// The length of line once a comment is cut: at the first "//" that no ":" directly
+// precedes, the line ends before the character in front of the "//".
+qsizetype lengthBeforeComment(QStringView line)
+{
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        if (line[i] == u'/' && line[i + 1] == u'/' && !(i > 0 && line[i - 1] == u':'))
+            return i > 0 ? i - 1 : 0;
+    }
+    return line.size();
+}
+
+// Walks the brackets open/close in order; fills record and returns true when unbalanced.
+bool checkBalance(QStringView text, char16_t open, char16_t close, SyntaxErrorRecord &record)
+{
+    int depth = 0;
+    for (QChar c : text) {
+        if (c == open) {
+            ++depth;
+        } else if (c == close && --depth < 0) {
+            record.detail = QString(QChar(open)) + u' ' + UiText(u"ismissing");
+            break;
+        }
+    }
+    if (depth == 0)
+        return false;
+    if (depth > 0)
+        record.detail = QString(QChar(close)) + u' ' + UiText(u"ismissing");
+    record.code = 3;
+    record.messageKey = QStringLiteral("ismissing");
+    record.message = record.detail;
+    return true;
+}
+
+} // namespace
+
+bool IsWrongQuotationChar(char16_t c)
+{
+    switch (c) {
+    case 0x0027:
+    case 0x201E:
+    case 0x201C:
+    case 0x201F:
+    case 0x201D:
+    case 0x2019:
+    case 0x275D:
+    case 0x275E:
+    case 0x301D:
+    case 0x301E:
+    case 0x301F:
+    case 0x2018:
+    case 0x201B:
+    case 0x275B:
+    case 0x275C:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CheckLine(const SyntaxPatterns &patterns, QStringView line, SyntaxErrorRecord &record,
+               int firstLetter)
+{
+    const helpcollect &catalogue = patterns.Catalogue();
+    QString &spaced = t_spaced;
+    spaced.resize(0);
+    spaced.append(line);
+    spaced.append(u' ');
+    const QStringView text(spaced);
+    const qsizetype n = text.size(); // the last character is the appended space
+    if (firstLetter >= n)
+        firstLetter = -1;
+
+    // Recognise the line.
+    const bool blank = SyntaxPatterns::BlankLineMatches(text);
+    bool recognised = blank || patterns.KeywordLineFound(text);
+    if (!recognised && firstLetter >= 0 && SyntaxPatterns::PlainKeywordLineFound(text)) {
+        const QStringView word =
+            text.sliced(firstLetter, endOfWord(text, firstLetter) - firstLetter);
+        recognised = catalogue.FindLowerKeyword(word) > 0 || isPlainKeyword(word);
+    }
+    if (!recognised) {
+        // The first word, read in the copy where characters below U+0020 are spaces.
+        qsizetype start = 0;
+        while (start < n && (text[start].unicode() <= u' '))
+            ++start;
+        qsizetype end = start;
+        while (end < n && text[end].unicode() > u' ')
+            ++end;
+        const QStringView found = text.sliced(start, end - start);
+        const int keyword = catalogue.SuggestKeyword(found);
+        record.code = 1;
+        record.messageKey = QStringLiteral("keywordnotfound");
+        record.message = UiText(u"keywordnotfound");
+        record.found = found.toString();
+        record.suggestion = catalogue.Keyword(keyword);
+        record.detail = record.found + QStringLiteral("   ->   ") + asciiLower(record.suggestion) +
+                        QStringLiteral("   ?");
+        return true;
+    }
+
+    // Typographic quotation marks outside strings, square brackets and comments.
+    {
+        int quotes = 0, opens = 0, closes = 0;
+        bool comment = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            if (i >= 2 && text[i - 2] == u'/' && text[i - 1] == u'/')
+                comment = true;
+            if (IsWrongQuotationChar(c) && !comment && quotes % 2 == 0 && closes >= opens) {
+                const qsizetype end = endOfWord(text, i);
+                record.code = 6;
+                record.messageKey = QStringLiteral("wrongquotationchar");
+                record.message = UiText(u"wrongquotationchar");
+                record.found = text.sliced(i, end - i).toString();
+                record.detail = record.found;
+                record.startPos = int(i);
+                record.endPos = int(end);
+                return true;
+            }
+            quotes += c == u'"';
+            opens += c == u'[';
+            closes += c == u']';
+        }
+    }
+
+    if (blank || firstLetter < 0)
+        return false;
+    const qsizetype comment = text.indexOf(u"//");
+    if (comment >= 0 && firstLetter > comment)
+        return false;
+
+    qsizetype keywordEnd = firstLetter;
+    while (keywordEnd < n && isLetter(text[keywordEnd].unicode()))
+        ++keywordEnd;
+    const QStringView keywordText = text.sliced(firstLetter, keywordEnd - firstLetter);
+    if (keywordText == u"using" || keywordText == u"screen")
+        return false;
+    const int keyword = catalogue.FindLowerKeyword(keywordText);
+
+    // Value options: the token runs from the blank before each "=" up to the "=".
+    {
+        int quotes = 0, opens = 0, closes = 0;
+        bool comment = false;
+        qsizetype lastBlank = -1, lastBad = -1, lastColonEquals = -1, lastTerminator = -1;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            if (i >= 2 && text[i - 2] == u'/' && text[i - 1] == u'/')
+                comment = true;
+            if (c == u'=' && i >= 1) {
+                if (text[i - 1] == u':')
+                    lastColonEquals = i - 1;
+                const qsizetype start = lastBlank + 1;
+                const QStringView token = text.sliced(start, i + 1 - start);
+                const bool skipped = comment || quotes % 2 == 1 || closes < opens ||
+                                     lastBad >= start || lastColonEquals >= start ||
+                                     SyntaxPatterns::NegativeNumberFound(token);
+                if (!skipped) {
+                    const bool valid = catalogue.HasLowerOption(keyword, token) ||
+                                       (lastTerminator < start &&
+                                        SyntaxPatterns::OptionPatternPrefixMatches(token, true));
+                    const bool empty = valid && token != u"=" && IsBlank(text[i + 1].unicode());
+                    if (!valid || empty) {
+                        record.code = 5;
+                        if (valid) {
+                            record.messageKey = QStringLiteral("optionisempty");
+                            record.message = UiText(u"optionisempty");
+                        } else {
+                            record.messageKey = QStringLiteral("optionnotfound");
+                            record.message = UiText(u"optionnotfound");
+                            record.message.append(u": ").append(token);
+                        }
+                        fillOptionError(catalogue, keyword, token, u"   ->   ", u"   ?", record);
+                        record.startPos = int(start);
+                        record.endPos = int(i + 1);
+                        return true;
+                    }
+                }
+            }
+            if (IsBlank(c))
+                lastBlank = i;
+            if (isBracketOrBrace(c) || c == u'"')
+                lastBad = i;
+            if (c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029)
+                lastTerminator = i; // "." of the option pattern does not match these
+            quotes += c == u'"';
+            opens += c == u'[';
+            closes += c == u']';
+        }
+    }
+
+    // Flag options: a "-" after a blank up to the next blank.
+    {
+        int quotes = 0, opens = 0, closes = 0;
+        bool comment = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            if (i >= 2 && text[i - 2] == u'/' && text[i - 1] == u'/')
+                comment = true;
+            if (c == u'-' && i >= 1 && IsBlank(text[i - 1].unicode()) && !comment &&
+                quotes % 2 == 0 && closes >= opens) {
+                const qsizetype end = endOfWord(text, i);
+                const QStringView token = text.sliced(i, end - i);
+                bool bad = false;
+                for (QChar t : token)
+                    bad = bad || isBracketOrBrace(t.unicode()) || t == u'"';
+                if (!bad && !SyntaxPatterns::NegativeNumberFound(token) &&
+                    !catalogue.HasLowerOption(keyword, token) &&
+                    !SyntaxPatterns::FlagOptionPatternMatches(token)) {
+                    record.code = 2;
+                    record.messageKey = QStringLiteral("optionnotfound");
+                    record.message = UiText(u"optionnotfound");
+                    record.message.append(u": ").append(token);
+                    fillOptionError(catalogue, keyword, token, u" -> ", u" ?", record);
+                    record.startPos = int(i);
+                    record.endPos = int(end);
+                    return true;
+                }
+            }
+            quotes += c == u'"';
+            opens += c == u'[';
+            closes += c == u']';
+        }
+    }
+    return false;
+}
+
+bool CheckQuotes(QStringView line, SyntaxErrorRecord &record)
+{
+    // Cut a trailing comment at the first "//" (no ":" directly before it) that has an even
+    // number of quotes from the second character up to two characters before it.
+    qsizetype length = line.size();
+    int quotesBefore = 0; // quotes at indexes 1 .. i-2
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        if (i - 2 >= 1 && line[i - 2] == u'"')
+            ++quotesBefore;
+        if (line[i] == u'/' && line[i + 1] == u'/' && !(i > 0 && line[i - 1] == u':') &&
+            quotesBefore % 2 == 0) {
+            length = i > 0 ? i - 1 : 0;
+            break;
+        }
+    }
+    int quotes = 0;
+    for (qsizetype i = 1; i < length; ++i)
+        quotes += line[i] == u'"';
+    if (quotes % 2 == 0)
+        return false;
+    record.code = 3;
+    record.messageKey = QStringLiteral("ismissing");
+    record.detail = QStringLiteral("\" ") + UiText(u"ismissing");
+    record.message = record.detail;
+    return true;
+}
+
+bool CheckSquareBrackets(QStringView line, SyntaxErrorRecord &record)
+{
+    const QStringView text = withoutQuotedStrings(line);
+    // Cut a comment at the first "//" (no ":" directly before it) whose text before the
+    // character in front of it holds as many "[" as "]".
+    qsizetype length = text.size();
+    int opens = 0, closes = 0; // within indexes 0 .. i-2
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (i >= 2) {
+            opens += text[i - 2] == u'[';
+            closes += text[i - 2] == u']';
+        }
+        if (text[i] == u'/' && text[i + 1] == u'/' && !(i > 0 && text[i - 1] == u':') &&
+            opens == closes) {
+            length = i > 0 ? i - 1 : 0;
+            break;
+        }
+    }
+    return checkBalance(text.first(length), u'[', u']', record);
+}
+
+bool CheckRoundBrackets(QStringView line, SyntaxErrorRecord &record)
+{
+    const QStringView text = withoutQuotedStrings(line.first(lengthBeforeComment(line)));
+    return checkBalance(text, u'(', u')', record);
+}
+
+} // namespace tovix::language
