@@ -251,7 +251,8 @@ CommandTableKeys commandTableKeys()
 
 // Ids of the built-in insert commands (templates, system variables, control-interface
 // calls): each table's first id from the header, one id per row of its table in the source.
-std::set<int> insertCommandIds(bool *present)
+// Tables that could not be read are named in unread.
+std::set<int> insertCommandIds(bool *present, QStringList *unread)
 {
     std::set<int> ids;
     const QString header =
@@ -273,8 +274,10 @@ std::set<int> insertCommandIds(bool *present)
                                        QStringLiteral("\\s*=\\s*(\\d+)"));
         const QRegularExpressionMatch m = first.match(header);
         const qsizetype begin = source.indexOf(QString::fromLatin1(table));
-        if (!m.hasMatch() || begin < 0)
+        if (!m.hasMatch() || begin < 0) {
+            *unread << QString::fromLatin1(table);
             continue;
+        }
         const qsizetype end = source.indexOf(QStringLiteral("};"), begin);
         const QString rows = source.mid(begin, end - begin);
         int id = m.captured(1).toInt();
@@ -404,9 +407,11 @@ TEST_F(UiTableTest, EveryKeyTheCodeLooksUpHasATextInEveryLanguage)
     }
 
     bool insertCommandsPresent = false;
-    const std::set<int> insertIds = insertCommandIds(&insertCommandsPresent);
+    QStringList unreadTables;
+    const std::set<int> insertIds = insertCommandIds(&insertCommandsPresent, &unreadTables);
     if (insertCommandsPresent) {
-        ASSERT_FALSE(insertIds.empty()) << "no insert command read from CommandTemplates.cpp";
+        ASSERT_TRUE(unreadTables.isEmpty())
+            << "not read from CommandTemplates: " << listed(unreadTables);
         ids.insert(insertIds.begin(), insertIds.end());
     }
     for (int id : ids)
