@@ -1,0 +1,264 @@
+#include "language/PrettyPrinter.h"
+
+#include "language/Completion.h"
+#include "language/ContinuedLine.h"
+#include "language/helpcollect.h"
+
+#include <vector>
+
+namespace tovix::language {
+namespace {
+
+constexpr int kIndentWidth = 2;
+
+char16_t asciiLower(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+}
+
+QString asciiLowered(QStringView s)
+{
+    QString out(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i)
+        out[i] = QChar(asciiLower(s[i].unicode()));
+    return out;
+}
+
+bool equalsLower(QStringView s, QStringView lower)
+{
+    if (s.size() != lower.size())
+        return false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (asciiLower(s[i].unicode()) != lower[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+
+// 1 for characters of code, 0 inside double-quoted strings and from a "//" outside strings.
+void markCode(QStringView s, std::vector<char> &mask)
+{
+    mask.assign(size_t(s.size()), 1);
+    bool inString = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'"') {
+            inString = !inString;
+            mask[size_t(i)] = 0;
+        } else if (inString) {
+            mask[size_t(i)] = 0;
+        } else if (s[i] == u'/' && i + 1 < s.size() && s[i + 1] == u'/') {
+            std::fill(mask.begin() + i, mask.end(), char(0));
+            return;
+        }
+    }
+}
+
+// Respells every occurrence of `lowerWord` (ASCII lower case) in code that follows a blank;
+// `wordEnd` asks that no word character follows (for names ending in a letter or digit).
+void respell(QString &line, const QString &lowerLine, const std::vector<char> &code, qsizetype from,
+             QStringView lowerWord, QStringView spelling, bool wordEnd)
+{
+    if (lowerWord.isEmpty())
+        return;
+    for (qsizetype at = lowerLine.indexOf(lowerWord, from); at >= 0;
+         at = lowerLine.indexOf(lowerWord, at + 1)) {
+        if (at == 0 || !IsBlankChar(line[at - 1]) || !code[size_t(at)])
+            continue;
+        const qsizetype end = at + lowerWord.size();
+        if (wordEnd && end < line.size() && isWordChar(line[end]))
+            continue;
+        if (QStringView(line).mid(at, lowerWord.size()) != spelling)
+            line.replace(at, lowerWord.size(), spelling.toString());
+    }
+}
+
+void respellStatement(QString &line, PrettyPrintMode mode, helpcollect &catalogue,
+                      std::vector<char> &code)
+{
+    const QStringView first = FirstWord(line);
+    if (first.isEmpty())
+        return;
+    const int number = catalogue.FindKeywordIndex(first);
+    if (number < 0)
+        return;
+    const QString spelled = KeywordSpelling(first, mode, catalogue);
+    if (!spelled.isEmpty() && spelled != first)
+        line.replace(0, first.size(), spelled); // the line has no leading blanks here
+    const qsizetype from = first.size();
+
+    const QString lowerLine = asciiLowered(line);
+    markCode(line, code);
+    const QString lowerKeyword = lowerLine.left(from);
+    if (lowerKeyword == u"callvb" || lowerKeyword == u"callvbasync") {
+        const QString target = CallTargetOfStatement(line);
+        if (!target.isEmpty() && catalogue.DescribeCall(target) > 0) {
+            for (const QString &name : catalogue.CallParameters()) {
+                const QString spelledName = OptionSpelling(name, mode) + QStringLiteral(":=");
+                respell(line, lowerLine, code, from, asciiLowered(name) + QStringLiteral(":="),
+                        spelledName, false);
+            }
+        }
+    }
+    const int start = catalogue.OptionStart(number);
+    const int end = catalogue.OptionEnd(number);
+    for (int i = start; i < end; ++i) {
+        const QString option = catalogue.Option(i);
+        if (option.size() < 2)
+            continue; // "=" has no spelling
+        const bool wordEnd = option.back().isLetterOrNumber();
+        respell(line, lowerLine, code, from, asciiLowered(option), OptionSpelling(option, mode),
+                wordEnd);
+    }
+}
+
+bool isLeadingBlank(QChar c)
+{
+    return IsBlankChar(c);
+}
+
+} // namespace
+
+PrettyPrintMode PrettyPrintModeFromSetting(int value)
+{
+    return (value >= 0 && value <= 3) ? PrettyPrintMode(value) : PrettyPrintMode::IndentOnly;
+}
+
+QString KeywordSpelling(QStringView word, PrettyPrintMode mode, const helpcollect &catalogue)
+{
+    if (word.isEmpty() || catalogue.FindKeywordIndex(word) < 0)
+        return {};
+    switch (mode) {
+    case PrettyPrintMode::IndentOnly:
+        return word.toString();
+    case PrettyPrintMode::AsInDocu:
+        return catalogue.CanonicalKeyword(word);
+    case PrettyPrintMode::Capitalized: {
+        QString s = asciiLowered(word);
+        if (s == u"if" || s == u"else" || s == u"endif" || s == u"pos" || s == u"del")
+            return s;
+        s[0] = s[0].toUpper();
+        return s;
+    }
+    case PrettyPrintMode::LowerCase:
+        return asciiLowered(word);
+    }
+    return {};
+}
+
+QString OptionSpelling(QStringView option, PrettyPrintMode mode)
+{
+    if (mode != PrettyPrintMode::Capitalized && mode != PrettyPrintMode::LowerCase)
+        return option.toString();
+    QString s = asciiLowered(option);
+    if (mode == PrettyPrintMode::Capitalized && !s.isEmpty()) {
+        const qsizetype at = (s.startsWith(u'-') && s.size() > 1) ? 1 : 0;
+        if (s[at] >= u'a' && s[at] <= u'z')
+            s[at] = QChar(s[at].unicode() - 32);
+    }
+    return s;
+}
+
+QString PrettyPrintText(QStringView text, PrettyPrintMode mode, helpcollect &catalogue)
+{
+    const std::vector<LineSpan> spans = SplitScriptLines(text);
+    QString out;
+    out.reserve(text.size() + text.size() / 4);
+    std::vector<char> code;
+    QString line;
+    int level = 0;
+    bool previousContinues = false;
+    const int count = int(spans.size());
+
+    auto trimmedAt = [&](int i) {
+        QStringView l = text.mid(spans[size_t(i)].start, spans[size_t(i)].length);
+        qsizetype k = 0;
+        while (k < l.size() && isLeadingBlank(l[k]))
+            ++k;
+        return l.mid(k);
+    };
+
+    for (int i = 0; i < count; ++i) {
+        const LineSpan &span = spans[size_t(i)];
+        const QStringView raw = text.mid(span.start, span.length);
+        const QStringView trimmed = trimmedAt(i);
+        const bool continues = IsContinuedLine(raw);
+        const bool statementStart = !previousContinues;
+
+        if (trimmed.startsWith(u"//") && i + 1 < count &&
+            trimmedAt(i + 1).left(7).compare(u"screen ", Qt::CaseInsensitive) == 0)
+            level = 0;
+
+        line = trimmed.toString();
+        if (statementStart && mode != PrettyPrintMode::IndentOnly && !line.isEmpty())
+            respellStatement(line, mode, catalogue, code);
+
+        const QStringView first = FirstWord(line);
+        auto is = [&](QStringView word) { return statementStart && equalsLower(first, word); };
+        if (is(u"endif") || is(u"else"))
+            level = qMax(0, level - 1);
+        const int indent = is(u"screen") ? 0 : is(u"using") ? level + 1 : level;
+
+        int next = indent;
+        if (is(u"if") || is(u"else"))
+            ++next;
+        if (is(u"using"))
+            --next;
+        if (continues && !previousContinues)
+            ++next;
+        if (!continues && previousContinues)
+            --next;
+        if (is(u"screen"))
+            next = 1;
+        level = qMax(0, next);
+        previousContinues = continues;
+
+        if (!line.isEmpty())
+            out.append(QString(indent * kIndentWidth, u' ')).append(line);
+        out.append(text.mid(span.end(), span.breakLength));
+    }
+    return out;
+}
+
+qsizetype MapPrettyPrintPosition(QStringView before, QStringView after, qsizetype position)
+{
+    const auto oldSpans = SplitScriptLines(before);
+    const auto newSpans = SplitScriptLines(after);
+    position = qBound<qsizetype>(0, position, before.size());
+    size_t line = 0;
+    while (line + 1 < oldSpans.size() && oldSpans[line + 1].start <= position)
+        ++line;
+    if (line >= newSpans.size())
+        return after.size();
+    auto indentOf = [](QStringView text, const LineSpan &s) {
+        qsizetype k = 0;
+        while (k < s.length && IsBlankChar(text[s.start + k]))
+            ++k;
+        return k == s.length ? qsizetype(0) : k; // a blank line has no indentation after
+    };
+    const LineSpan &o = oldSpans[line];
+    const LineSpan &n = newSpans[line];
+    const qsizetype column = qMin(position - o.start, o.length);
+    const qsizetype oldIndent = o.length == 0 ? 0 : indentOf(before, o);
+    const qsizetype newIndent = indentOf(after, n);
+    const qsizetype mapped =
+        column <= oldIndent ? qMin(column, newIndent) : column - oldIndent + newIndent;
+    return n.start + qBound<qsizetype>(0, mapped, n.length);
+}
+
+std::optional<QString> PrettyPrinter::Run(QStringView text, PrettyPrintMode mode,
+                                          helpcollect &catalogue)
+{
+    if (m_remembered && m_mode == mode && *m_remembered == text)
+        return std::nullopt;
+    QString result = PrettyPrintText(text, mode, catalogue);
+    m_remembered = result;
+    m_mode = mode;
+    return result;
+}
+
+} // namespace tovix::language

@@ -1,0 +1,113 @@
+#include "language/PrettyPrinterCommandLine.h"
+
+#include "core/ScriptFile.h"
+#include "core/ScriptFileWriter.h"
+#include "language/helpcollect.h"
+
+namespace tovix::language {
+
+bool IsPrettyPrintInvocation(const QStringList &arguments)
+{
+    for (const QString &a : arguments) {
+        if (a == u"--pretty-print" || a.startsWith(u"--pretty-print="))
+            return true;
+    }
+    return false;
+}
+
+std::optional<PrettyPrintCommand> ParsePrettyPrintCommand(const QStringList &arguments,
+                                                          QString *error)
+{
+    PrettyPrintCommand command;
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
+    bool seen = false;
+    for (const QString &a : arguments) {
+        if (a == u"--pretty-print") {
+            seen = true;
+        } else if (a.startsWith(u"--pretty-print=")) {
+            bool ok = false;
+            const int mode = a.mid(15).toInt(&ok);
+            if (!ok || mode < 0 || mode > 3)
+                return fail(QStringLiteral("--pretty-print: MODE must be 0, 1, 2 or 3"));
+            command.mode = PrettyPrintMode(mode);
+            seen = true;
+        } else if (a == u"--in-place") {
+            command.inPlace = true;
+        } else if (a == u"--check-format") {
+            command.checkFormat = true;
+        } else if (a.startsWith(u"--code-page=")) {
+            bool ok = false;
+            command.codePage = a.mid(12).toInt(&ok);
+            if (!ok)
+                return fail(QStringLiteral("--code-page: a number is needed"));
+        } else if (a.startsWith(u"--")) {
+            return fail(QStringLiteral("unknown option for --pretty-print: ") + a);
+        } else {
+            command.files << a;
+        }
+    }
+    if (!seen)
+        return fail(QStringLiteral("--pretty-print missing"));
+    if (command.inPlace && command.checkFormat)
+        return fail(QStringLiteral("--in-place and --check-format exclude each other"));
+    if (command.files.isEmpty())
+        return fail(QStringLiteral("--pretty-print: no files given"));
+    return command;
+}
+
+int RunPrettyPrintCommand(const PrettyPrintCommand &command, std::FILE *out, std::FILE *err)
+{
+    helpcollect catalogue;
+    int status = 0;
+    bool changes = false;
+    for (const QString &path : command.files) {
+        const core::ScriptLoad load = core::loadScriptFile(path, command.codePage);
+        if (!load.ok()) {
+            std::fprintf(err, "%s: %s\n", qPrintable(path),
+                         qPrintable(load.messageText.isEmpty() ? QStringLiteral("cannot be read")
+                                                               : load.messageText));
+            status = 2;
+            continue;
+        }
+        const QString pretty = PrettyPrintText(load.text, command.mode, catalogue);
+        const bool changed = pretty != load.text; // both have CR line ends
+        if (command.checkFormat) {
+            if (changed) {
+                std::fprintf(out, "%s\n", qPrintable(path));
+                changes = true;
+            }
+            continue;
+        }
+        // SaveAs keeps soft line breaks as they are: nothing but indentation and spelling moves.
+        const QByteArray bytes =
+            core::encodeScriptText(pretty, core::SaveKind::SaveAs, load.encoding, command.codePage);
+        if (!command.inPlace) {
+            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+            continue;
+        }
+        if (!changed)
+            continue;
+        if (load.hadInvalidBytes) {
+            // Writing the decoded text back would replace the undecodable bytes for good.
+            std::fprintf(err, "%s: not rewritten, it holds bytes that cannot be decoded\n",
+                         qPrintable(path));
+            status = 2;
+            continue;
+        }
+        const core::ScriptWriteResult written = core::writeScriptFileSafely(path, bytes, false);
+        if (!written.ok) {
+            std::fprintf(err, "%s: %s\n", qPrintable(path), qPrintable(written.errorText));
+            status = 2;
+        }
+    }
+    std::fflush(out);
+    if (status != 0)
+        return status;
+    return changes ? 1 : 0;
+}
+
+} // namespace tovix::language

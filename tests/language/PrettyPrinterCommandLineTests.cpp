@@ -1,0 +1,110 @@
+#include "language/PrettyPrinterCommandLine.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tovix::language;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct RunResult
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+RunResult run(const QStringList &arguments)
+{
+    RunResult r;
+    QString error;
+    const auto command = ParsePrettyPrintCommand(arguments, &error);
+    if (!command) {
+        r.status = 2;
+        r.err = error.toUtf8();
+        return r;
+    }
+    std::FILE *out = std::tmpfile();
+    std::FILE *err = std::tmpfile();
+    r.status = RunPrettyPrintCommand(*command, out, err);
+    for (auto [file, target] : {std::pair{out, &r.out}, std::pair{err, &r.err}}) {
+        std::rewind(file);
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            target->append(buffer, qsizetype(n));
+        std::fclose(file);
+    }
+    return r;
+}
+
+} // namespace
+
+TEST(PrettyPrinterCommandLineTest, Arguments)
+{
+    EXPECT_TRUE(IsPrettyPrintInvocation({"--pretty-print=2", "a.txt"}));
+    EXPECT_FALSE(IsPrettyPrintInvocation({"--pretty-printer", "a.txt"}));
+    QString error;
+    const auto parsed =
+        ParsePrettyPrintCommand({"--pretty-print=3", "--in-place", "a", "b"}, &error);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->mode, PrettyPrintMode::LowerCase);
+    EXPECT_TRUE(parsed->inPlace);
+    EXPECT_EQ(parsed->files, QStringList({"a", "b"}));
+    EXPECT_EQ(ParsePrettyPrintCommand({"--pretty-print", "a"}, &error)->mode,
+              PrettyPrintMode::IndentOnly);
+    for (const QStringList &bad :
+         {QStringList{"--pretty-print=4", "a"}, QStringList{"--pretty-print=x", "a"},
+          QStringList{"--pretty-print"},
+          QStringList{"--pretty-print", "--in-place", "--check-format", "a"},
+          QStringList{"--pretty-print", "--frobnicate", "a"}})
+        EXPECT_FALSE(ParsePrettyPrintCommand(bad, &error)) << bad.join(u' ').toStdString();
+}
+
+TEST(PrettyPrinterCommandLineTest, CheckFormatListsFilesThatWouldChange)
+{
+    QTemporaryDir dir;
+    const QString tidy = dir.filePath("tidy.txt"), messy = dir.filePath("messy.txt");
+    writeFile(tidy, "if V[a]\n  del F[a]\nendif\n"); // LF only: line ends do not count
+    writeFile(messy, "if V[a]\r\ndel F[a]\r\nendif\r\n");
+    const RunResult check = run({"--pretty-print", "--check-format", tidy, messy});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_EQ(check.out, (messy + u'\n').toUtf8());
+    EXPECT_EQ(run({"--pretty-print", "--check-format", tidy}).status, 0);
+    const RunResult missing = run({"--pretty-print", "--check-format", dir.filePath("none.txt")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_FALSE(missing.err.isEmpty());
+}
+
+TEST(PrettyPrinterCommandLineTest, InPlaceKeepsTheEncoding)
+{
+    QTemporaryDir dir;
+    const QString utf8 = dir.filePath("u.txt"), ansi = dir.filePath("a.txt");
+    writeFile(utf8, "\xEF\xBB\xBFif V[\xC3\xA4]\r\ninputfield (1,1) \"x\"\r\nendif\r\n");
+    writeFile(ansi, "if V[\xE4]\r\ninputfield (1,1) \"x\"\r\nendif\r\n"); // 1252
+    const RunResult toStdout = run({"--pretty-print=1", utf8});
+    EXPECT_EQ(toStdout.status, 0);
+    EXPECT_EQ(toStdout.out,
+              QByteArray("\xEF\xBB\xBFif V[\xC3\xA4]\r\n  InputField (1,1) \"x\"\r\nendif\r\n"));
+    EXPECT_EQ(readFile(utf8).mid(13, 3), QByteArray("inp")); // stdout left the file alone
+
+    EXPECT_EQ(run({"--pretty-print=1", "--in-place", utf8, ansi}).status, 0);
+    EXPECT_EQ(readFile(utf8), toStdout.out);
+    EXPECT_EQ(readFile(ansi), QByteArray("if V[\xE4]\r\n  InputField (1,1) \"x\"\r\nendif\r\n"));
+    EXPECT_EQ(run({"--pretty-print=1", "--check-format", utf8, ansi}).status, 0);
+}
