@@ -1,0 +1,170 @@
+#include "language/DocumentCheck.h"
+
+#include "language/CheckerTexts.h"
+#include "language/CheckReport.h"
+
+#include "core/UiText.h"
+#include "QtPrinting.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+using namespace tovix::language;
+
+namespace {
+
+class DocumentCheck : public ::testing::Test
+{
+protected:
+    void SetUp() override { tovix::core::setUiTextProvider(CheckerEnglishText); }
+    void TearDown() override { tovix::core::setUiTextProvider({}); }
+
+    // "line:column message | detail" per row, as the error list would show them.
+    static std::string rows(const QString &text, int codePage = 1252)
+    {
+        QStringList out;
+        const auto records = CheckDocument(text, QStringLiteral("s.txt"), codePage);
+        for (const SyntaxErrorRecord &r : records)
+            EXPECT_EQ(r.filePath, u"s.txt");
+        for (const CheckRow &row : MakeCheckRows(records, QStringLiteral("s.txt")))
+            out.append(QStringLiteral("%1:%2 %3 | %4")
+                           .arg(row.line)
+                           .arg(row.column)
+                           .arg(row.record.message, row.record.detail));
+        return out.join(u'\n').toStdString();
+    }
+    static std::string lines(const QStringList &expected)
+    {
+        return expected.join(u'\n').toStdString();
+    }
+};
+
+} // namespace
+
+TEST_F(DocumentCheck, SeveralRecordsPerLineInCheckOrderAndNestingLast)
+{
+    const QString text = QStringLiteral("if V[x]\r\ninputfeld \"abc (\r\nSet V[x] 'a'\r\n");
+    const auto records = CheckDocument(text, QStringLiteral("s.txt"), 1252);
+    QStringList keys;
+    for (const SyntaxErrorRecord &r : records)
+        keys.append(QStringLiteral("%1 %2").arg(r.line).arg(r.messageKey));
+    EXPECT_EQ(keys, (QStringList{"2 keywordnotfound", "2 ismissing", "2 ismissing",
+                                 "3 wrongquotationchar", "1 ifwithoutendif"}));
+    // The rows are in line order.
+    EXPECT_EQ(rows(text).substr(0, 12), "1:1 IF witho");
+}
+
+TEST_F(DocumentCheck, LineBreaksAndSoftBreaks)
+{
+    // CR, LF and CR LF each end a line; VT does not (the editor shows it inside the line).
+    EXPECT_EQ(rows(QStringLiteral("Set V[x] 1\r\nSet V[y] 2\rSet V[z] 3\ninputfeld")),
+              lines(QStringList{"4:1 Keyword not found | inputfeld   ->   inputfield   ?"}));
+    EXPECT_EQ(
+        rows(QStringLiteral("Set V[x] 1\vinputfeld\rendif")),
+        lines(QStringList{"2:1 ENDIF without IF | (Hint: Line number is only a supposition)"}));
+    EXPECT_TRUE(rows(QString()).empty());
+    EXPECT_TRUE(rows(QStringLiteral("\r\n\r\n")).empty());
+}
+
+TEST_F(DocumentCheck, ContinuedStatementsAreCheckedAsOne)
+{
+    // Reported on the first line; the column counts in the line where the token stands.
+    EXPECT_EQ(
+        rows(QStringLiteral("Set V[a] 1\rInputField (1,1) _\r  \"Label\" _\r\tsise=10\rendif _")),
+        lines((QStringList{"2:2 Option not found: sise= | sise=   ->   size=   ?",
+                           "5:1 ENDIF without IF | (Hint: Line number is only a supposition)"})));
+    const auto records =
+        CheckDocument(QStringLiteral("InputField (1,1) _\r  \"L\" sise=1"), QString(), 1252);
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].line, 1);
+    EXPECT_EQ(records[0].positionLine, 2);
+    EXPECT_EQ(records[0].positionColumn, 6);
+    // A continuation line is an empty line for the nesting check: this endif is absorbed.
+    EXPECT_EQ(
+        rows(QStringLiteral("if V[x] _\rendif")),
+        lines(QStringList{"1:1 IF without ENDIF | (Hint: Line number is only a supposition)"}));
+    // The continuation mark inside a string or a comment does not join.
+    EXPECT_EQ(rows(QStringLiteral("Set V[x] \"a _\"\rinputfeld")),
+              "2:1 Keyword not found | inputfeld   ->   inputfield   ?");
+    // A last line that continues has nothing to join.
+    EXPECT_TRUE(rows(QStringLiteral("Set V[x] 1 _")).empty());
+}
+
+TEST_F(DocumentCheck, ColumnsCountCodePointsOfThePhysicalLine)
+{
+    // Leading blanks removed for the checks still count, and a character outside the basic
+    // plane is one column.
+    EXPECT_EQ(rows(QStringLiteral("\t  Image (1,1) \"\U0001F600\" -bad")),
+              lines(QStringList{"1:20 Option not found: -bad | -bad -> dial= ?"}));
+}
+
+TEST_F(DocumentCheck, CharactersTheCodePageLacksBecomeQuestionMarks)
+{
+    const QString text = QStringLiteral("Set V[x] \u201Eabc");
+    EXPECT_EQ(rows(text, 1252),
+              lines(QStringList{"1:10 Please use straight double quotation marks \" | \u201Eabc"}));
+    EXPECT_TRUE(rows(text, 932).empty()); // Shift-JIS has no U+201E: the check sees "?"
+}
+
+// Bad input never crashes or hangs the check; the expected rows show it still reads sense.
+TEST_F(DocumentCheck, BadInput)
+{
+    const qsizetype mega = 4 * 1024 * 1024;
+    QString binary;
+    for (int i = 0; i < 70000; ++i)
+        binary.append(QChar(char16_t((i * 7919) % 0xFFFF)));
+    struct Case
+    {
+        const char *name;
+        QString text;
+        int minRows;
+        int maxRows;
+    };
+    const Case cases[] = {
+        {"zero characters", QString(1000, QChar(0)), 1, 1},
+        {"binary", binary, 1, 100000},
+        {"lone surrogates",
+         QStringLiteral("Set V[x] ") + QChar(0xD800) + QChar(0xDC00).unicode() + QChar(0xDFFF), 0,
+         0},
+        {"megabytes of blanks", QString(mega, u' ') + QStringLiteral("\rSet V[x] 1"), 0, 0},
+        {"one word of megabytes", QString(mega, u'a'), 1, 1},
+        // "=" alone is valid, "==" is not an option
+        {"megabytes of equals signs", QStringLiteral("Set ") + QString(mega, u'='), 1, 1},
+        // valid all along, and the last one lacks its value
+        {"megabytes of value options",
+         QStringLiteral("Set ") + QStringLiteral("table.=").repeated(mega / 7), 1, 1},
+        {"megabytes of flags",
+         QStringLiteral("Set ") + QStringLiteral("-upperCase ").repeated(mega / 11), 0, 0},
+        {"megabytes of brackets", QStringLiteral("Set ") + QString(mega, u'['), 1, 1},
+        {"megabytes of comments", QStringLiteral("Set V[x] 1 ") + QString(mega, u'/'), 0, 0},
+        {"megabytes of quotes", QStringLiteral("Set ") + QString(mega + 1, u'"'), 1, 1},
+        {"many continuation lines",
+         QStringLiteral("Set V[x] _\r").repeated(100000) + QStringLiteral("1"), 0, 0},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.name);
+        const qsizetype n = CheckDocument(t.text, QString(), 1252).size();
+        EXPECT_GE(n, t.minRows);
+        EXPECT_LE(n, t.maxRows);
+    }
+}
+
+TEST(CheckReport, RowsAreSortedAndRepeatedRowsDropped)
+{
+    SyntaxErrorRecord a;
+    a.line = 5;
+    a.detail = QStringLiteral("x");
+    a.message = QStringLiteral("first");
+    SyntaxErrorRecord b = a;
+    b.message = QStringLiteral("second"); // same line and detail: dropped
+    SyntaxErrorRecord c = a;
+    c.line = 2;
+    c.startPos = 3;
+    c.positionColumn = 3;
+    c.detail = QStringLiteral("tab\there");
+    const QList<CheckRow> rows = MakeCheckRows({a, b, c}, QStringLiteral("p.txt"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(FormatCheckRow(rows[0]), u"p.txt:2:4: first: tab?here");
+    EXPECT_EQ(FormatCheckRow(rows[1]), u"p.txt:5:1: first: x");
+}
