@@ -77,8 +77,54 @@ void respell(QString &line, const QString &lowerLine, const std::vector<char> &c
     }
 }
 
+struct OptionSpell
+{
+    QString lower;
+    QString spelling;
+    bool wordEnd = false;
+};
+
+// What one run needs per keyword, built on first use: the keyword's spelling and its
+// options with their spelling in the run's mode.
+struct KeywordSpell
+{
+    bool built = false;
+    QString spelling;
+    std::vector<OptionSpell> options;
+};
+
+class SpellCache
+{
+public:
+    SpellCache(const helpcollect &catalogue, PrettyPrintMode mode)
+        : m_catalogue(catalogue), m_mode(mode), m_keywords(size_t(catalogue.KeywordCount()) + 1)
+    {}
+
+    const KeywordSpell &at(int number, QStringView word)
+    {
+        KeywordSpell &k = m_keywords[size_t(number)];
+        if (!k.built) {
+            k.built = true;
+            k.spelling = KeywordSpelling(word, m_mode, m_catalogue);
+            for (int i = m_catalogue.OptionStart(number); i < m_catalogue.OptionEnd(number); ++i) {
+                const QString option = m_catalogue.Option(i);
+                if (option.size() < 2)
+                    continue; // "=" has no spelling
+                k.options.push_back({asciiLowered(option), OptionSpelling(option, m_mode),
+                                     option.back().isLetterOrNumber()});
+            }
+        }
+        return k;
+    }
+
+private:
+    const helpcollect &m_catalogue;
+    PrettyPrintMode m_mode;
+    std::vector<KeywordSpell> m_keywords;
+};
+
 void respellStatement(QString &line, PrettyPrintMode mode, helpcollect &catalogue,
-                      std::vector<char> &code)
+                      SpellCache &cache, std::vector<char> &code)
 {
     const QStringView first = FirstWord(line);
     if (first.isEmpty())
@@ -86,14 +132,16 @@ void respellStatement(QString &line, PrettyPrintMode mode, helpcollect &catalogu
     const int number = catalogue.FindKeywordIndex(first);
     if (number < 0)
         return;
-    const QString spelled = KeywordSpelling(first, mode, catalogue);
-    if (!spelled.isEmpty() && spelled != first)
-        line.replace(0, first.size(), spelled); // the line has no leading blanks here
+    const KeywordSpell &keyword = cache.at(number, first);
+    if (!keyword.spelling.isEmpty() && keyword.spelling != first)
+        line.replace(0, first.size(), keyword.spelling); // the line has no leading blanks here
     const qsizetype from = first.size();
+    if (from == line.size())
+        return;
 
     const QString lowerLine = asciiLowered(line);
     markCode(line, code);
-    const QString lowerKeyword = lowerLine.left(from);
+    const QStringView lowerKeyword = QStringView(lowerLine).left(from);
     if (lowerKeyword == u"callvb" || lowerKeyword == u"callvbasync") {
         const QString target = CallTargetOfStatement(line);
         if (!target.isEmpty() && catalogue.DescribeCall(target) > 0) {
@@ -104,15 +152,22 @@ void respellStatement(QString &line, PrettyPrintMode mode, helpcollect &catalogu
             }
         }
     }
-    const int start = catalogue.OptionStart(number);
-    const int end = catalogue.OptionEnd(number);
-    for (int i = start; i < end; ++i) {
-        const QString option = catalogue.Option(i);
-        if (option.size() < 2)
-            continue; // "=" has no spelling
-        const bool wordEnd = option.back().isLetterOrNumber();
-        respell(line, lowerLine, code, from, asciiLowered(option), OptionSpelling(option, mode),
-                wordEnd);
+    if (keyword.options.empty())
+        return;
+    // Every position in code after a blank may start an option.
+    for (qsizetype at = from + 1; at < line.size(); ++at) {
+        if (!code[size_t(at)] || !IsBlankChar(line[at - 1]))
+            continue;
+        const QStringView rest = QStringView(lowerLine).mid(at);
+        for (const OptionSpell &option : keyword.options) {
+            if (option.lower[0] != rest[0] || !rest.startsWith(option.lower))
+                continue;
+            const qsizetype end = at + option.lower.size();
+            if (option.wordEnd && end < line.size() && isWordChar(line[end]))
+                continue;
+            if (QStringView(line).mid(at, option.lower.size()) != option.spelling)
+                line.replace(at, option.lower.size(), option.spelling);
+        }
     }
 }
 
@@ -169,6 +224,7 @@ QString PrettyPrintText(QStringView text, PrettyPrintMode mode, helpcollect &cat
     QString out;
     out.reserve(text.size() + text.size() / 4);
     std::vector<char> code;
+    SpellCache cache(catalogue, mode);
     QString line;
     int level = 0;
     bool previousContinues = false;
@@ -195,7 +251,7 @@ QString PrettyPrintText(QStringView text, PrettyPrintMode mode, helpcollect &cat
 
         line = trimmed.toString();
         if (statementStart && mode != PrettyPrintMode::IndentOnly && !line.isEmpty())
-            respellStatement(line, mode, catalogue, code);
+            respellStatement(line, mode, catalogue, cache, code);
 
         const QStringView first = FirstWord(line);
         auto is = [&](QStringView word) { return statementStart && equalsLower(first, word); };
