@@ -1,5 +1,6 @@
 #include "CheckCommand.h"
 
+#include "core/LocalizationManager.h"
 #include "core/ScriptFile.h"
 #include "core/UiText.h"
 #include "language/CheckerTexts.h"
@@ -26,12 +27,22 @@ void write(std::FILE *file, const QString &text)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
 }
 
-// The message texts for a language. Until the text table is read here, every language
-// gets the English texts.
-void installTexts(const QString &language)
+// The message texts for a language code ("en", "de", ... as in the text table's header):
+// the text table in that language; an unknown code counts as English. Without a readable
+// table (its message goes to stderr) the built-in English texts are used.
+void installTexts(const QString &languageCode)
 {
-    Q_UNUSED(language);
-    core::setUiTextProvider(language::CheckerEnglishText);
+    int id = 1;
+    for (const core::LanguageInfo &info : core::languageTable()) {
+        if (languageCode == QStringView(info.code))
+            id = info.id;
+    }
+    core::LocalizationManager &texts = core::LocalizationManager::Instance();
+    if (!texts.LoadTable(QStringLiteral("ui.csv"))) {
+        core::setUiTextProvider(language::CheckerEnglishText);
+        return;
+    }
+    texts.SetLanguage(id);
 }
 
 bool isScriptName(const QString &name)
