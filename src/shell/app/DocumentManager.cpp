@@ -1,0 +1,345 @@
+#include "shell/app/DocumentManager.h"
+
+#include "core/BackupWriter.h"
+#include "core/Settings.h"
+#include "core/UiText.h"
+#include "shell/app/Prompts.h"
+#include "shell/app/RecentFiles.h"
+#include "shell/app/ScriptSession.h"
+#include "shell/app/ShellSettings.h"
+#include "shell/editor/EditorView.h"
+#include "shell/editor/ErrorMarks.h"
+#include "shell/frame/CommandRegistry.h"
+#include "shell/frame/CommandTable.h"
+#include "shell/frame/DocumentTabs.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/frame/RibbonBar.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace tovix::shell {
+
+DocumentManager::DocumentManager(MainFrame &frame, ShellSettings &settings)
+    : QObject(&frame), m_frame(frame), m_settings(settings),
+      m_lastEncoding([&settings](const QString &name, quint32 value) {
+          settings.writeNumber(name, int(value));
+      }),
+      m_recent(std::make_unique<RecentFiles>(settings))
+{
+    m_frame.ribbon()->setRecentFiles(m_recent->paths());
+    connect(m_frame.ribbon(), &RibbonBar::recentFileChosen, this,
+            [this](const QString &path) { OpenDocumentFile(path); });
+    connect(m_frame.documents(), &QTabWidget::currentChanged, this,
+            &DocumentManager::onCurrentChanged);
+    connect(m_frame.documents(), &QTabWidget::tabCloseRequested, this, [this](int index) {
+        if (auto *view = qobject_cast<EditorView *>(m_frame.documents()->widget(index)))
+            closeView(view);
+    });
+    connect(&m_frame, &MainFrame::filesDropped, this, [this](const QStringList &paths) {
+        for (const QString &path : paths)
+            OpenDocumentFile(path);
+    });
+    m_frame.canClose = [this] { return closeAll(); };
+    installCommands();
+}
+
+DocumentManager::~DocumentManager() = default;
+
+void DocumentManager::installCommands()
+{
+    CommandRegistry &c = m_frame.commands();
+    c.setHandler(cmd::FileNew, [this] { newDocument(); });
+    c.setHandler(cmd::FileOpen, [this] {
+        const QString path = QFileDialog::getOpenFileName(
+            &m_frame, core::UiText(u"ribbon_open"), QString(),
+            QStringLiteral("Tovix Script Files (*.txt *.vbs);;All files (*)"));
+        if (!path.isEmpty())
+            OpenDocumentFile(path);
+    });
+    c.setHandler(cmd::FileSave, [this] {
+        if (ScriptSession *s = activeSession())
+            save(s);
+    });
+    c.setHandler(cmd::FileSaveAs, [this] {
+        if (ScriptSession *s = activeSession())
+            saveAs(s);
+    });
+    c.setHandler(cmd::FileSaveAll, [this] { saveAll(); });
+    c.setHandler(cmd::FileClose, [this] {
+        if (EditorView *v = activeView())
+            closeView(v);
+    });
+    c.setHandler(cmd::WindowNew, [this] { newWindow(); });
+}
+
+int DocumentManager::codePage() const
+{
+    const int cp = m_settings.number(core::setting::kAnsiCodePage);
+    return cp > 0 ? cp : 1252;
+}
+
+core::SaveSettings DocumentManager::saveSettings() const
+{
+    core::SaveSettings s;
+    s.savePolicy = m_settings.number(core::setting::kFilesaveEncoding);
+    s.deleteBeforeUpdate = m_settings.number(core::setting::kDeleteBeforeUpdate) != 0;
+    return s;
+}
+
+core::DocumentServices DocumentManager::makeServices()
+{
+    core::DocumentServices services;
+    services.saveAsDialog =
+        [this](const core::SaveAsRequest &request) -> std::optional<core::SaveAsChoice> {
+        if (saveAsDialog)
+            return saveAsDialog(request);
+        const QStringList filters = core::saveAsFilterEntries(request.filterList);
+        QFileDialog dialog(&m_frame, core::UiText(u"ribbon_save_as"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setNameFilters(filters);
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        if (!request.initialPath.isEmpty())
+            dialog.selectFile(request.initialPath);
+        if (!request.overwritePrompt)
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return core::SaveAsChoice{dialog.selectedFiles().first(),
+                                  int(filters.indexOf(dialog.selectedNameFilter())) + 1};
+    };
+    services.showMessage = [this](const core::DocumentMessage &m) {
+        showPrompt(
+            {&m_frame, m.title, m.text,
+             m.icon == core::DocumentMessage::Icon::Error ? PromptIcon::Error : PromptIcon::Warning,
+             PromptButtons::Ok});
+    };
+    services.addToRecentFiles = [this](const QString &path) {
+        m_recent->add(path);
+        m_frame.ribbon()->setRecentFiles(m_recent->paths());
+    };
+    services.showEncodingName = [this](const QString &name) { m_frame.ShowEncodingName(name); };
+    core::BackupWriter writer([this](const core::BackupMessage &m) {
+        showPrompt(
+            {&m_frame, m.title, m.text,
+             m.icon == core::BackupMessage::Icon::Warning ? PromptIcon::Warning : PromptIcon::None,
+             PromptButtons::Ok});
+    });
+    services.backupBeforeSave =
+        core::makeBackupHook(writer, [this] { return m_settings.core().backup(); });
+    services.confirmSaveWithReplacedBytes = [this](const core::ScriptDocument &) {
+        return showPrompt({&m_frame,
+                           {},
+                           core::UiText(u"warning_invalid_utf8_save"),
+                           PromptIcon::Warning,
+                           PromptButtons::YesNo}) == PromptAnswer::Yes;
+    };
+    return services;
+}
+
+EditorView *DocumentManager::show(ScriptSession *session, EditorView *view)
+{
+    m_frame.documents()->addDocument(view, session->captionOf(view),
+                                     session->document().filePath());
+    connect(&view->errors(), &ErrorMarks::entriesChanged, this,
+            [this, view] { UpdateTabColour(view); });
+    connect(view, &EditorView::textEdited, this, [this] { m_frame.ClearSyntaxMessage(); });
+    view->setFocus();
+    return view;
+}
+
+void DocumentManager::refreshTabs(ScriptSession *session)
+{
+    for (EditorView *view : session->views()) {
+        m_frame.documents()->setTitle(view, session->captionOf(view));
+        m_frame.documents()->setPath(view, session->document().filePath());
+    }
+}
+
+ScriptSession *DocumentManager::newDocument()
+{
+    auto *session = new ScriptSession(m_settings, m_lastEncoding, makeServices(), this);
+    session->document().OnNewDocument(codePage());
+    connect(session, &ScriptSession::titleChanged, this, [this, session] { refreshTabs(session); });
+    m_sessions.append(session);
+    show(session, session->primaryView());
+    return session;
+}
+
+ScriptSession *DocumentManager::OpenDocumentFile(const std::optional<QString> &path)
+{
+    QStringList openPaths;
+    for (ScriptSession *s : std::as_const(m_sessions))
+        openPaths.append(s->document().filePath());
+    const core::OpenDecision decision = core::resolveOpenDocumentFile(path, openPaths, *this);
+    switch (decision.action) {
+    case core::OpenDecision::Action::Refused:
+        return nullptr;
+    case core::OpenDecision::Action::Activate: {
+        ScriptSession *session = m_sessions.value(decision.openIndex);
+        if (session && session->primaryView()) {
+            m_frame.documents()->setCurrentWidget(session->primaryView());
+            session->primaryView()->setFocus();
+        }
+        return session;
+    }
+    case core::OpenDecision::Action::Open:
+        break;
+    }
+    auto *session = new ScriptSession(m_settings, m_lastEncoding, makeServices(), this);
+    if (!session->document().OnOpenDocument(decision.path, codePage())) {
+        delete session->primaryView();
+        delete session;
+        return nullptr;
+    }
+    connect(session, &ScriptSession::titleChanged, this, [this, session] { refreshTabs(session); });
+    m_sessions.append(session);
+    show(session, session->primaryView());
+    m_recent->add(session->document().filePath());
+    m_frame.ribbon()->setRecentFiles(m_recent->paths());
+    m_frame.ShowEncodingName(session->document().encodingName());
+    if (session->document().hadInvalidBytes()) {
+        showPrompt({&m_frame,
+                    {},
+                    core::UiText(u"warning_invalid_utf8_open"),
+                    PromptIcon::Warning,
+                    PromptButtons::Ok});
+    }
+    return session;
+}
+
+ScriptSession *DocumentManager::sessionOf(const EditorView *view) const
+{
+    for (ScriptSession *s : m_sessions) {
+        if (s->views().contains(const_cast<EditorView *>(view)))
+            return s;
+    }
+    return nullptr;
+}
+
+EditorView *DocumentManager::activeView() const
+{
+    return qobject_cast<EditorView *>(m_frame.documents()->currentWidget());
+}
+
+ScriptSession *DocumentManager::activeSession() const
+{
+    return sessionOf(activeView());
+}
+
+core::SaveOutcome DocumentManager::save(ScriptSession *session)
+{
+    const core::SaveOutcome outcome = session->document().Save(saveSettings());
+    if (outcome == core::SaveOutcome::Saved) {
+        for (EditorView *v : session->views())
+            v->setModified(false);
+    }
+    refreshTabs(session);
+    return outcome;
+}
+
+core::SaveOutcome DocumentManager::saveAs(ScriptSession *session)
+{
+    const core::SaveOutcome outcome = session->document().SaveAs(saveSettings());
+    if (outcome == core::SaveOutcome::Saved) {
+        for (EditorView *v : session->views())
+            v->setModified(false);
+        m_frame.ribbon()->setRecentFiles(m_recent->paths());
+    }
+    refreshTabs(session);
+    return outcome;
+}
+
+bool DocumentManager::saveAll()
+{
+    bool ok = true;
+    for (ScriptSession *s : std::as_const(m_sessions))
+        ok = save(s) != core::SaveOutcome::Failed && ok;
+    return ok;
+}
+
+EditorView *DocumentManager::newWindow()
+{
+    ScriptSession *session = activeSession();
+    if (!session)
+        return nullptr;
+    EditorView *view = session->addView();
+    show(session, view);
+    refreshTabs(session);
+    return view;
+}
+
+bool DocumentManager::closeView(EditorView *view)
+{
+    ScriptSession *session = sessionOf(view);
+    if (!session)
+        return true;
+    if (session->views().size() == 1 && session->document().isModified()) {
+        const QString text =
+            core::formatWithString(core::UiText(u"save_changes_question"),
+                                   QString(session->document().title()).remove(u'*'));
+        switch (
+            showPrompt({&m_frame, {}, text, PromptIcon::Question, PromptButtons::YesNoCancel})) {
+        case PromptAnswer::Cancel:
+            return false;
+        case PromptAnswer::Yes:
+            if (save(session) != core::SaveOutcome::Saved)
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    const int index = m_frame.documents()->indexOf(view);
+    if (index >= 0)
+        m_frame.documents()->removeTab(index);
+    const bool last = session->removeView(view);
+    view->deleteLater();
+    if (last) {
+        m_sessions.removeOne(session);
+        session->deleteLater();
+    }
+    return true;
+}
+
+bool DocumentManager::closeAll()
+{
+    while (EditorView *view = activeView()) {
+        if (!closeView(view))
+            return false;
+    }
+    return true;
+}
+
+void DocumentManager::UpdateTabColour(EditorView *view)
+{
+    m_frame.documents()->setTabColour(view, view->errors().hasErrors() ? DocumentTabs::errorColour()
+                                                                       : QColor());
+}
+
+void DocumentManager::onCurrentChanged()
+{
+    EditorView *view = activeView();
+    if (ScriptSession *s = sessionOf(view))
+        m_frame.ShowEncodingName(s->document().encodingName());
+    emit activeViewChanged(view);
+}
+
+void DocumentManager::showMessage(const QString &text, Icon icon)
+{
+    showPrompt({&m_frame,
+                {},
+                text,
+                icon == Icon::Error         ? PromptIcon::Error
+                : icon == Icon::Information ? PromptIcon::Information
+                                            : PromptIcon::None,
+                PromptButtons::Ok});
+}
+
+bool DocumentManager::askYesNo(const QString &text)
+{
+    return showPrompt({&m_frame, {}, text, PromptIcon::Question, PromptButtons::YesNo}) ==
+           PromptAnswer::Yes;
+}
+
+} // namespace tovix::shell

@@ -1,0 +1,79 @@
+// The open scripts of the main window and the file commands: New, Open, Save, Save As,
+// Save All, Close, the recent-file list, New Window, and OpenDocumentFile, the one way every
+// script is opened (command line, hand-over, dropped files, recent files, the runtime).
+//
+// It fills the document model's services with the windows: the save dialog, message
+// boxes, the status bar's encoding field, the recent-file list and the backup before save.
+#pragma once
+
+#include "core/DocumentOpening.h"
+#include "core/ScriptDocument.h"
+
+#include <QList>
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tovix::shell {
+
+class EditorView;
+class MainFrame;
+class RecentFiles;
+class ScriptSession;
+class ShellSettings;
+
+class DocumentManager : public QObject, private core::DocumentOpeningUi
+{
+    Q_OBJECT
+public:
+    DocumentManager(MainFrame &frame, ShellSettings &settings);
+    ~DocumentManager() override;
+
+    ScriptSession *newDocument();
+    // nullopt: the caller had no readable text. Returns the session shown, or null.
+    ScriptSession *OpenDocumentFile(const std::optional<QString> &path);
+    ScriptSession *activeSession() const;
+    EditorView *activeView() const;
+    ScriptSession *sessionOf(const EditorView *view) const;
+    const QList<ScriptSession *> &sessions() const { return m_sessions; }
+    RecentFiles &recentFiles() { return *m_recent; }
+
+    core::SaveOutcome save(ScriptSession *session);
+    core::SaveOutcome saveAs(ScriptSession *session);
+    bool saveAll();
+    EditorView *newWindow();
+    // Closes one window; the last window of a modified script asks to save it first.
+    bool closeView(EditorView *view);
+    bool closeAll();
+
+    // Colours the view's tab light red while it has error entries.
+    void UpdateTabColour(EditorView *view);
+
+    // Replaces the save dialog (tests).
+    std::function<std::optional<core::SaveAsChoice>(const core::SaveAsRequest &)> saveAsDialog;
+
+signals:
+    void activeViewChanged(EditorView *view);
+
+private:
+    void showMessage(const QString &text, Icon icon) override;
+    bool askYesNo(const QString &text) override;
+
+    core::DocumentServices makeServices();
+    core::SaveSettings saveSettings() const;
+    int codePage() const;
+    EditorView *show(ScriptSession *session, EditorView *view);
+    void refreshTabs(ScriptSession *session);
+    void onCurrentChanged();
+    void installCommands();
+
+    MainFrame &m_frame;
+    ShellSettings &m_settings;
+    core::LastEncodingState m_lastEncoding;
+    std::unique_ptr<RecentFiles> m_recent;
+    QList<ScriptSession *> m_sessions;
+};
+
+} // namespace tovix::shell

@@ -1,0 +1,98 @@
+#include "shell/app/EditorApplication.h"
+
+#include "core/LocalizationManager.h"
+#include "core/Settings.h"
+#include "core/Startup.h"
+#include "hostlink/HostLinkCallDescriber.h"
+#include "platform/SettingsStore.h"
+#include "platform/SingleInstance.h"
+#include "shell/app/DocumentManager.h"
+#include "shell/app/Prompts.h"
+#include "shell/app/ShellSettings.h"
+#include "shell/editor/EditCommands.h"
+#include "shell/editor/ViewColouring.h"
+#include "shell/frame/MainFrame.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace tovix::shell {
+
+EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *profile)
+    : m_settings(std::make_unique<ShellSettings>(settings, profile))
+{
+    m_frame = new MainFrame(*m_settings);
+    m_documents = new DocumentManager(*m_frame, *m_settings);
+    m_edit = new EditCommands(*m_frame, *m_documents);
+}
+
+EditorWindow::~EditorWindow()
+{
+    delete m_frame;
+}
+
+void EditorWindow::openHandedOver(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        m_documents->OpenDocumentFile(path);
+    // Bring the window to the front, keeping it maximised when it was.
+    if (m_frame->isMinimized())
+        m_frame->showNormal();
+    m_frame->show();
+    m_frame->raise();
+    m_frame->activateWindow();
+}
+
+int runEditor(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tovix Script Editor Pro"));
+    QApplication::setOrganizationName(QStringLiteral("Pelorinex"));
+
+    const std::unique_ptr<platform::SettingsStore> store = platform::openSettingsStore();
+    const std::unique_ptr<platform::SettingsStore> profile = platform::openProfileStore();
+    core::Settings settings(store.get());
+    core::startCoreServices(
+        core::LocalizationManager::Instance(), settings, core::defaultLanguageFromEnvironment(),
+        QStringLiteral("ui.csv"), [](const QString &text) {
+            showPrompt({nullptr, {}, text, PromptIcon::None, PromptButtons::Ok});
+        });
+
+    const QStringList arguments = QApplication::arguments().mid(1);
+    std::vector<std::string> plain;
+    for (const QString &a : arguments)
+        plain.push_back(a.toStdString());
+    const std::unique_ptr<platform::SingleInstance> guard = platform::createSingleInstance();
+    const platform::SingleInstance::Role role =
+        guard->acquire({platform::absoluteArguments(plain)});
+    if (role == platform::SingleInstance::Role::HandedOver ||
+        role == platform::SingleInstance::Role::NotHandedOver)
+        return 0;
+
+    hostlink::HostLinkCallDescriber describer;
+    CallDescriptions::instance().setDescriber(&describer);
+
+    EditorWindow window(settings, profile.get());
+    window.frame().restorePlacement();
+    window.frame().show();
+
+    guard->setReady([&window](const platform::HandOver &handOver) {
+        QStringList paths;
+        for (const std::string &p : handOver.paths)
+            paths.append(QString::fromStdString(p));
+        QMetaObject::invokeMethod(
+            &window.frame(), [&window, paths] { window.openHandedOver(paths); },
+            Qt::QueuedConnection);
+    });
+    if (!arguments.isEmpty()) {
+        QTimer::singleShot(0, &window.frame(), [&window, arguments] {
+            for (const QString &path : arguments)
+                window.documents().OpenDocumentFile(path);
+        });
+    }
+    const int code = app.exec();
+    CallDescriptions::instance().setDescriber(nullptr);
+    return code;
+}
+
+} // namespace tovix::shell

@@ -1,0 +1,51 @@
+// Start-up of the editor: texts and settings, the single-instance guard (a later start hands
+// its files to the running editor and ends), the main window with its features, the files
+// of the command line, and the hand-overs of later starts.
+#pragma once
+
+#include <QStringList>
+
+#include <memory>
+
+namespace tovix::core {
+class Settings;
+}
+namespace tovix::platform {
+class SettingsStore;
+class SingleInstance;
+} // namespace tovix::platform
+
+namespace tovix::shell {
+
+class DocumentManager;
+class EditCommands;
+class MainFrame;
+class ShellSettings;
+
+// Everything one main window needs, built in order. Tests build it without a guard.
+class EditorWindow
+{
+public:
+    // settings and profile are not owned; profile may be null (memory only).
+    EditorWindow(core::Settings &settings, platform::SettingsStore *profile);
+    ~EditorWindow();
+
+    MainFrame &frame() { return *m_frame; }
+    DocumentManager &documents() { return *m_documents; }
+    EditCommands &editCommands() { return *m_edit; }
+    ShellSettings &settings() { return *m_settings; }
+
+    // Opens each path through OpenDocumentFile and brings the window to the front.
+    void openHandedOver(const QStringList &paths);
+
+private:
+    std::unique_ptr<ShellSettings> m_settings;
+    MainFrame *m_frame = nullptr; // owned
+    DocumentManager *m_documents = nullptr;
+    EditCommands *m_edit = nullptr;
+};
+
+// The editor's main(): returns the process exit code.
+int runEditor(int argc, char **argv);
+
+} // namespace tovix::shell

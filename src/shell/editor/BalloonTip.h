@@ -1,0 +1,49 @@
+// A balloon that points at a spot on the screen and shows a short text, optionally with a
+// title, for about ten seconds. It closes earlier when the focus moves, when the user
+// clicks anywhere, or when the application loses the active window. Each call shows a new
+// balloon; earlier ones keep their own lifetime.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+class QTimer;
+
+namespace tovix::shell {
+
+class BalloonTip : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kLifetimeMs = 10000;
+    static constexpr int kTickMs = 30;
+    static constexpr int kMaxWidth = 250;
+
+    // Shows a balloon pointing at anchor (global coordinates). An empty text shows nothing
+    // and returns null.
+    static BalloonTip *showBalloon(const QString &title, const QString &text, QPoint anchor,
+                                   QWidget *owner);
+
+    QString text() const { return m_text; }
+    int ticks() const { return m_ticks; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    BalloonTip(const QString &title, const QString &text, QPoint anchor);
+    void tick();
+    void end();
+
+    QString m_title;
+    QString m_text;
+    QPoint m_anchor;
+    QTimer *m_timer = nullptr;
+    int m_ticks = 0;
+    bool m_armed = false; // focus watching starts once the balloon is up
+};
+
+} // namespace tovix::shell

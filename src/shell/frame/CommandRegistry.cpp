@@ -1,0 +1,87 @@
+#include "shell/frame/CommandRegistry.h"
+
+#include "core/LocalizationManager.h"
+#include "core/UiText.h"
+#include "shell/frame/CommandTable.h"
+#include "shell/frame/IconFactory.h"
+#include "shell/frame/RibbonTooltip.h"
+
+#include <QAction>
+#include <QWidget>
+
+namespace tovix::shell {
+
+CommandRegistry::CommandRegistry(QWidget *owner) : QObject(owner)
+{
+    for (const CommandSpec &spec : allCommands()) {
+        auto *action = new QAction(owner);
+        // Language names are shown in their own language, never translated.
+        const core::LanguageInfo *language = core::languageByMenuCommand(spec.id);
+        const QString caption =
+            language ? QString::fromUtf16(language->menuText) : core::UiText(spec.key);
+        action->setText(caption);
+        action->setIconText(caption);
+        if (!language && spec.key[0] != 0) {
+            const RibbonTooltip tip = ribbonTooltipFor(spec.key);
+            action->setToolTip(
+                tip.description.isEmpty()
+                    ? tip.tooltip
+                    : QStringLiteral("<b>%1</b><br>%2")
+                          .arg(tip.tooltip.toHtmlEscaped(), tip.description.toHtmlEscaped()));
+            action->setWhatsThis(tip.description);
+        }
+        action->setStatusTip(commandPrompt(spec.id));
+        action->setIcon(commandIcon(spec.icon));
+        action->setCheckable(spec.kind == CommandKind::Check);
+        action->setData(spec.id);
+        if (spec.shortcut[0] != 0) {
+            action->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut)));
+            action->setShortcutContext(Qt::WindowShortcut);
+            owner->addAction(action);
+        }
+        const int id = spec.id;
+        connect(action, &QAction::triggered, this, [this, id] { trigger(id); });
+        m_actions.insert(id, action);
+    }
+}
+
+QAction *CommandRegistry::action(int id) const
+{
+    return m_actions.value(id, nullptr);
+}
+
+void CommandRegistry::setHandler(int id, std::function<void()> handler)
+{
+    m_handlers.insert(id, std::move(handler));
+}
+
+void CommandRegistry::trigger(int id)
+{
+    if (auto it = m_handlers.constFind(id); it != m_handlers.constEnd() && *it) {
+        (*it)();
+        return;
+    }
+    const CommandSpec *spec = findCommand(id);
+    if (spec && spec->kind == CommandKind::Menu)
+        return; // menu buttons do nothing themselves
+    if (spec && spec->kind == CommandKind::Check)
+        setChecked(id, !action(id)->isChecked()); // the click changed nothing
+    emit unavailable(id, core::UiText(u"command_not_available_yet"));
+}
+
+void CommandRegistry::setChecked(int id, bool checked)
+{
+    if (QAction *a = action(id)) {
+        const bool blocked = a->blockSignals(true);
+        a->setChecked(checked);
+        a->blockSignals(blocked);
+    }
+}
+
+void CommandRegistry::setEnabled(int id, bool enabled)
+{
+    if (QAction *a = action(id))
+        a->setEnabled(enabled);
+}
+
+} // namespace tovix::shell

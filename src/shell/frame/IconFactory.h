@@ -1,0 +1,16 @@
+// The command icons, drawn at run time: a rounded tile in the command group's colour with
+// a white glyph. Drawing them keeps the icons sharp at every scale factor and needs no image
+// files; the name is the icon field of the command table.
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+namespace tovix::shell {
+
+QIcon commandIcon(const char *name);
+
+// The caption bar's status icons by status kind: "ok", "error", "warning", "wysiwyg", "info".
+QIcon statusIcon(const char *name);
+
+} // namespace tovix::shell

@@ -1,0 +1,250 @@
+#include "shell/frame/MainFrame.h"
+
+#include "core/LocalizationManager.h"
+#include "core/Settings.h"
+#include "core/UiText.h"
+#include "shell/app/Prompts.h"
+#include "shell/app/ShellSettings.h"
+#include "shell/frame/AppLook.h"
+#include "shell/frame/CaptionBar.h"
+#include "shell/frame/CommandRegistry.h"
+#include "shell/frame/CommandTable.h"
+#include "shell/frame/DockPanes.h"
+#include "shell/frame/DocumentTabs.h"
+#include "shell/frame/RibbonBar.h"
+#include "shell/frame/WindowsDialog.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace tovix::shell {
+namespace {
+
+const QString kProfileSection = core::kProfileSection.toString();
+const QString kPlacementEntry = QStringLiteral("WindowState.MainFrame");
+
+} // namespace
+
+MainFrame::MainFrame(ShellSettings &settings, QWidget *parent)
+    : QMainWindow(parent), m_settings(settings)
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(QStringLiteral("Tovix Script Editor Pro"));
+    setAcceptDrops(true);
+    setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
+                   QMainWindow::AllowTabbedDocks);
+
+    m_commands = new CommandRegistry(this);
+    m_ribbon = new RibbonBar(*m_commands, this);
+    setMenuWidget(m_ribbon);
+
+    auto *centre = new QWidget(this);
+    auto *column = new QVBoxLayout(centre);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_captionBar = new CaptionBar(centre);
+    m_documents = new DocumentTabs(centre);
+    column->addWidget(m_captionBar);
+    column->addWidget(m_documents, 1);
+    setCentralWidget(centre);
+
+    m_leftPane = new QLabel(QStringLiteral("Tovix Editor Pro"), this);
+    m_leftPane->setMinimumWidth(300);
+    m_rightPane = new QLabel(this);
+    statusBar()->addWidget(m_leftPane, 1);
+    statusBar()->addPermanentWidget(m_rightPane);
+
+    m_panes = new DockPanes(*this, settings);
+    connect(m_captionBar, &CaptionBar::buttonClicked, this,
+            [this] { m_commands->trigger(cmd::ShowSyntaxErrors); });
+    connect(m_commands, &CommandRegistry::unavailable, this,
+            [this](int, const QString &text) { showStatusText(text); });
+
+    m_appLook =
+        settings.profile(QString(), QStringLiteral("ApplicationLook"), kDefaultAppLook).toInt();
+    applyAppLook(this, m_appLook);
+    installFrameCommands();
+    resize(1200, 800);
+}
+
+MainFrame::~MainFrame() = default;
+
+void MainFrame::installFrameCommands()
+{
+    CommandRegistry &c = *m_commands;
+    for (int look : {cmd::LookBlue, cmd::LookBlack, cmd::LookSilver, cmd::LookAqua, cmd::LookVs2008,
+                     cmd::LookWindows7})
+        c.setHandler(look, [this, look] { setAppLook(look); });
+    updateLookChecks();
+
+    c.setHandler(cmd::PinWindow, [this] { setAlwaysOnTop(!m_alwaysOnTop); });
+    c.setHandler(cmd::ViewCaptionBar, [this] { toggleCaptionBar(); });
+    c.setHandler(cmd::ViewStatusBar, [this] {
+        statusBar()->setVisible(!statusBar()->isVisible());
+        m_commands->setChecked(cmd::ViewStatusBar, statusBar()->isVisible());
+    });
+    const QStringView saveStates = core::setting::kSaveWindowStates;
+    c.setHandler(cmd::SaveWindowStates, [this, saveStates] {
+        const int value = m_settings.number(saveStates) ? 0 : 1;
+        m_settings.writeNumber(saveStates, value);
+        m_commands->setChecked(cmd::SaveWindowStates, value != 0);
+    });
+    c.setChecked(cmd::ViewStatusBar, true);
+    c.setChecked(cmd::ViewCaptionBar, true);
+    c.setChecked(cmd::SaveWindowStates, m_settings.number(saveStates) != 0);
+
+    const int current = m_settings.number(core::setting::kAppLanguage);
+    for (int id = cmd::SetLanguageFirst; id <= cmd::SetLanguageLast; ++id) {
+        c.setChecked(id, core::languageByMenuCommand(id) &&
+                             core::languageByMenuCommand(id)->id == current);
+        c.setHandler(id, [this, id, current] {
+            const core::LanguageInfo *language = core::languageByMenuCommand(id);
+            m_settings.writeNumber(core::setting::kAppLanguage, language->id);
+            m_settings.writeNumber(core::setting::kHelpLanguage, language->helpLanguage);
+            // The running window keeps its language; the tick shows the one in use.
+            m_commands->setChecked(id, language->id == current);
+            showPrompt({this,
+                        {},
+                        core::UiText(u"restart_please"),
+                        PromptIcon::Information,
+                        PromptButtons::Ok});
+        });
+    }
+    c.setHandler(cmd::WindowManager, [this] {
+        WindowsDialog dialog(*m_documents, this);
+        dialog.exec();
+    });
+    c.setHandler(cmd::AppExit, [this] { close(); });
+    c.setHandler(cmd::ShowSyntaxErrors, [this] { showStatusText({}); });
+}
+
+void MainFrame::updateLookChecks()
+{
+    for (int look : {cmd::LookBlue, cmd::LookBlack, cmd::LookSilver, cmd::LookAqua, cmd::LookVs2008,
+                     cmd::LookWindows7})
+        m_commands->setChecked(look, look == m_appLook);
+}
+
+void MainFrame::setAppLook(int id)
+{
+    m_appLook = id;
+    m_settings.writeProfile(QString(), QStringLiteral("ApplicationLook"), id);
+    applyAppLook(this, id);
+    updateLookChecks();
+}
+
+void MainFrame::setAlwaysOnTop(bool on)
+{
+    m_alwaysOnTop = on;
+    auto apply = [on](QWidget *w) {
+        const bool visible = w->isVisible();
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+        if (visible)
+            w->show(); // changing the flag hides a visible window
+    };
+    apply(this);
+    for (const QPointer<QWidget> &w : std::as_const(m_toolWindows)) {
+        if (w)
+            apply(w);
+    }
+    m_commands->setChecked(cmd::PinWindow, on);
+}
+
+void MainFrame::registerToolWindow(QWidget *window)
+{
+    m_toolWindows.append(window);
+    if (m_alwaysOnTop)
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+void MainFrame::toggleCaptionBar()
+{
+    m_captionBar->setText(QStringLiteral("<emtpy>"));
+    m_captionBar->setVisible(m_captionBar->isHidden());
+    m_commands->setChecked(cmd::ViewCaptionBar, !m_captionBar->isHidden());
+}
+
+void MainFrame::ShowSyntaxMessage(const QString &text, int code)
+{
+    m_captionBar->showMessage(text, code);
+    m_syntaxMessage = text;
+    m_hasSyntaxMessage = true;
+    if (m_captionBar->isHidden())
+        m_rightPane->setText(text);
+}
+
+void MainFrame::ClearSyntaxMessage()
+{
+    if (!m_hasSyntaxMessage)
+        return;
+    m_captionBar->clearMessage();
+    m_syntaxMessage.clear();
+    m_hasSyntaxMessage = false;
+    if (m_captionBar->isHidden())
+        m_rightPane->clear();
+}
+
+void MainFrame::ShowEncodingName(const QString &name)
+{
+    m_rightPane->setText(name);
+}
+
+QString MainFrame::rightPaneText() const
+{
+    return m_rightPane->text();
+}
+
+void MainFrame::showStatusText(const QString &text)
+{
+    statusBar()->showMessage(text, 8000);
+}
+
+void MainFrame::restorePlacement()
+{
+    const QByteArray stored = m_settings.profile(kProfileSection, kPlacementEntry).toByteArray();
+    if (!stored.isEmpty())
+        restoreGeometry(stored);
+}
+
+void MainFrame::savePlacement()
+{
+    m_settings.writeProfile(kProfileSection, kPlacementEntry, saveGeometry());
+}
+
+void MainFrame::closeEvent(QCloseEvent *event)
+{
+    if (canClose && !canClose()) {
+        event->ignore();
+        return;
+    }
+    m_panes->saveStates();
+    savePlacement();
+    emit closing();
+    event->accept();
+}
+
+void MainFrame::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainFrame::dropEvent(QDropEvent *event)
+{
+    QStringList paths;
+    for (const QUrl &url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    if (!paths.isEmpty()) {
+        event->acceptProposedAction();
+        emit filesDropped(paths);
+    }
+}
+
+} // namespace tovix::shell

@@ -1,0 +1,189 @@
+// The main window: ribbon from the command table, caption bar, status panes, styles, panes.
+#include "ShellFixture.h"
+
+#include "core/UiText.h"
+#include "shell/frame/CaptionBar.h"
+#include "shell/frame/CommandRegistry.h"
+#include "shell/frame/CommandTable.h"
+#include "shell/frame/DockPanes.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/frame/RibbonBar.h"
+#include "shell/frame/RibbonTooltip.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include <set>
+
+namespace tovix::shell::test {
+namespace {
+
+TEST(RibbonTooltip, SplitsAtTheFirstLineBreakOrShowsTheMissingKey)
+{
+    struct Case
+    {
+        const char16_t *text;
+        const char *tooltip;
+        const char *description;
+    } cases[] = {
+        {u"Only a tooltip", "Only a tooltip", ""},
+        {u"Description\nTooltip", "Tooltip", "Description"},
+        {u"Description\\nTooltip", "Tooltip", "Description"},
+        {u"A\\nB\nC", "B\nC", "A"},
+        {u"", "[XML:ribbon_x_tooltip]", ""},
+        {u"No Text Found", "[XML:ribbon_x_tooltip]", ""},
+        {u"ribbon_x_tooltip", "[XML:ribbon_x_tooltip]", ""}, // the table lacks the key
+    };
+    for (const Case &c : cases) {
+        const RibbonTooltip t = makeRibbonTooltip(u"ribbon_x_tooltip", QStringView(c.text));
+        EXPECT_EQ(t.tooltip, QString::fromUtf8(c.tooltip))
+            << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(t.description, QString::fromUtf8(c.description));
+    }
+    EXPECT_EQ(unknownCommandTooltip(4711), "[RUNTIME: ID 4711 not in map]");
+}
+
+TEST(CommandTable, EveryRibbonItemIsACommandAndIdsAreUnique)
+{
+    std::set<int> ids;
+    for (const CommandSpec &c : allCommands())
+        EXPECT_TRUE(ids.insert(c.id).second) << "duplicate id " << c.id;
+    auto known = [&](int id) { return id == 0 || ids.count(id) == 1; };
+    for (int id : applicationMenuIds())
+        EXPECT_TRUE(known(id)) << id;
+    for (int id : quickAccessIds())
+        EXPECT_TRUE(known(id)) << id;
+    for (int id : rightOfTabsIds()) {
+        EXPECT_TRUE(known(id)) << id;
+        for (int sub : menuItemsOf(id))
+            EXPECT_TRUE(known(sub)) << sub;
+    }
+    for (const CategorySpec &cat : ribbonCategories()) {
+        for (const PanelSpec &panel : cat.panels) {
+            for (int id : panel.ids) {
+                EXPECT_TRUE(known(id)) << id;
+                for (int sub : menuItemsOf(id))
+                    EXPECT_TRUE(known(sub)) << sub;
+            }
+        }
+    }
+    EXPECT_EQ(ribbonCategories().size(), 3u);
+}
+
+TEST_F(EditorWindowTest, RibbonShowsLocalizedCaptionsTooltipsAndPrompts)
+{
+    MainFrame &f = window->frame();
+    QAction *save = f.commands().action(cmd::FileSave);
+    ASSERT_NE(save, nullptr);
+    EXPECT_EQ(save->text(), core::UiText(u"ribbon_save"));
+    EXPECT_NE(save->text(), "ribbon_save"); // the table has the text
+    EXPECT_FALSE(save->toolTip().contains("[XML:"));
+    EXPECT_EQ(save->statusTip(), core::UiText(u"cmd_57603"));
+    EXPECT_EQ(f.ribbon()->categoryCount(), 3);
+    ASSERT_NE(f.ribbon()->buttonFor(cmd::CheckSyntax), nullptr);
+    // Language entries show their own names.
+    EXPECT_EQ(f.commands().action(35801)->text(), QString::fromUtf8("Deutsch"));
+}
+
+TEST_F(EditorWindowTest, CommandsOfLaterFeaturesShowANotAvailableStatus)
+{
+    MainFrame &f = window->frame();
+    for (int id : {cmd::CompareFiles, cmd::OData, cmd::Step, cmd::Activate}) {
+        f.statusBar()->clearMessage();
+        f.commands().action(id)->trigger();
+        EXPECT_EQ(f.statusBar()->currentMessage(), core::UiText(u"command_not_available_yet"))
+            << id;
+    }
+    // A check button without a feature does not stay ticked.
+    f.commands().action(cmd::WysiwygDebugMode)->trigger();
+    EXPECT_FALSE(f.commands().action(cmd::WysiwygDebugMode)->isChecked());
+}
+
+TEST_F(EditorWindowTest, CaptionBarToggleAndStatusMirror)
+{
+    MainFrame &f = window->frame();
+    f.ShowSyntaxMessage("Syntax error(s) found!", 99);
+    EXPECT_TRUE(f.captionBar()->buttonEnabled());
+    EXPECT_EQ(f.captionBar()->button()->text(), core::UiText(u"show_syntaxerrors"));
+    f.ShowSyntaxMessage("Syntax correct", 0);
+    EXPECT_FALSE(f.captionBar()->buttonEnabled());
+
+    f.commands().action(cmd::ViewCaptionBar)->trigger();
+    EXPECT_TRUE(f.captionBar()->isHidden());
+    f.ShowSyntaxMessage("Syntax error(s) found!", 99);
+    EXPECT_EQ(f.rightPaneText(), "Syntax error(s) found!");
+    f.ClearSyntaxMessage();
+    EXPECT_EQ(f.rightPaneText(), "");
+    f.commands().action(cmd::ViewCaptionBar)->trigger();
+    EXPECT_FALSE(f.captionBar()->isHidden());
+    EXPECT_EQ(f.captionBar()->text(), "<emtpy>");
+    EXPECT_TRUE(f.commands().action(cmd::ViewCaptionBar)->isChecked());
+}
+
+TEST_F(EditorWindowTest, StyleCommandIsStoredAndChecked)
+{
+    MainFrame &f = window->frame();
+    f.commands().action(cmd::LookBlack)->trigger();
+    EXPECT_EQ(f.appLook(), cmd::LookBlack);
+    EXPECT_EQ(window->settings().profile(QString(), "ApplicationLook", 0).toInt(), cmd::LookBlack);
+    EXPECT_TRUE(f.commands().action(cmd::LookBlack)->isChecked());
+    EXPECT_FALSE(f.commands().action(cmd::LookBlue)->isChecked());
+    EXPECT_LT(f.palette().color(QPalette::Window).lightness(), 80); // dark
+}
+
+TEST_F(EditorWindowTest, RememberWindowStatesAndAlwaysOnTopToggle)
+{
+    MainFrame &f = window->frame();
+    const int before = window->settings().number(core::setting::kSaveWindowStates);
+    f.commands().action(cmd::SaveWindowStates)->trigger();
+    EXPECT_EQ(window->settings().number(core::setting::kSaveWindowStates), before ? 0 : 1);
+    EXPECT_EQ(f.commands().action(cmd::SaveWindowStates)->isChecked(), before == 0);
+
+    f.commands().action(cmd::PinWindow)->trigger();
+    EXPECT_TRUE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(f.isVisible());
+    f.commands().action(cmd::PinWindow)->trigger();
+    EXPECT_FALSE(f.windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(EditorWindowTest, LanguageCommandStoresLanguageAndAsksForRestart)
+{
+    PromptRecorder prompts;
+    window->frame().commands().action(35802)->trigger(); // Français
+    EXPECT_EQ(window->settings().number(core::setting::kAppLanguage), 3);
+    EXPECT_EQ(window->settings().number(core::setting::kHelpLanguage), 3);
+    ASSERT_EQ(prompts.requests.size(), 1u);
+    EXPECT_EQ(prompts.requests[0].text, core::UiText(u"restart_please"));
+}
+
+TEST_F(EditorWindowTest, FloatingPaneReappearsFloatingAtItsRectangle)
+{
+    MainFrame &f = window->frame();
+    QDockWidget *pane = f.panes().open(PaneKind::Debugger);
+    ASSERT_NE(pane, nullptr);
+    pane->setFloating(true);
+    pane->setGeometry(120, 140, 300, 200);
+    f.panes().saveStates();
+    const QString section = DockPanes::sectionOf(PaneKind::Debugger);
+    EXPECT_EQ(window->settings().profile(section, "DockingStatus", -1).toInt(), 1);
+
+    // A second window on the same profile: the pane comes back floating where it was.
+    MainFrame second(window->settings());
+    QDockWidget *again = second.panes().open(PaneKind::Debugger);
+    EXPECT_TRUE(again->isFloating());
+    EXPECT_EQ(again->geometry(), QRect(120, 140, 300, 200));
+    // A docked trace pane keeps its side.
+    QDockWidget *trace = f.panes().open(PaneKind::RuntimeTrace);
+    f.addDockWidget(Qt::BottomDockWidgetArea, trace);
+    f.panes().saveStates();
+    MainFrame third(window->settings());
+    third.panes().open(PaneKind::RuntimeTrace);
+    EXPECT_EQ(third.dockWidgetArea(third.panes().pane(PaneKind::RuntimeTrace)),
+              Qt::BottomDockWidgetArea);
+}
+
+} // namespace
+} // namespace tovix::shell::test

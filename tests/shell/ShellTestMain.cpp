@@ -1,0 +1,25 @@
+// The widget tests' main: a QApplication on the offscreen platform and the real text table.
+#include "core/LocalizationManager.h"
+#include "core/UiText.h"
+#include "shell/app/Prompts.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    auto &texts = tovix::core::LocalizationManager::Instance();
+    texts.LoadTableFromPath(QStringLiteral(TOVIX_SOURCE_DIR "/resources/ui.csv"));
+    texts.SetLanguage(1);
+    tovix::core::setUiTextProvider([&texts](QStringView key) { return texts.GetText(key); });
+    // No test may wait for a click: unexpected boxes are answered with OK and reported.
+    tovix::shell::setPromptHandler([](const tovix::shell::PromptRequest &request) {
+        ADD_FAILURE() << "unexpected message box: " << request.text.toStdString();
+        return tovix::shell::PromptAnswer::Ok;
+    });
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
