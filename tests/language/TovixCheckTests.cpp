@@ -1,0 +1,168 @@
+// The command-line checker as a real process: exit status, file selection, output order and
+// format, and files that cannot be read or hold bad bytes.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+struct CheckRun
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+CheckRun runCheck(const QStringList &arguments, const QString &workingDir = QString())
+{
+    QProcess process;
+    if (!workingDir.isEmpty())
+        process.setWorkingDirectory(workingDir);
+    process.start(QStringLiteral(TOVIX_BIN_DIR "/tovix-check"), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    CheckRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput().toStdString();
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+}
+
+class TovixCheck : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString write(const QString &relative, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+    QString root() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_F(TovixCheck, FoldersTakeTxtFilesInNameOrderAndNamedFilesAlways)
+{
+    write("b.TXT", "inputfeld\r\n");
+    write("a.txt", "Set V[x] 1\r\nSet V[x] \"a\r\n");
+    write("c.vbs", "inputfeld\r\n");
+    write("sub/d.txt", "else\r\n");
+    CheckRun run = runCheck({QStringLiteral(".")}, root());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "./a.txt:2:1: \" is missing: \" is missing\n"
+                       "./b.TXT:1:1: Keyword not found: inputfeld   ->   inputfield   ?\n");
+    run = runCheck({QStringLiteral("-r"), QStringLiteral("sub"), QStringLiteral("c.vbs")}, root());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "sub/d.txt:1:1: ELSE without IF: (Hint: Line number is only a supposition)\n"
+                       "c.vbs:1:1: Keyword not found: inputfeld   ->   inputfield   ?\n");
+    run = runCheck({QStringLiteral("a.txt"), QStringLiteral("--recursive"), QStringLiteral("sub")},
+                   root());
+    EXPECT_NE(run.out.find("sub/d.txt:1:1"), std::string::npos);
+}
+
+TEST_F(TovixCheck, ExitStatus)
+{
+    write("clean.txt", "Screen SAPMF02K.0110\r\n  Set V[x] 1\r\n");
+    write("bad.txt", "inputfeld\r\n");
+    struct Case
+    {
+        QStringList arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"clean.txt"}, 0},
+        {{"clean.txt", "bad.txt"}, 1},
+        {{"missing.txt", "bad.txt"}, 2}, // unreadable wins over errors
+        {{}, 2},
+        {{"--bogus", "clean.txt"}, 2},
+        {{"--code-page", "65001", "clean.txt"}, 2},
+        {{"--format", "xml", "clean.txt"}, 2},
+        {{"--code-page"}, 2},
+        {{"--help"}, 0},
+        {{"--version"}, 0},
+    };
+    for (const Case &t : cases) {
+        SCOPED_TRACE(t.arguments.join(u' ').toStdString());
+        EXPECT_EQ(runCheck(t.arguments, root()).exitCode, t.exitCode);
+    }
+    // The unreadable file is reported and the others are still checked.
+    const CheckRun run =
+        runCheck({QStringLiteral("missing.txt"), QStringLiteral("bad.txt")}, root());
+    EXPECT_NE(run.err.find("missing.txt: error:"), std::string::npos);
+    EXPECT_NE(run.out.find("bad.txt:1:1:"), std::string::npos);
+    EXPECT_NE(runCheck({QStringLiteral("--help")}).out.find("Usage: tovix-check"),
+              std::string::npos);
+}
+
+TEST_F(TovixCheck, BadBytesAreCheckedAndWarned)
+{
+    // Invalid UTF-8 after the signature: a warning, and the file is still checked.
+    write("u.txt", QByteArray("\xEF\xBB\xBFSet V[x] \xC3\x28\xFF\r\ninputfeld\r\n"));
+    CheckRun run = runCheck({QStringLiteral("u.txt")}, root());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out.substr(0, 18), "u.txt:1:1: warning");
+    EXPECT_NE(run.out.find("u.txt:2:1: Keyword not found"), std::string::npos);
+
+    // Binary data with zero bytes, an empty file, a line of several megabytes, UTF-16.
+    QByteArray binary;
+    for (int i = 0; i < 200000; ++i)
+        binary.append(char((i * 131) % 256));
+    write("binary.txt", binary);
+    write("empty.txt", "");
+    write("long.txt", "Set V[x] " + QByteArray(6 * 1024 * 1024, 'x') + "=1\r\n");
+    write("utf16.txt", QByteArray("\xFF\xFEx\0", 4));
+    run = runCheck(
+        {QStringLiteral("binary.txt"), QStringLiteral("empty.txt"), QStringLiteral("long.txt")},
+        root());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(runCheck({QStringLiteral("empty.txt")}, root()).exitCode, 0);
+    run = runCheck({QStringLiteral("utf16.txt"), QStringLiteral("empty.txt")}, root());
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.err.find("utf16.txt: error:"), std::string::npos);
+}
+
+TEST_F(TovixCheck, CodePageDecidesTheCharacters)
+{
+    // Shift-JIS 0x8F 0x5B is one kanji; read as 1252 its second byte is a "[".
+    write("sjis.txt", QByteArray("Set V[x] \"\x8F\x5B\" \x8F\x5B\r\n"));
+    EXPECT_EQ(
+        runCheck({QStringLiteral("--code-page=932"), QStringLiteral("sjis.txt")}, root()).exitCode,
+        0);
+    const CheckRun run = runCheck({QStringLiteral("sjis.txt")}, root());
+    EXPECT_EQ(run.out, "sjis.txt:1:1: ] is missing: ] is missing\n");
+}
+
+TEST_F(TovixCheck, JsonReport)
+{
+    write("a.txt", "InputField (1,1) _\r\n  \"L\" sise=1\r\n");
+    const CheckRun run = runCheck({QStringLiteral("--format"), QStringLiteral("json"),
+                                   QStringLiteral("a.txt"), QStringLiteral("gone.txt")},
+                                  root());
+    EXPECT_EQ(run.exitCode, 2);
+    QJsonParseError error;
+    const QJsonObject report =
+        QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error).object();
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << run.out;
+    ASSERT_EQ(report[QStringLiteral("diagnostics")].toArray().size(), 1);
+    const QJsonObject row = report[QStringLiteral("diagnostics")].toArray()[0].toObject();
+    EXPECT_EQ(row[QStringLiteral("line")].toInt(), 1);
+    EXPECT_EQ(row[QStringLiteral("columnLine")].toInt(), 2);
+    EXPECT_EQ(row[QStringLiteral("column")].toInt(), 7);
+    EXPECT_EQ(row[QStringLiteral("messageKey")].toString(), u"optionnotfound");
+    EXPECT_EQ(row[QStringLiteral("suggestion")].toString(), u"size=");
+    EXPECT_EQ(report[QStringLiteral("unreadable")].toArray().size(), 1);
+}
