@@ -306,6 +306,40 @@ qsizetype MapPrettyPrintPosition(QStringView before, QStringView after, qsizetyp
     return n.start + qBound<qsizetype>(0, mapped, n.length);
 }
 
+std::vector<LineChange> PrettyPrintChanges(QStringView before, QStringView after)
+{
+    const auto oldSpans = SplitScriptLines(before);
+    const auto newSpans = SplitScriptLines(after);
+    std::vector<LineChange> changes;
+    const size_t count = qMin(oldSpans.size(), newSpans.size());
+    for (size_t i = 0; i < count; ++i) {
+        const QStringView o = before.mid(oldSpans[i].start, oldSpans[i].length);
+        const QStringView n = after.mid(newSpans[i].start, newSpans[i].length);
+        if (o != n)
+            changes.push_back({int(i), n.toString()});
+    }
+    return changes;
+}
+
+ScriptInsertion InsertIntoScript(QStringView text, qsizetype selectionStart, QStringView insert,
+                                 bool reformat, PrettyPrintMode mode, helpcollect &catalogue)
+{
+    const TextEdit edit = InsertAtCaret(text, selectionStart, insert);
+    ScriptInsertion result;
+    result.text = ApplyTextEdit(text, edit);
+    result.caret = edit.selectionStart;
+    result.firstLine = edit.firstLine;
+    result.lastLine = edit.lastLine;
+    if (reformat) {
+        const QString pretty = PrettyPrintText(result.text, mode, catalogue);
+        result.caret = MapPrettyPrintPosition(result.text, pretty, result.caret);
+        result.text = pretty;
+        result.firstLine = 0;
+        result.lastLine = int(SplitScriptLines(pretty).size()) - 1;
+    }
+    return result;
+}
+
 std::optional<QString> PrettyPrinter::Run(QStringView text, PrettyPrintMode mode,
                                           helpcollect &catalogue)
 {

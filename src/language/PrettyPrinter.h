@@ -15,6 +15,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 namespace tovix::language {
 
@@ -42,6 +43,27 @@ QString OptionSpelling(QStringView option, PrettyPrintMode mode);
 // Where a position (character offset) of `before` lies in `after`, the same text
 // pretty-printed: same line, moved with the line's indentation.
 qsizetype MapPrettyPrintPosition(QStringView before, QStringView after, qsizetype position);
+
+// The lines a pretty print changed (0-based line numbers, text without the line break), so
+// the view can replace just those lines inside one undo action and keep its line marks.
+struct LineChange
+{
+    int line = 0;
+    QString text;
+};
+std::vector<LineChange> PrettyPrintChanges(QStringView before, QStringView after);
+
+// The insertion into the active script: the text at the selection start (the selected text
+// stays behind it); with `reformat` the whole script is then pretty-printed.
+struct ScriptInsertion
+{
+    QString text;        // the script afterwards
+    qsizetype caret = 0; // behind the inserted text
+    int firstLine = 0;   // lines to recolour (the whole script after a reformat)
+    int lastLine = 0;
+};
+ScriptInsertion InsertIntoScript(QStringView text, qsizetype selectionStart, QStringView insert,
+                                 bool reformat, PrettyPrintMode mode, helpcollect &catalogue);
 
 // Per view: remembers the text after the last run, so that running again on an unchanged
 // text (in the same mode) does nothing.

@@ -164,3 +164,27 @@ TEST(PrettyPrinterTest, SelectionFollowsItsLine)
     EXPECT_EQ(MapPrettyPrintPosition(before, after, 3), 3);                 // first line
     EXPECT_EQ(MapPrettyPrintPosition(before, after, before.size()), after.size());
 }
+
+TEST(PrettyPrinterTest, InsertionIntoTheScript)
+{
+    helpcollect catalogue;
+    const QString text = QStringLiteral("if V[a]\r  del F[a]\rendif");
+    const qsizetype caret = text.indexOf(u"endif");
+    const ScriptInsertion plain = InsertIntoScript(text, caret, u"pos F[b] (1,1)\r", false,
+                                                   PrettyPrintMode::IndentOnly, catalogue);
+    EXPECT_EQ(plain.text, u"if V[a]\r  del F[a]\rpos F[b] (1,1)\rendif");
+    EXPECT_EQ(plain.caret, caret + 15);
+    EXPECT_EQ(plain.firstLine, 2);
+    EXPECT_EQ(plain.lastLine, 3);
+
+    const ScriptInsertion reformatted = InsertIntoScript(text, caret, u"pos F[b] (1,1)\r", true,
+                                                         PrettyPrintMode::LowerCase, catalogue);
+    EXPECT_EQ(reformatted.text, u"if V[a]\r  del F[a]\r  pos F[b] (1,1)\rendif");
+    EXPECT_EQ(reformatted.text.mid(reformatted.caret), u"endif");
+    EXPECT_EQ(reformatted.lastLine, 3);
+
+    const auto changes = PrettyPrintChanges(plain.text, reformatted.text);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].line, 2);
+    EXPECT_EQ(changes[0].text, u"  pos F[b] (1,1)");
+}
