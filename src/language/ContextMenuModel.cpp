@@ -199,6 +199,18 @@ std::optional<QString> ContextMenu::ChosenText(int id) const
     return std::nullopt;
 }
 
+ContextMenuKind ChooseContextMenu(bool wysiwygMode, bool hasSelection, bool debugMode,
+                                  bool lineIsBlank)
+{
+    if (wysiwygMode)
+        return ContextMenuKind::None;
+    if (hasSelection && !debugMode)
+        return ContextMenuKind::KeywordAsLoaded;
+    if (debugMode)
+        return ContextMenuKind::Debugger;
+    return lineIsBlank ? ContextMenuKind::Command : ContextMenuKind::Keyword;
+}
+
 ContextMenu BuildCommandMenu(const MenuContext &context)
 {
     using G = TemplateGroup;

@@ -141,6 +141,17 @@ struct MenuContext
     std::optional<QString> referencedFile;
 };
 
+// Which menu a right click shows.
+enum class ContextMenuKind {
+    None,            // WYSIWYG edit mode: report status 13 and show nothing
+    KeywordAsLoaded, // a selection (debugging off): the keyword menu, nothing filled in
+    Debugger,
+    Command, // the caret line holds only blanks
+    Keyword,
+};
+ContextMenuKind ChooseContextMenu(bool wysiwygMode, bool hasSelection, bool debugMode,
+                                  bool lineIsBlank);
+
 ContextMenu BuildCommandMenu(const MenuContext &context);
 // `withSelection`: the menu for a click on a selection: loaded and localized only.
 ContextMenu BuildKeywordMenu(const MenuContext &context, bool withSelection = false);

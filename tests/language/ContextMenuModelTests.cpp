@@ -3,6 +3,7 @@
 #include "core/UiText.h"
 #include "language/Completion.h"
 #include "language/helpcollect.h"
+#include "language/KeywordOptions.h"
 
 #include <gtest/gtest.h>
 
@@ -231,4 +232,20 @@ TEST(ContextMenuModelTest, DebuggerMenu)
     EXPECT_EQ(watch.items[0].text, u"watch_variable_prefix \"V[total]\" watch_variable_suffix");
     EXPECT_EQ(watch.watchVariable, u"V[total]");
     EXPECT_EQ(watch.items[2].id, 40150);
+}
+
+TEST(ContextMenuModelTest, WhichMenuARightClickShows)
+{
+    using K = ContextMenuKind;
+    // wysiwyg, selection, debug, blank line
+    EXPECT_EQ(ChooseContextMenu(true, false, false, true), K::None);
+    EXPECT_EQ(ChooseContextMenu(false, true, false, false), K::KeywordAsLoaded);
+    EXPECT_EQ(ChooseContextMenu(false, true, true, false), K::Debugger);
+    EXPECT_EQ(ChooseContextMenu(false, false, true, true), K::Debugger);
+    EXPECT_EQ(ChooseContextMenu(false, false, false, true), K::Command);
+    EXPECT_EQ(ChooseContextMenu(false, false, false, false), K::Keyword);
+    // "Blank" is the keyword rule's: a line of blanks and tabs has no first word.
+    helpcollect catalogue;
+    EXPECT_TRUE(GetLineKeyword(u" \t ", catalogue, false).isEmpty);
+    EXPECT_FALSE(GetLineKeyword(u"  x", catalogue, false).isEmpty);
 }

@@ -38,8 +38,8 @@ public:
 } // namespace
 
 // Golden files: <name>.txt beside <name>.mode<N>.expected; a mismatch writes
-// <name>.mode<N>.new for review. The text is also printed line by line to catch state that
-// should not depend on the line breaks.
+// <name>.mode<N>.new for review. The same text with the editor control's CR line breaks must
+// give the same lines, and printing the output again must change nothing.
 TEST(PrettyPrinterTest, GoldenFilesInEveryMode)
 {
     const QDir dir(QStringLiteral(TOVIX_TEST_DATA_DIR "/prettyprint"));
@@ -60,7 +60,12 @@ TEST(PrettyPrinterTest, GoldenFilesInEveryMode)
                     out.write(actual.toUtf8());
                 ADD_FAILURE() << "mismatch, see " << base.toStdString() << ".new";
             }
-            // Running again on its own output changes nothing.
+            QString crOnly = text;
+            crOnly.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+            QString expectedCr = QString::fromUtf8(expected);
+            expectedCr.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+            EXPECT_EQ(PrettyPrintText(crOnly, PrettyPrintMode(mode), catalogue), expectedCr)
+                << base.toStdString();
             EXPECT_EQ(PrettyPrintText(actual, PrettyPrintMode(mode), catalogue), actual)
                 << base.toStdString();
         }
