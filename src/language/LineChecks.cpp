@@ -63,6 +63,21 @@ void fillOptionError(const helpcollect &catalogue, int keyword, QStringView toke
     record.detail.append(arrow).append(asciiLower(spelling)).append(question);
 }
 
+constexpr int kUsingNumber = 122; // FindLowerKeyword gives the last match
+constexpr int kScreenNumber = 11;
+constexpr int kNoOptionChecks = -2;
+
+// True when the line's first letter stands behind a "//".
+bool commentBeforeFirstLetter(QStringView text, qsizetype firstLetter)
+{
+    const char16_t *d = text.utf16();
+    for (qsizetype i = 0; i + 1 < firstLetter; ++i) {
+        if (d[i] == u'/' && d[i + 1] == u'/')
+            return true;
+    }
+    return false;
+}
+
 // Copies line without its double-quoted strings (each quote up to the next one, both
 // included); an unpaired last quote and the text after it stay.
 QStringView withoutQuotedStrings(QStringView line)
@@ -71,24 +86,27 @@ QStringView withoutQuotedStrings(QStringView line)
     for (QChar c : line)
         quotes += c == u'"';
     QString &out = t_unquoted;
-    out.resize(0);
+    out.resize(line.size());
+    char16_t *d = reinterpret_cast<char16_t *>(out.data());
+    qsizetype k = 0;
     qsizetype seen = 0;
     bool inside = false;
-    for (QChar c : line) {
+    for (QChar ch : line) {
+        const char16_t c = ch.unicode();
         if (c == u'"') {
             ++seen;
             if (inside)
                 inside = false;
             else if (seen == quotes && quotes % 2 == 1)
-                out.append(c);
+                d[k++] = c;
             else
                 inside = true;
             continue;
         }
         if (!inside)
-            out.append(c);
+            d[k++] = c;
     }
-    return out;
+    return QStringView(out).first(k);
 }
 
 // The length of line once a comment is cut: at the first "//" that no ":" directly
@@ -128,6 +146,8 @@ bool checkBalance(QStringView text, char16_t open, char16_t close, SyntaxErrorRe
 
 bool IsWrongQuotationChar(char16_t c)
 {
+    if (c < 0x2018)
+        return c == 0x0027;
     switch (c) {
     case 0x0027:
     case 0x201E:
@@ -191,128 +211,120 @@ bool CheckLine(const SyntaxPatterns &patterns, QStringView line, SyntaxErrorReco
         return true;
     }
 
-    // Typographic quotation marks outside strings, square brackets and comments.
-    {
-        int quotes = 0, opens = 0, closes = 0;
-        bool comment = false;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = text[i].unicode();
-            if (i >= 2 && text[i - 2] == u'/' && text[i - 1] == u'/')
-                comment = true;
-            if (IsWrongQuotationChar(c) && !comment && quotes % 2 == 0 && closes >= opens) {
-                const qsizetype end = endOfWord(text, i);
-                record.code = 6;
-                record.messageKey = QStringLiteral("wrongquotationchar");
-                record.message = UiText(u"wrongquotationchar");
-                record.found = text.sliced(i, end - i).toString();
-                record.detail = record.found;
-                record.startPos = int(i);
-                record.endPos = int(end);
-                return true;
-            }
-            quotes += c == u'"';
-            opens += c == u'[';
-            closes += c == u']';
-        }
+    // The rest is one pass over the line that notes the first wrong quotation mark, the
+    // first bad value option and the first bad flag option; they are reported in that order.
+    // Option tokens are skipped after a "//", after an odd number of double quotes and
+    // where fewer "]" than "[" stand before them.
+    const bool optionsChecked =
+        !blank && firstLetter >= 0 && !commentBeforeFirstLetter(text, firstLetter);
+    int keyword = -1;
+    if (optionsChecked) {
+        qsizetype keywordEnd = firstLetter;
+        while (keywordEnd < n && isLetter(text[keywordEnd].unicode()))
+            ++keywordEnd;
+        const QStringView keywordText = text.sliced(firstLetter, keywordEnd - firstLetter);
+        keyword = catalogue.FindLowerKeyword(keywordText);
+        if (keyword == kUsingNumber || keyword == kScreenNumber)
+            keyword = kNoOptionChecks;
     }
+    bool checkValues = optionsChecked && keyword != kNoOptionChecks;
+    bool checkFlags = checkValues;
+    qsizetype valueStart = -1, valueEnd = -1; // the first bad value option
+    bool valueEmpty = false;
+    qsizetype flagStart = -1, flagEnd = -1; // the first bad flag option
 
-    if (blank || firstLetter < 0)
-        return false;
-    const qsizetype comment = text.indexOf(u"//");
-    if (comment >= 0 && firstLetter > comment)
-        return false;
-
-    qsizetype keywordEnd = firstLetter;
-    while (keywordEnd < n && isLetter(text[keywordEnd].unicode()))
-        ++keywordEnd;
-    const QStringView keywordText = text.sliced(firstLetter, keywordEnd - firstLetter);
-    if (keywordText == u"using" || keywordText == u"screen")
-        return false;
-    const int keyword = catalogue.FindLowerKeyword(keywordText);
-
-    // Value options: the token runs from the blank before each "=" up to the "=".
-    {
-        int quotes = 0, opens = 0, closes = 0;
-        bool comment = false;
-        qsizetype lastBlank = -1, lastBad = -1, lastColonEquals = -1, lastTerminator = -1;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = text[i].unicode();
-            if (i >= 2 && text[i - 2] == u'/' && text[i - 1] == u'/')
-                comment = true;
-            if (c == u'=' && i >= 1) {
-                if (text[i - 1] == u':')
-                    lastColonEquals = i - 1;
-                const qsizetype start = lastBlank + 1;
-                const QStringView token = text.sliced(start, i + 1 - start);
-                const bool skipped = comment || quotes % 2 == 1 || closes < opens ||
-                                     lastBad >= start || lastColonEquals >= start ||
-                                     SyntaxPatterns::NegativeNumberFound(token);
-                if (!skipped) {
-                    const bool valid = catalogue.HasLowerOption(keyword, token) ||
-                                       (lastTerminator < start &&
-                                        SyntaxPatterns::OptionPatternPrefixMatches(token, true));
-                    const bool empty = valid && token != u"=" && IsBlank(text[i + 1].unicode());
-                    if (!valid || empty) {
-                        record.code = 5;
-                        if (valid) {
-                            record.messageKey = QStringLiteral("optionisempty");
-                            record.message = UiText(u"optionisempty");
-                        } else {
-                            record.messageKey = QStringLiteral("optionnotfound");
-                            record.message = UiText(u"optionnotfound");
-                            record.message.append(u": ").append(token);
-                        }
-                        fillOptionError(catalogue, keyword, token, u"   ->   ", u"   ?", record);
-                        record.startPos = int(start);
-                        record.endPos = int(i + 1);
-                        return true;
-                    }
+    int quotes = 0, opens = 0, closes = 0;
+    bool comment = false; // a "//" stands wholly before the current character
+    qsizetype lastBlank = -1, lastBad = -1, lastColonEquals = -1, lastTerminator = -1;
+    const char16_t *d = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i];
+        if (i >= 2 && d[i - 2] == u'/' && d[i - 1] == u'/')
+            comment = true;
+        const bool open = !comment && quotes % 2 == 0 && closes >= opens;
+        if (open && IsWrongQuotationChar(c)) {
+            const qsizetype end = endOfWord(text, i);
+            record.code = 6;
+            record.messageKey = QStringLiteral("wrongquotationchar");
+            record.message = UiText(u"wrongquotationchar");
+            record.found = text.sliced(i, end - i).toString();
+            record.detail = record.found;
+            record.startPos = int(i);
+            record.endPos = int(end);
+            return true;
+        }
+        if (c == u'=' && checkValues && i >= 1) {
+            // The token runs from the blank before the "=" up to and including the "=".
+            if (d[i - 1] == u':')
+                lastColonEquals = i - 1;
+            const qsizetype start = lastBlank + 1;
+            const QStringView token = text.sliced(start, i + 1 - start);
+            if (open && lastBad < start && lastColonEquals < start &&
+                !SyntaxPatterns::NegativeNumberFound(token)) {
+                const bool valid = catalogue.HasLowerOption(keyword, token) ||
+                                   (lastTerminator < start &&
+                                    SyntaxPatterns::OptionPatternPrefixMatches(token, true));
+                const bool empty = valid && !(token.size() == 1) && IsBlank(d[i + 1]);
+                if (!valid || empty) {
+                    valueStart = start;
+                    valueEnd = i + 1;
+                    valueEmpty = valid;
+                    checkValues = false;
+                    checkFlags = false; // a value option error comes first anyway
                 }
             }
-            if (IsBlank(c))
-                lastBlank = i;
-            if (isBracketOrBrace(c) || c == u'"')
-                lastBad = i;
-            if (c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029)
-                lastTerminator = i; // "." of the option pattern does not match these
-            quotes += c == u'"';
-            opens += c == u'[';
-            closes += c == u']';
+        } else if (c == u'-' && checkFlags && i >= 1 && open && IsBlank(d[i - 1])) {
+            // The token runs from the "-" up to the next blank.
+            const qsizetype end = endOfWord(text, i);
+            const QStringView token = text.sliced(i, end - i);
+            bool bad = false;
+            for (QChar t : token)
+                bad = bad || isBracketOrBrace(t.unicode()) || t == u'"';
+            if (!bad && !SyntaxPatterns::NegativeNumberFound(token) &&
+                !catalogue.HasLowerOption(keyword, token) &&
+                !SyntaxPatterns::FlagOptionPatternMatches(token)) {
+                flagStart = i;
+                flagEnd = end;
+                checkFlags = false;
+            }
         }
+        if (IsBlank(c))
+            lastBlank = i;
+        else if (isBracketOrBrace(c) || c == u'"')
+            lastBad = i;
+        else if (c == 0x2028 || c == 0x2029)
+            lastTerminator = i; // "." of the option pattern does not match these
+        quotes += c == u'"';
+        opens += c == u'[';
+        closes += c == u']';
     }
 
-    // Flag options: a "-" after a blank up to the next blank.
-    {
-        int quotes = 0, opens = 0, closes = 0;
-        bool comment = false;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = text[i].unicode();
-            if (i >= 2 && text[i - 2] == u'/' && text[i - 1] == u'/')
-                comment = true;
-            if (c == u'-' && i >= 1 && IsBlank(text[i - 1].unicode()) && !comment &&
-                quotes % 2 == 0 && closes >= opens) {
-                const qsizetype end = endOfWord(text, i);
-                const QStringView token = text.sliced(i, end - i);
-                bool bad = false;
-                for (QChar t : token)
-                    bad = bad || isBracketOrBrace(t.unicode()) || t == u'"';
-                if (!bad && !SyntaxPatterns::NegativeNumberFound(token) &&
-                    !catalogue.HasLowerOption(keyword, token) &&
-                    !SyntaxPatterns::FlagOptionPatternMatches(token)) {
-                    record.code = 2;
-                    record.messageKey = QStringLiteral("optionnotfound");
-                    record.message = UiText(u"optionnotfound");
-                    record.message.append(u": ").append(token);
-                    fillOptionError(catalogue, keyword, token, u" -> ", u" ?", record);
-                    record.startPos = int(i);
-                    record.endPos = int(end);
-                    return true;
-                }
-            }
-            quotes += c == u'"';
-            opens += c == u'[';
-            closes += c == u']';
+    if (valueStart >= 0) {
+        const QStringView token = text.sliced(valueStart, valueEnd - valueStart);
+        record.code = 5;
+        if (valueEmpty) {
+            record.messageKey = QStringLiteral("optionisempty");
+            record.message = UiText(u"optionisempty");
+        } else {
+            record.messageKey = QStringLiteral("optionnotfound");
+            record.message = UiText(u"optionnotfound");
+            record.message.append(u": ").append(token);
         }
+        fillOptionError(catalogue, keyword, token, u"   ->   ", u"   ?", record);
+        record.startPos = int(valueStart);
+        record.endPos = int(valueEnd);
+        return true;
+    }
+    if (flagStart >= 0) {
+        const QStringView token = text.sliced(flagStart, flagEnd - flagStart);
+        record.code = 2;
+        record.messageKey = QStringLiteral("optionnotfound");
+        record.message = UiText(u"optionnotfound");
+        record.message.append(u": ").append(token);
+        fillOptionError(catalogue, keyword, token, u" -> ", u" ?", record);
+        record.startPos = int(flagStart);
+        record.endPos = int(flagEnd);
+        return true;
     }
     return false;
 }
@@ -346,6 +358,8 @@ bool CheckQuotes(QStringView line, SyntaxErrorRecord &record)
 
 bool CheckSquareBrackets(QStringView line, SyntaxErrorRecord &record)
 {
+    if (!line.contains(u'[') && !line.contains(u']'))
+        return false; // cutting strings and comments only removes characters
     const QStringView text = withoutQuotedStrings(line);
     // Cut a comment at the first "//" (no ":" directly before it) whose text before the
     // character in front of it holds as many "[" as "]".
@@ -367,6 +381,8 @@ bool CheckSquareBrackets(QStringView line, SyntaxErrorRecord &record)
 
 bool CheckRoundBrackets(QStringView line, SyntaxErrorRecord &record)
 {
+    if (!line.contains(u'(') && !line.contains(u')'))
+        return false;
     const QStringView text = withoutQuotedStrings(line.first(lengthBeforeComment(line)));
     return checkBalance(text, u'(', u')', record);
 }
