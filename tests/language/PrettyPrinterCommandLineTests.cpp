@@ -1,6 +1,7 @@
 #include "language/PrettyPrinterCommandLine.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -107,4 +108,26 @@ TEST(PrettyPrinterCommandLineTest, InPlaceKeepsTheEncoding)
     EXPECT_EQ(readFile(utf8), toStdout.out);
     EXPECT_EQ(readFile(ansi), QByteArray("if V[\xE4]\r\n  InputField (1,1) \"x\"\r\nendif\r\n"));
     EXPECT_EQ(run({"--pretty-print=1", "--check-format", utf8, ansi}).status, 0);
+}
+
+// The real program, as a pre-commit hook or a CI job runs it.
+TEST(PrettyPrinterCommandLineTest, TovixCheckProgram)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath("s.txt");
+    writeFile(script, "Screen a.1\r\nif V[a]\r\ndel F[a]\r\nendif\r\n");
+    auto tovixCheck = [](const QStringList &arguments) {
+        QProcess process;
+        process.start(QStringLiteral(TOVIX_BIN_DIR "/tovix-check"), arguments);
+        EXPECT_TRUE(process.waitForFinished(30000));
+        return std::pair(process.exitCode(), process.readAllStandardOutput());
+    };
+    const auto [checkStatus, listed] = tovixCheck({"--pretty-print", "--check-format", script});
+    EXPECT_EQ(checkStatus, 1);
+    EXPECT_EQ(listed, (script + u'\n').toUtf8());
+    EXPECT_EQ(tovixCheck({"--pretty-print=3", "--in-place", script}).first, 0);
+    EXPECT_EQ(readFile(script),
+              QByteArray("screen a.1\r\n  if V[a]\r\n    del F[a]\r\n  endif\r\n"));
+    EXPECT_EQ(tovixCheck({"--pretty-print", "--check-format", script}).first, 0);
+    EXPECT_EQ(tovixCheck({"--pretty-print=7", script}).first, 2);
 }
