@@ -51,6 +51,9 @@ EditorView::EditorView(ShellSettings &settings, QWidget *parent)
     setBraceMatching(QsciScintilla::NoBraceMatch);
     setAutoIndent(false);
     SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
+    // The horizontal bar shows only while a line is wider than the window.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
     // A soft line break (VT) shows as a visible control mark.
     SendScintilla(SCI_SETCONTROLCHARSYMBOL, 0);
 

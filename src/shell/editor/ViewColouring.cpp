@@ -167,7 +167,7 @@ void ViewColouring::applyStyles()
     m_view.setMarginsBackgroundColor(QColor(234, 232, 215));
     m_view.setMarginsForegroundColor(QColor(163, 162, 150));
     QFont marginFont(face);
-    marginFont.setPixelSize(std::max(5, int(heightPx * 0.9)));
+    marginFont.setPointSizeF(std::max(4.0, heightPx * 0.9 * 0.75));
     m_view.setMarginsFont(marginFont);
     m_view.errors().setupMargin();
 }

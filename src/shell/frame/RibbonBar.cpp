@@ -119,20 +119,31 @@ QWidget *RibbonBar::buildPanel(const QString &title, const std::vector<int> &ids
     layout->setSpacing(2);
     auto *grid = new QGridLayout;
     grid->setSpacing(1);
-    // Panels with few commands get large buttons; busier ones stack small ones in columns.
-    const bool large = ids.size() <= 4;
+    // Office-like panels: with up to two commands both are large; otherwise the first is
+    // large and the rest stack three to a column, as icons alone when there are many.
+    // Commands without a picture (the option switches) always stack as text.
+    auto hasIcon = [](int id) {
+        const CommandSpec *spec = findCommand(id);
+        return spec && spec->icon[0] != 0;
+    };
+    const bool allLarge = ids.size() <= 2;
+    const bool iconsOnly = ids.size() > 7;
     int column = 0;
     int rowIndex = 0;
-    for (int id : ids) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const int id = ids[i];
+        const bool large = hasIcon(id) && (allLarge || i == 0);
         QToolButton *b = makeButton(id, large);
         if (large) {
-            grid->addWidget(b, 0, column++, Qt::AlignTop);
-        } else {
-            grid->addWidget(b, rowIndex, column, Qt::AlignLeft);
-            if (++rowIndex == kRowsPerColumn) {
-                rowIndex = 0;
-                ++column;
-            }
+            grid->addWidget(b, 0, column++, kRowsPerColumn, 1, Qt::AlignTop);
+            continue;
+        }
+        if (iconsOnly && hasIcon(id))
+            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        grid->addWidget(b, rowIndex, column, Qt::AlignLeft | Qt::AlignVCenter);
+        if (++rowIndex == kRowsPerColumn) {
+            rowIndex = 0;
+            ++column;
         }
     }
     layout->addLayout(grid, 1);
@@ -153,7 +164,6 @@ QToolButton *RibbonBar::makeButton(int id, bool large)
     if (large && hasIcon) {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setIconSize(QSize(kLargeIcon, kLargeIcon));
-        b->setMinimumWidth(56);
     } else {
         b->setToolButtonStyle(hasIcon ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
         b->setIconSize(QSize(kSmallIcon, kSmallIcon));

@@ -1,0 +1,236 @@
+// The editor view on a real QScintilla control: line operations, undo, text changes,
+// paste, goto/label navigation.
+#include "ShellFixture.h"
+
+#include "shell/app/DocumentManager.h"
+#include "shell/app/ScriptSession.h"
+#include "shell/editor/EditorView.h"
+#include "shell/editor/ErrorMarks.h"
+#include "shell/editor/ViewColouring.h"
+#include "shell/frame/CaptionBar.h"
+#include "shell/frame/DocumentTabs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+
+namespace tovix::shell::test {
+namespace {
+
+class EditorViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings.LoadSettings();
+        shellSettings = std::make_unique<ShellSettings>(settings, nullptr);
+        view = std::make_unique<EditorView>(*shellSettings);
+        view->resize(600, 400);
+        view->show();
+    }
+    int styleAt(int line, int column)
+    {
+        const long pos =
+            view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line) + column;
+        return int(view->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
+    }
+
+    core::Settings settings;
+    std::unique_ptr<ShellSettings> shellSettings;
+    std::unique_ptr<EditorView> view;
+};
+
+TEST_F(EditorViewTest, LoadingNormalisesLineEndsWithoutUndoOrModification)
+{
+    view->setText("a\r\nb\nc\rd");
+    EXPECT_EQ(view->text(), "a\rb\rc\rd");
+    EXPECT_EQ(view->lineCount(), 4);
+    EXPECT_FALSE(view->isModified());
+    EXPECT_FALSE(view->isUndoAvailable());
+}
+
+TEST_F(EditorViewTest, LineOperationsEditTheRightRangeAsOneUndoStepEach)
+{
+    struct Case
+    {
+        const char *name;
+        const char *before;
+        std::function<void(EditorView &)> op;
+        const char *after;
+    } cases[] = {
+        {"append", "a\rb", [](EditorView &v) { v.AppendText("c"); }, "a\rb\rc"},
+        {"append to empty", "", [](EditorView &v) { v.AppendText("c"); }, "c"},
+        {"insert at 0", "a\rb", [](EditorView &v) { v.InsertLineAt(0, "x"); }, "x\ra\rb"},
+        {"insert at 1", "a\rb", [](EditorView &v) { v.InsertLineAt(1, "x"); }, "a\rx\rb"},
+        {"insert after last", "a\rb", [](EditorView &v) { v.InsertLineAt(2, "x"); }, "a\rb\rx"},
+        {"replace middle", "a\rb\rc", [](EditorView &v) { v.ReplaceLine(1, "xyz"); }, "a\rxyz\rc"},
+        {"replace only", "abc", [](EditorView &v) { v.ReplaceLine(0, "x"); }, "x"},
+        {"replace beyond", "a", [](EditorView &v) { v.ReplaceLine(3, "x"); }, "a"},
+        {"delete middle", "a\rb\rc", [](EditorView &v) { v.DeleteLine(1); }, "a\rc"},
+        {"delete last", "a\rb\rc", [](EditorView &v) { v.DeleteLine(2); }, "a\rb"},
+        {"delete only", "abc", [](EditorView &v) { v.DeleteLine(0); }, ""},
+        {"delete beyond", "a\rb", [](EditorView &v) { v.DeleteLine(5); }, "a\rb"},
+        {"multi-line text", "a", [](EditorView &v) { v.AppendText("b\r\nc"); }, "a\rb\rc"},
+        {"non-ASCII", "\u00e4\u00f6\rx", [](EditorView &v) { v.ReplaceLine(0, "\u65e5\u672c"); },
+         "\u65e5\u672c\rx"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view->setText(QString::fromUtf8(c.before));
+        c.op(*view);
+        EXPECT_EQ(view->text(), QString::fromUtf8(c.after));
+        view->undoStep();
+        EXPECT_EQ(view->text(), QString::fromUtf8(c.before)) << "one undo step restores";
+    }
+}
+
+TEST_F(EditorViewTest, LineOperationsLeaveTheUserSelectionOnItsText)
+{
+    view->setText("first\rsecond\rthird");
+    view->setSelection(2, 0, 2, 5); // "third"
+    view->InsertLineAt(0, "new");
+    EXPECT_EQ(view->selectedText(), "third");
+    view->DeleteLine(1);
+    EXPECT_EQ(view->selectedText(), "third");
+}
+
+TEST_F(EditorViewTest, InsertAtCaretInsertsBeforeTheSelectionInOneStep)
+{
+    view->setText("Set V[x] 1");
+    view->setSelection(0, 4, 0, 8);
+    view->InsertAtCaret("&client");
+    EXPECT_EQ(view->text(), "Set &clientV[x] 1");
+    view->undoStep();
+    EXPECT_EQ(view->text(), "Set V[x] 1");
+}
+
+TEST_F(EditorViewTest, ColouringNeverEntersTheUndoHistory)
+{
+    view->setText("InputField (1,1) \"Name\" size=10");
+    EXPECT_EQ(styleAt(0, 0), styleOf(language::ColourClass::Keyword));
+    EXPECT_FALSE(view->isUndoAvailable());
+    QTest::keyClicks(view.get(), "x");
+    ASSERT_TRUE(view->isUndoAvailable());
+    view->colouring().RecolourDocument();
+    view->RecolourLine(0);
+    view->undoStep();
+    EXPECT_EQ(view->text(), "InputField (1,1) \"Name\" size=10");
+    EXPECT_FALSE(view->isUndoAvailable()) << "recolouring added nothing to undo";
+    EXPECT_FALSE(view->isModified());
+}
+
+TEST_F(EditorViewTest, TypingColoursTheCaretLine)
+{
+    view->setText("");
+    QTest::keyClicks(view.get(), "Set V[a] \"b\"");
+    EXPECT_EQ(styleAt(0, 0), styleOf(language::ColourClass::Keyword));
+    EXPECT_EQ(styleAt(0, 4), styleOf(language::ColourClass::SquareBracket));
+    EXPECT_EQ(styleAt(0, 10), styleOf(language::ColourClass::String));
+}
+
+TEST_F(EditorViewTest, ColouringOffChangesNoFormat)
+{
+    settings.WriteSetting(core::setting::kColoring, 0u);
+    view->setText("Set V[a] 1");
+    QTest::keyClicks(view.get(), "x");
+    for (int c = 0; c < 10; ++c)
+        EXPECT_EQ(styleAt(0, c), styleOf(language::ColourClass::Plain)) << c;
+}
+
+TEST_F(EditorViewTest, EditsDropStaleErrorMarksByTheLineRules)
+{
+    view->setText("a\rb\rc\rd");
+    auto mark = [&] {
+        view->errors().clear();
+        for (int line = 1; line <= 4; ++line)
+            view->errors().addCheckError({"", "msg", "", line});
+    };
+    auto lines = [&] {
+        std::vector<int> out;
+        for (const ViewErrorEntry &e : view->errors().checkErrors())
+            out.push_back(e.line);
+        return out;
+    };
+    // Typing inside line 2 drops only line 2.
+    mark();
+    view->setCursorPosition(1, 1);
+    QTest::keyClicks(view.get(), "x");
+    EXPECT_EQ(lines(), (std::vector<int>{1, 3, 4}));
+    // Enter at the end of line 2 counts as a change of line 2 and drops 2 and all later.
+    mark();
+    view->setCursorPosition(1, 2);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_EQ(lines(), (std::vector<int>{1}));
+    // Backspace at the start of line 3 joins lines: line 2 and later lose their marks.
+    view->setText("a\rb\rc\rd");
+    mark();
+    view->setCursorPosition(2, 0);
+    QTest::keyClick(view.get(), Qt::Key_Backspace);
+    EXPECT_EQ(lines(), (std::vector<int>{1}));
+}
+
+TEST_F(EditorViewTest, PasteIsPlainTextWithEnSpacesAsBlanks)
+{
+    view->setText("x");
+    view->setCursorPosition(0, 1);
+    auto *mime = new QMimeData;
+    mime->setText(QString::fromUtf16(u"a\u2002b\r\nc"));
+    mime->setHtml("<b>formatted</b>");
+    QApplication::clipboard()->setMimeData(mime);
+    view->paste();
+    EXPECT_EQ(view->text(), "xa b\rc");
+    view->undoStep();
+    EXPECT_EQ(view->text(), "x");
+    EXPECT_EQ(EditorView::cleanPastedText(""), "");
+}
+
+TEST_F(EditorViewTest, GotoAndLabelJumpToEachOther)
+{
+    view->setText("goto Target\rSet V[a] 1\rlabel target\rgoto other\r  label   OTHER");
+    EXPECT_EQ(view->jumpTarget(0), 2);
+    EXPECT_EQ(view->jumpTarget(2), 0) << "a label jumps to the first goto naming it";
+    EXPECT_EQ(view->jumpTarget(3), 4);
+    EXPECT_EQ(view->jumpTarget(1), -1);
+    view->setText("goto nowhere\rlabel elsewhere");
+    EXPECT_EQ(view->jumpTarget(0), -1);
+}
+
+TEST_F(EditorViewTest, ShiftEnterInsertsAnOrdinaryLineBreak)
+{
+    view->setText("ab");
+    view->setCursorPosition(0, 1);
+    QTest::keyClick(view.get(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(view->text(), "a\rb");
+}
+
+TEST_F(EditorWindowTest, TitleGetsOneStarAndFirstEditClearsTheCaptionMessage)
+{
+    ScriptSession *s = window->documents().newDocument();
+    EditorView *v = s->primaryView();
+    window->frame().ShowSyntaxMessage("Syntax correct", 0);
+    QTest::keyClicks(v, "abc");
+    EXPECT_EQ(s->document().title().count(u'*'), 1);
+    EXPECT_FALSE(window->frame().hasSyntaxMessage());
+    EXPECT_TRUE(window->frame().captionBar()->text().isEmpty());
+}
+
+TEST_F(EditorWindowTest, NewWindowSharesTheTextAndIsItsOwnTab)
+{
+    ScriptSession *s = window->documents().newDocument();
+    QTest::keyClicks(s->primaryView(), "Set V[a] 1");
+    EditorView *second = window->documents().newWindow();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(window->frame().documents()->count(), 2);
+    EXPECT_EQ(second->text(), "Set V[a] 1");
+    second->AppendText("Set V[b] 2");
+    EXPECT_EQ(s->primaryView()->text(), "Set V[a] 1\rSet V[b] 2");
+    EXPECT_TRUE(window->frame().documents()->tabText(1).endsWith(":2"));
+    PromptRecorder prompts;
+    EXPECT_TRUE(window->documents().closeView(second));
+    EXPECT_TRUE(prompts.requests.empty()) << "another window still shows the script";
+    EXPECT_EQ(window->frame().documents()->count(), 1);
+}
+
+} // namespace
+} // namespace tovix::shell::test
