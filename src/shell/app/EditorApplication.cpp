@@ -9,6 +9,8 @@
 #include "shell/app/DocumentManager.h"
 #include "shell/app/Prompts.h"
 #include "shell/app/ShellSettings.h"
+#include "shell/check/DialogSyntaxcheck.h"
+#include "shell/check/SyntaxCheckCommand.h"
 #include "shell/editor/EditCommands.h"
 #include "shell/editor/ViewColouring.h"
 #include "shell/frame/MainFrame.h"
@@ -24,6 +26,7 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_frame = new MainFrame(*m_settings);
     m_documents = new DocumentManager(*m_frame, *m_settings);
     m_edit = new EditCommands(*m_frame, *m_documents);
+    m_check = new SyntaxCheckCommand(*m_frame, *m_documents);
 }
 
 EditorWindow::~EditorWindow()

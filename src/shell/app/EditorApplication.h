@@ -19,6 +19,7 @@ namespace tovix::shell {
 
 class DocumentManager;
 class EditCommands;
+class SyntaxCheckCommand;
 class MainFrame;
 class ShellSettings;
 
@@ -33,6 +34,7 @@ public:
     MainFrame &frame() { return *m_frame; }
     DocumentManager &documents() { return *m_documents; }
     EditCommands &editCommands() { return *m_edit; }
+    SyntaxCheckCommand &syntaxCheck() { return *m_check; }
     ShellSettings &settings() { return *m_settings; }
 
     // Opens each path through OpenDocumentFile and brings the window to the front.
@@ -43,6 +45,7 @@ private:
     MainFrame *m_frame = nullptr; // owned
     DocumentManager *m_documents = nullptr;
     EditCommands *m_edit = nullptr;
+    SyntaxCheckCommand *m_check = nullptr;
 };
 
 // The editor's main(): returns the process exit code.

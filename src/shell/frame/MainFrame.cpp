@@ -120,7 +120,6 @@ void MainFrame::installFrameCommands()
         dialog.exec();
     });
     c.setHandler(cmd::AppExit, [this] { close(); });
-    c.setHandler(cmd::ShowSyntaxErrors, [this] { showStatusText({}); });
 }
 
 void MainFrame::updateLookChecks()

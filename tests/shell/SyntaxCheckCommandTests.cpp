@@ -1,0 +1,109 @@
+// Check Syntax on a real view: rows, marks, tab colour, caption bar, jumping to a row.
+#include "ShellFixture.h"
+
+#include "core/UiText.h"
+#include "shell/app/DocumentManager.h"
+#include "shell/app/ScriptSession.h"
+#include "shell/check/DialogSyntaxcheck.h"
+#include "shell/check/SyntaxCheckCommand.h"
+#include "shell/editor/EditorView.h"
+#include "shell/editor/ErrorMarks.h"
+#include "shell/frame/CaptionBar.h"
+#include "shell/frame/CommandRegistry.h"
+#include "shell/frame/CommandTable.h"
+#include "shell/frame/DocumentTabs.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace tovix::shell::test {
+namespace {
+
+int markerLines(EditorView *v)
+{
+    int count = 0;
+    for (int line = 0; line < v->lineCount(); ++line)
+        count += (v->markersAtLine(line) & (1 << kErrorMarker)) ? 1 : 0;
+    return count;
+}
+
+TEST_F(EditorWindowTest, CheckSyntaxMarksLinesAndColoursTheTab)
+{
+    ScriptSession *s = window->documents().newDocument();
+    EditorView *v = s->primaryView();
+    v->setText("Set V[a] 1\rinputfeld (1,1) \"x\"\rSet V[b] 'x'\rendif");
+    auto &commands = window->frame().commands();
+    commands.action(cmd::CheckSyntax)->trigger();
+
+    DialogSyntaxcheck *list = window->syntaxCheck().listWindow();
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isVisible()) << "the list waits for the caption bar's button";
+    ASSERT_GE(list->rowCount(), 3);
+    EXPECT_EQ(list->list()->topLevelItem(0)->text(0), "2");
+    EXPECT_EQ(list->list()->topLevelItem(0)->text(1), core::UiText(u"keywordnotfound"));
+    EXPECT_EQ(markerLines(v), 3); // lines 2, 3 and the surplus endif on 4
+    EXPECT_EQ(window->frame().documents()->tabColour(v), DocumentTabs::errorColour());
+    EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"syntaxerror_99"));
+    EXPECT_TRUE(window->frame().captionBar()->buttonEnabled());
+    EXPECT_FALSE(s->document().isModified()) << "checking does not modify";
+    // The underline sits on the unknown word of line 2.
+    const long pos = v->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, 1);
+    EXPECT_NE(v->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, 8, pos), 0);
+
+    window->frame().captionBar()->button()->click();
+    EXPECT_TRUE(list->isVisible());
+    list->close();
+    EXPECT_FALSE(list->isVisible());
+
+    // Fixing the script and checking again: no rows, no marks, the tab's own colour.
+    v->setText("Set V[a] 1");
+    commands.action(cmd::CheckSyntax)->trigger();
+    EXPECT_EQ(window->syntaxCheck().listWindow()->rowCount(), 0);
+    EXPECT_EQ(markerLines(v), 0);
+    EXPECT_EQ(window->frame().documents()->tabColour(v),
+              window->frame().documents()->automaticColour(v));
+    EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"syntaxerror_0"));
+}
+
+TEST_F(EditorWindowTest, EditingAFaultyLineDropsItsMarkAndTheTabColour)
+{
+    ScriptSession *s = window->documents().newDocument();
+    EditorView *v = s->primaryView();
+    v->setText("inputfeld (1,1) \"x\"\rSet V[a] 1");
+    window->syntaxCheck().checkView(*v);
+    ASSERT_EQ(markerLines(v), 1);
+    v->setCursorPosition(0, 2);
+    QTest::keyClicks(v, "x");
+    EXPECT_EQ(markerLines(v), 0);
+    EXPECT_EQ(window->frame().documents()->tabColour(v),
+              window->frame().documents()->automaticColour(v));
+}
+
+TEST_F(EditorWindowTest, ErrorListHasNoDuplicatesAndDoubleClickGoesToTheLine)
+{
+    const QString path = dir.filePath("jump.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Set V[a] 1\r\nSet V[b] 2\r\nSet V[c] 3\r\n");
+    f.close();
+
+    DialogSyntaxcheck *list = window->syntaxCheck().recreateListWindow();
+    EXPECT_TRUE(list->AddErrorRow({"detail", "msg", 0, 3, -2, {}, {}, path}));
+    EXPECT_FALSE(list->AddErrorRow({"detail", "other msg", 0, 3, -2, {}, {}, path}));
+    EXPECT_TRUE(list->AddErrorRow({"detail", "msg", 0, 2, -2, {}, {}, path}));
+    EXPECT_EQ(list->rowCount(), 2);
+
+    // The script is not open: the double-click opens it with the caret on line 3.
+    QTreeWidgetItem *item = list->list()->topLevelItem(0);
+    emit list->list()->itemDoubleClicked(item, 0);
+    EditorView *v = window->documents().activeView();
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->scriptDocument()->filePath(), QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(v->caretLine(), 2);
+}
+
+} // namespace
+} // namespace tovix::shell::test
