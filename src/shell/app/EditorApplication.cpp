@@ -13,7 +13,10 @@
 #include "shell/check/SyntaxCheckCommand.h"
 #include "shell/editor/EditCommands.h"
 #include "shell/editor/ViewColouring.h"
+#include "shell/frame/CommandRegistry.h"
+#include "shell/frame/CommandTable.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/options/OptionsDialog.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -27,6 +30,8 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_documents = new DocumentManager(*m_frame, *m_settings);
     m_edit = new EditCommands(*m_frame, *m_documents);
     m_check = new SyntaxCheckCommand(*m_frame, *m_documents);
+    m_frame->commands().setHandler(cmd::FurtherOptions,
+                                   [this] { showOptionsDialog(*m_settings, m_frame); });
 }
 
 EditorWindow::~EditorWindow()
