@@ -4,8 +4,6 @@
 #include "language/CheckReport.h"
 
 #include "core/UiText.h"
-#include "QtPrinting.h"
-
 #include <gtest/gtest.h>
 
 #include <QStringList>

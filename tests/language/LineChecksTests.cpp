@@ -5,8 +5,6 @@
 #include "language/NestingCheck.h"
 
 #include "core/UiText.h"
-#include "QtPrinting.h"
-
 #include <gtest/gtest.h>
 
 using namespace tovix::language;
@@ -104,10 +102,10 @@ TEST_F(LineChecks, CheckLineTable)
         SyntaxErrorRecord record;
         const bool error = CheckLine(patterns, text.text, record, text.firstLetter);
         EXPECT_EQ(error, t.code != 0);
-        EXPECT_EQ(record.message, QString::fromUtf16(t.message));
-        EXPECT_EQ(record.detail, QString::fromUtf16(t.detail));
+        EXPECT_EQ(record.message.toStdString(), QString::fromUtf16(t.message).toStdString());
+        EXPECT_EQ(record.detail.toStdString(), QString::fromUtf16(t.detail).toStdString());
         EXPECT_EQ(record.code, t.code);
-        EXPECT_EQ(record.suggestion, QString::fromUtf16(t.suggestion));
+        EXPECT_EQ(record.suggestion.toStdString(), QString::fromUtf16(t.suggestion).toStdString());
         EXPECT_EQ(record.startPos, t.startPos);
         if (t.startPos >= 0) { // the position marks the offending text
             EXPECT_EQ(text.text.mid(record.startPos, record.endPos - record.startPos),
@@ -150,7 +148,7 @@ TEST_F(LineChecks, QuotesAndBrackets)
         SyntaxErrorRecord record;
         const QString detail = QString::fromUtf16(t.detail);
         EXPECT_EQ(t.check(checked(statement).text, record), !detail.isEmpty());
-        EXPECT_EQ(record.detail, detail);
+        EXPECT_EQ(record.detail.toStdString(), detail.toStdString());
         EXPECT_EQ(record.code, detail.isEmpty() ? 0 : 3);
     }
 }

@@ -1,8 +1,6 @@
 // The hand-written matchers against the regular expressions they replace.
 #include "language/SyntaxPatterns.h"
 
-#include "QtPrinting.h"
-
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>

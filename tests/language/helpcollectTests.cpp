@@ -1,7 +1,5 @@
 #include "language/helpcollect.h"
 
-#include "QtPrinting.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -54,7 +52,7 @@ TEST(helpcollect, WholeTableEqualsTheFixture)
     for (int n = 1; n <= c.KeywordCount(); ++n) {
         QStringList actual{QString::number(n), c.Keyword(n), categoryName(c.Category(n))};
         actual += c.Options(n);
-        EXPECT_EQ(actual.join(u'\t'), rows[n - 1]) << "keyword " << n;
+        EXPECT_EQ(actual.join(u'\t').toStdString(), rows[n - 1].toStdString());
         EXPECT_EQ(c.OptionStart(n), optionTotal) << "runs are contiguous, keyword " << n;
         optionTotal += c.OptionEnd(n) - c.OptionStart(n);
     }
