@@ -162,6 +162,47 @@ TEST(helpcollect, SuggestionRule)
     EXPECT_EQ(catalogue().SuggestOption(catalogue().FindKeywordIndex(u"box"), u"x="), -1);
 }
 
+// Skipping candidates by their length and stopping a distance early must not change the
+// outcome of the plain rule: every candidate in order, kept only when strictly nearer.
+TEST(helpcollect, BoundedSuggestionEqualsThePlainRule)
+{
+    const helpcollect &c = catalogue();
+    const QString words[] = {
+        QString(),
+        QStringLiteral("x"),
+        QStringLiteral("scren"),
+        QStringLiteral("endiff"),
+        QStringLiteral("callvbasyn"),
+        QStringLiteral("processingoptions"),
+        QStringLiteral("tbl"),
+        QStringLiteral("getfieldattr"),
+        QStringLiteral("zzzzzzzzzzzzzzzzzzzzzzzzzzzzzz"),
+        QStringLiteral("ee"),
+    };
+    for (const QString &word : words) {
+        int best = helpcollect::kNoBest, expected = -1;
+        for (int n = 1; n <= c.KeywordCount(); ++n) {
+            const int d = helpcollect::EditDistance(word, c.Keyword(n).toLower());
+            if (d < best) {
+                best = d;
+                expected = n;
+            }
+        }
+        EXPECT_EQ(c.SuggestKeyword(word), expected) << word.toStdString();
+        const int enter = c.FindKeywordIndex(u"enter");
+        best = helpcollect::kNoBest;
+        expected = -1;
+        for (int i = c.OptionStart(enter); i < c.OptionEnd(enter); ++i) {
+            const int d = helpcollect::EditDistance(word, c.Option(i).toLower());
+            if (d < best) {
+                best = d;
+                expected = i;
+            }
+        }
+        EXPECT_EQ(c.SuggestOption(enter, word), expected) << word.toStdString();
+    }
+}
+
 TEST(helpcollect, DescribeCallKeepsTheLastAnswer)
 {
     helpcollect c;
