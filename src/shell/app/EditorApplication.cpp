@@ -17,6 +17,7 @@
 #include "shell/frame/CommandTable.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/options/OptionsDialog.h"
+#include "shell/print/PrintCommands.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -30,6 +31,7 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_documents = new DocumentManager(*m_frame, *m_settings);
     m_edit = new EditCommands(*m_frame, *m_documents);
     m_check = new SyntaxCheckCommand(*m_frame, *m_documents);
+    m_print = new PrintCommands(*m_frame, *m_documents);
     m_frame->commands().setHandler(cmd::FurtherOptions,
                                    [this] { showOptionsDialog(*m_settings, m_frame); });
 }

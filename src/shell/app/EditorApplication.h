@@ -20,6 +20,7 @@ namespace tovix::shell {
 class DocumentManager;
 class EditCommands;
 class SyntaxCheckCommand;
+class PrintCommands;
 class MainFrame;
 class ShellSettings;
 
@@ -35,6 +36,7 @@ public:
     DocumentManager &documents() { return *m_documents; }
     EditCommands &editCommands() { return *m_edit; }
     SyntaxCheckCommand &syntaxCheck() { return *m_check; }
+    PrintCommands &print() { return *m_print; }
     ShellSettings &settings() { return *m_settings; }
 
     // Opens each path through OpenDocumentFile and brings the window to the front.
@@ -46,6 +48,7 @@ private:
     DocumentManager *m_documents = nullptr;
     EditCommands *m_edit = nullptr;
     SyntaxCheckCommand *m_check = nullptr;
+    PrintCommands *m_print = nullptr;
 };
 
 // The editor's main(): returns the process exit code.

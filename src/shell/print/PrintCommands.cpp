@@ -1,0 +1,88 @@
+#include "shell/print/PrintCommands.h"
+
+#include "core/UiText.h"
+#include "shell/app/DocumentManager.h"
+#include "shell/editor/EditorView.h"
+#include "shell/frame/CommandRegistry.h"
+#include "shell/frame/CommandTable.h"
+#include "shell/frame/MainFrame.h"
+
+#include <Qsci/qsciprinter.h>
+
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+#include <QPrintPreviewDialog>
+
+namespace tovix::shell {
+
+PrintCommands::PrintCommands(MainFrame &frame, DocumentManager &documents)
+    : QObject(&frame), m_frame(frame), m_documents(documents),
+      m_printer(std::make_unique<QsciPrinter>(QPrinter::HighResolution))
+{
+    CommandRegistry &c = frame.commands();
+    c.setHandler(cmd::FilePrint, [this] { print(); });
+    c.setHandler(cmd::FilePrintDirect, [this] { quickPrint(); });
+    c.setHandler(cmd::FilePrintPreview, [this] { preview(); });
+    c.setHandler(cmd::FilePrintSetup, [this] { setup(); });
+}
+
+PrintCommands::~PrintCommands() = default;
+
+bool PrintCommands::printView(EditorView &view, QPrinter &printer)
+{
+    auto *sci = dynamic_cast<QsciPrinter *>(&printer);
+    QsciPrinter fallback(QPrinter::HighResolution);
+    if (!sci) {
+        fallback.setOutputFileName(printer.outputFileName());
+        fallback.setPageLayout(printer.pageLayout());
+        sci = &fallback;
+    }
+    // Black and white keeps the colours readable on paper; the styles stay as they are.
+    sci->setWrapMode(QsciScintilla::WrapWord);
+    sci->setMagnification(-1);
+    if (view.scriptDocument())
+        sci->setDocName(view.scriptDocument()->title());
+    return sci->printRange(&view) != 0;
+}
+
+void PrintCommands::print()
+{
+    EditorView *view = m_documents.activeView();
+    if (!view)
+        return;
+    QPrintDialog dialog(m_printer.get(), &m_frame);
+    if (dialog.exec() == QDialog::Accepted)
+        printView(*view, *m_printer);
+}
+
+void PrintCommands::quickPrint()
+{
+    EditorView *view = m_documents.activeView();
+    if (!view)
+        return;
+    if (QPrinterInfo::defaultPrinter().isNull() && m_printer->outputFileName().isEmpty()) {
+        m_frame.showStatusText(core::UiText(u"no_default_printer"));
+        return;
+    }
+    printView(*view, *m_printer);
+}
+
+void PrintCommands::preview()
+{
+    EditorView *view = m_documents.activeView();
+    if (!view)
+        return;
+    QPrintPreviewDialog dialog(m_printer.get(), &m_frame);
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+            [view](QPrinter *printer) { printView(*view, *printer); });
+    dialog.exec();
+}
+
+void PrintCommands::setup()
+{
+    QPageSetupDialog dialog(m_printer.get(), &m_frame);
+    dialog.exec();
+}
+
+} // namespace tovix::shell
