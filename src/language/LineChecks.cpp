@@ -110,12 +110,13 @@ QStringView withoutQuotedStrings(QStringView line)
 }
 
 // The length of line once a comment is cut: at the first "//" that no ":" directly
-// precedes, the line ends before the character in front of the "//".
+// precedes, the line ends before the "//". (The character in front of the "//" stays:
+// dropping it would turn "(1)// note" into an unbalanced bracket.)
 qsizetype lengthBeforeComment(QStringView line)
 {
     for (qsizetype i = 0; i + 1 < line.size(); ++i) {
         if (line[i] == u'/' && line[i + 1] == u'/' && !(i > 0 && line[i - 1] == u':'))
-            return i > 0 ? i - 1 : 0;
+            return i;
     }
     return line.size();
 }
@@ -332,15 +333,15 @@ bool CheckLine(const SyntaxPatterns &patterns, QStringView line, SyntaxErrorReco
 bool CheckQuotes(QStringView line, SyntaxErrorRecord &record)
 {
     // Cut a trailing comment at the first "//" (no ":" directly before it) that has an even
-    // number of quotes from the second character up to two characters before it.
+    // number of quotes between the second character and the "//".
     qsizetype length = line.size();
-    int quotesBefore = 0; // quotes at indexes 1 .. i-2
+    int quotesBefore = 0; // quotes at indexes 1 .. i-1
     for (qsizetype i = 0; i + 1 < line.size(); ++i) {
-        if (i - 2 >= 1 && line[i - 2] == u'"')
+        if (i - 1 >= 1 && line[i - 1] == u'"')
             ++quotesBefore;
         if (line[i] == u'/' && line[i + 1] == u'/' && !(i > 0 && line[i - 1] == u':') &&
             quotesBefore % 2 == 0) {
-            length = i > 0 ? i - 1 : 0;
+            length = i;
             break;
         }
     }
@@ -361,18 +362,18 @@ bool CheckSquareBrackets(QStringView line, SyntaxErrorRecord &record)
     if (!line.contains(u'[') && !line.contains(u']'))
         return false; // cutting strings and comments only removes characters
     const QStringView text = withoutQuotedStrings(line);
-    // Cut a comment at the first "//" (no ":" directly before it) whose text before the
-    // character in front of it holds as many "[" as "]".
+    // Cut a comment at the first "//" (no ":" directly before it) whose text before it
+    // holds as many "[" as "]".
     qsizetype length = text.size();
-    int opens = 0, closes = 0; // within indexes 0 .. i-2
+    int opens = 0, closes = 0; // within indexes 0 .. i-1
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
-        if (i >= 2) {
-            opens += text[i - 2] == u'[';
-            closes += text[i - 2] == u']';
+        if (i >= 1) {
+            opens += text[i - 1] == u'[';
+            closes += text[i - 1] == u']';
         }
         if (text[i] == u'/' && text[i + 1] == u'/' && !(i > 0 && text[i - 1] == u':') &&
             opens == closes) {
-            length = i > 0 ? i - 1 : 0;
+            length = i;
             break;
         }
     }

@@ -141,6 +141,10 @@ TEST_F(LineChecks, QuotesAndBrackets)
         {CheckRoundBrackets, u"Set V[x] \"(\"", u""},
         {CheckRoundBrackets, u"Set V[x] 1 // (", u""},
         {CheckRoundBrackets, u"Set V[x] \"a//\" (", u""}, // the comment is cut before the strings
+        // A comment glued to the text keeps the character in front of the "//".
+        {CheckQuotes, u"Set V[x] \"a\"// it\"s", u""},
+        {CheckSquareBrackets, u"del F[x]// [", u""},
+        {CheckRoundBrackets, u"Set V[x] (1)// (", u""},
     };
     for (const Case &t : cases) {
         const QString statement = QString::fromUtf16(t.statement);
