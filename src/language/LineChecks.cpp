@@ -63,10 +63,6 @@ void fillOptionError(const helpcollect &catalogue, int keyword, QStringView toke
     record.detail.append(arrow).append(asciiLower(spelling)).append(question);
 }
 
-constexpr int kUsingNumber = 122; // FindLowerKeyword gives the last match
-constexpr int kScreenNumber = 11;
-constexpr int kNoOptionChecks = -2;
-
 // True when the line's first letter stands behind a "//".
 bool commentBeforeFirstLetter(QStringView text, qsizetype firstLetter)
 {
@@ -225,10 +221,8 @@ bool CheckLine(const SyntaxPatterns &patterns, QStringView line, SyntaxErrorReco
             ++keywordEnd;
         const QStringView keywordText = text.sliced(firstLetter, keywordEnd - firstLetter);
         keyword = catalogue.FindLowerKeyword(keywordText);
-        if (keyword == kUsingNumber || keyword == kScreenNumber)
-            keyword = kNoOptionChecks;
     }
-    bool checkValues = optionsChecked && keyword != kNoOptionChecks;
+    bool checkValues = optionsChecked && !patterns.SkipsOptionChecks(keyword);
     bool checkFlags = checkValues;
     qsizetype valueStart = -1, valueEnd = -1; // the first bad value option
     bool valueEmpty = false;

@@ -25,9 +25,14 @@ enum class NestingWord {
 class SyntaxPatterns
 {
 public:
-    explicit SyntaxPatterns(const helpcollect &catalogue) : m_catalogue(&catalogue) {}
+    explicit SyntaxPatterns(const helpcollect &catalogue)
+        : m_catalogue(&catalogue), m_using(catalogue.FindKeywordIndex(u"using")),
+          m_screen(catalogue.FindKeywordIndex(u"screen"))
+    {}
 
     const helpcollect &Catalogue() const { return *m_catalogue; }
+    // Lines of Using and Screen have no option checks (keyword: a catalogue number).
+    bool SkipsOptionChecks(int keyword) const { return keyword == m_using || keyword == m_screen; }
 
     // KeywordLine, searched: "(^(\s)*(<every keyword in lower case>|del)( (\s)*| (\s)+.*))|
     // (^(\s)*//.*)". Characters below U+0020 count as spaces (the checker matches a copy of
@@ -56,6 +61,8 @@ public:
 
 private:
     const helpcollect *m_catalogue;
+    int m_using; // the number FindKeywordIndex gives (the last Using)
+    int m_screen;
 };
 
 // Prepares the patterns from the catalogue; done once per check run.
