@@ -1,0 +1,166 @@
+// Opening and saving through the window: Save As filters and policies, invalid bytes,
+// reopening, dropped files, and a second start handing its file to the running editor.
+#include "ShellFixture.h"
+
+#include "core/UiText.h"
+#include "shell/app/DocumentManager.h"
+#include "shell/app/RecentFiles.h"
+#include "shell/app/ScriptSession.h"
+#include "shell/editor/EditorView.h"
+#include "shell/frame/DocumentTabs.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMimeData>
+#include <QProcess>
+#include <QTest>
+#include <QThread>
+#include <QUrl>
+
+namespace tovix::shell::test {
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+TEST_F(EditorWindowTest, SaveAsOffersTheFilterListOfThePolicyAndWritesTheChosenEncoding)
+{
+    struct Case
+    {
+        quint32 policy;
+        const char *firstFilter;
+        int chosenFilter;
+        QByteArray expected;
+    } cases[] = {
+        {1, "UTF-8 (*.txt)", 1, QByteArray("\xEF\xBB\xBFSet V[a] \"\xC3\xA4\"\r\nendif")},
+        {1, "UTF-8 (*.txt)", 2, QByteArray("Set V[a] \"\xE4\"\r\nendif")},
+        // Policy 2: Save As writes UTF-8 as chosen, then the first save writes ANSI.
+        {2, "ANSI (*.txt)", 2, QByteArray("Set V[a] \"\xE4\"\r\nendif")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.policy);
+        settings.WriteSetting(core::setting::kFilesaveEncoding, c.policy);
+        settings.WriteSetting(core::setting::kBackupfiles, 0u);
+        ScriptSession *s = window->documents().newDocument();
+        s->primaryView()->setText(QString::fromUtf8("Set V[a] \"\xC3\xA4\"\rendif"));
+        const QString path = dir.filePath(QStringLiteral("saved%1.txt").arg(++n));
+        QStringList offered;
+        window->documents().saveAsDialog = [&](const core::SaveAsRequest &request) {
+            offered = core::saveAsFilterEntries(request.filterList);
+            return std::optional<core::SaveAsChoice>({path, c.chosenFilter});
+        };
+        EXPECT_EQ(window->documents().save(s), core::SaveOutcome::Saved);
+        ASSERT_FALSE(offered.isEmpty());
+        EXPECT_EQ(offered.first(), QString::fromLatin1(c.firstFilter));
+        EXPECT_EQ(readBytes(path), c.expected);
+        EXPECT_FALSE(s->document().isModified());
+        EXPECT_EQ(
+            window->frame().documents()->tabToolTip(window->frame().documents()->currentIndex()),
+            QFileInfo(path).absoluteFilePath());
+        EXPECT_EQ(window->documents().recentFiles().paths().first(),
+                  QFileInfo(path).absoluteFilePath());
+    }
+}
+
+TEST_F(EditorWindowTest, InvalidUtf8WarnsOnOpeningAndAsksBeforeTheFirstSave)
+{
+    const QString path = dir.filePath("broken.txt");
+    const QByteArray original("\xEF\xBB\xBFSet V[a] \"\xFF\"\r\n");
+    writeBytes(path, original);
+    PromptRecorder prompts;
+    ScriptSession *s = window->documents().OpenDocumentFile(path);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(prompts.requests.size(), 1u);
+    EXPECT_EQ(prompts.requests[0].text, core::UiText(u"warning_invalid_utf8_open"));
+
+    prompts.answers = {PromptAnswer::No};
+    EXPECT_EQ(window->documents().save(s), core::SaveOutcome::Cancelled);
+    ASSERT_EQ(prompts.requests.size(), 2u);
+    EXPECT_EQ(prompts.requests[1].text, core::UiText(u"warning_invalid_utf8_save"));
+    EXPECT_EQ(readBytes(path), original) << "declining leaves the file as it was";
+}
+
+TEST_F(EditorWindowTest, OpeningAnOpenFileActivatesItAndDroppedFilesOpen)
+{
+    const QString a = dir.filePath("a.txt");
+    const QString b = dir.filePath("b.txt");
+    writeBytes(a, "Set V[a] 1\r\n");
+    writeBytes(b, "Set V[b] 2\r\n");
+    ScriptSession *first = window->documents().OpenDocumentFile(a);
+    ASSERT_NE(first, nullptr);
+    window->documents().newDocument();
+    EXPECT_EQ(window->documents().OpenDocumentFile("\"" + a + "\""), first);
+    EXPECT_EQ(window->frame().documents()->count(), 2);
+    EXPECT_EQ(window->documents().activeSession(), first);
+    EXPECT_EQ(window->frame().rightPaneText(), "ANSI");
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(b)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window->frame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window->frame(), &drop);
+    ASSERT_EQ(window->frame().documents()->count(), 3);
+    EXPECT_EQ(window->documents().activeSession()->document().filePath(),
+              QFileInfo(b).absoluteFilePath());
+}
+
+// A real second start of the editor hands its file to the running one, which opens it
+// (seen in the recent-file list it stores) while the second process ends with 0.
+TEST(SingleInstanceHandOver, SecondStartOpensTheFileInTheRunningEditor)
+{
+    const QString editor = QStringLiteral(TOVIX_BIN_DIR "/tovix-editor");
+    if (!QFileInfo::exists(editor))
+        GTEST_SKIP() << "tovix-editor is not built";
+    QTemporaryDir home;
+    const QString script = home.filePath("handed.txt");
+    writeBytes(script, "Set V[a] 1\r\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_RUNTIME_DIR", home.path());
+    env.insert("TOVIX_LINK_NAMESPACE",
+               "handover-test-" + QString::number(QCoreApplication::applicationPid()));
+
+    QProcess primary;
+    primary.setProcessEnvironment(env);
+    primary.start(editor, {});
+    ASSERT_TRUE(primary.waitForStarted(5000));
+    QThread::msleep(1500); // the primary becomes ready
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(editor, {script});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+
+    const QString profile = home.filePath("config/tovix-editor/profile.json");
+    QElapsedTimer timer;
+    timer.start();
+    bool opened = false;
+    while (!opened && timer.elapsed() < 10000) {
+        opened = readBytes(profile).contains("handed.txt");
+        if (!opened)
+            QThread::msleep(100);
+    }
+    EXPECT_TRUE(opened) << "the running editor put the handed file in its recent-file list";
+    EXPECT_EQ(primary.state(), QProcess::Running);
+    primary.kill();
+    primary.waitForFinished(5000);
+}
+
+} // namespace
+} // namespace tovix::shell::test
