@@ -17,7 +17,7 @@ using language::ColourClass;
 
 // Lines coloured per slice of a whole-text recolour, and up to which size a whole-text
 // recolour runs at once.
-constexpr int kSliceLines = 4000;
+constexpr int kSliceLines = 1000;
 constexpr int kSynchronousLines = 4000;
 
 struct ClassSetting
