@@ -10,6 +10,7 @@
 #include "hostlink/QtMessagePump.h"
 #include "SimScreen.h"
 #include <QApplication>
+#include <QTimer>
 #endif
 
 #include <atomic>
@@ -89,6 +90,12 @@ int main(int argc, char **argv)
         tovix::hostlink::QtMessagePump pump;
         tovix::runtimesim::SimScreen screen(runtime);
         screen.show();
+        QTimer stopCheck; // signals only set a flag; the loop looks at it
+        QObject::connect(&stopCheck, &QTimer::timeout, app.get(), [&] {
+            if (g_stop)
+                app->quit();
+        });
+        stopCheck.start(100);
         const int rc = app->exec();
         runtime.Stop();
         return rc;
