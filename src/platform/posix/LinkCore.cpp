@@ -73,16 +73,20 @@ bool LinkCore::Destroy(WindowHandle window)
 void LinkCore::Push(const std::shared_ptr<ThreadQueue> &queue, QueueItem item, bool sent)
 {
     std::function<void()> wakeup;
+    bool full = false;
     {
         std::lock_guard<std::mutex> lock(queue->mutex);
         auto &items = sent ? queue->sent : queue->posted;
-        if (items.size() >= kMaxQueued) {
-            if (item.reply)
-                item.reply(0, false);
-            return;
+        full = items.size() >= kMaxQueued;
+        if (!full) {
+            items.push_back(std::move(item));
+            wakeup = queue->wakeup;
         }
-        items.push_back(std::move(item));
-        wakeup = queue->wakeup;
+    }
+    if (full) { // answered outside the queue's lock (lock order: see LinkCore.h)
+        if (item.reply)
+            item.reply(0, false);
+        return;
     }
     queue->wake.notify_all();
     if (wakeup)
