@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
@@ -46,7 +47,7 @@ bool SimProcess::Start(const nlohmann::json &scenario, const std::string &ns)
     std::ofstream(scenarioPath) << scenario.dump();
 
     int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) // later children must not inherit it
         return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
