@@ -144,6 +144,10 @@ EditorView *DocumentManager::show(ScriptSession *session, EditorView *view)
     connect(&view->errors(), &ErrorMarks::entriesChanged, this,
             [this, view] { UpdateTabColour(view); });
     connect(view, &EditorView::textEdited, this, [this] { m_frame.ClearSyntaxMessage(); });
+    connect(view, &EditorView::openReferencedFile, this,
+            [this](const QString &path) { OpenDocumentFile(path); });
+    connect(view, &EditorView::contextMenuWanted, this,
+            [this](const QPoint &at) { emit contextMenuWanted(at); });
     view->setFocus();
     return view;
 }

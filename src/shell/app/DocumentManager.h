@@ -56,6 +56,7 @@ public:
 
 signals:
     void activeViewChanged(EditorView *view);
+    void contextMenuWanted(const QPoint &globalPos);
 
 private:
     void showMessage(const QString &text, Icon icon) override;

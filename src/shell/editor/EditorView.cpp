@@ -5,9 +5,11 @@
 #include "shell/editor/ViewColouring.h"
 
 #include "core/Settings.h"
+#include "language/ReferencedFile.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -345,6 +347,14 @@ int EditorView::jumpTarget(int line) const
 void EditorView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     const int line = caretLine();
+    language::NullReferencedFileRuntime noRuntime;
+    const std::optional<QString> file = language::ReferencedFileOfLine(
+        text(), line, m_document ? m_document->filePath() : QString(), noRuntime);
+    if (file) {
+        event->accept();
+        emit openReferencedFile(*file);
+        return;
+    }
     const int target = jumpTarget(line);
     if (target >= 0) {
         SendScintilla(SCI_GOTOPOS, lineStart(target));
@@ -352,6 +362,16 @@ void EditorView::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     }
     QsciScintilla::mouseDoubleClickEvent(event);
+}
+
+void EditorView::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (receivers(SIGNAL(contextMenuWanted(QPoint))) > 0) {
+        emit contextMenuWanted(event->globalPos());
+        event->accept();
+        return;
+    }
+    QsciScintilla::contextMenuEvent(event);
 }
 
 } // namespace tovix::shell

@@ -81,13 +81,16 @@ public slots:
 signals:
     // A change of the text by the user or a command (never by colouring).
     void textEdited();
-    // Double-click on a line that names a file (the Open File command handles it).
-    void openReferencedFile(int line);
+    // Double-click on a line that names a file: the resolved path to open.
+    void openReferencedFile(const QString &path);
+    // The context menu was asked for at a global position.
+    void contextMenuWanted(const QPoint &globalPos);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void onTextChanged();
