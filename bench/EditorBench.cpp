@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 
+#include <Qsci/qsciscintilla.h>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -100,6 +102,51 @@ void BM_KeystrokeOn100kLines(benchmark::State &state)
     }
 }
 BENCHMARK(BM_KeystrokeOn100kLines)->Unit(benchmark::kMillisecond);
+
+// The recolouring a keystroke triggers, alone: the caret statement and the line after it.
+void BM_RecolourAfterKeystroke(benchmark::State &state)
+{
+    const QString text = bench::ScriptGenerator(3).Generate(100000);
+    core::Settings settings;
+    settings.LoadSettings();
+    shell::EditorWindow window(settings, nullptr);
+    shell::ScriptSession *s = window.documents().newDocument();
+    shell::EditorView *v = s->primaryView();
+    v->setText(text);
+    while (v->colouring().recolourPending())
+        QCoreApplication::processEvents();
+    for (auto _ : state) {
+        v->colouring().ColourCaretBlock(50000);
+        v->colouring().ColourCaretBlock(50001);
+    }
+}
+BENCHMARK(BM_RecolourAfterKeystroke)->Unit(benchmark::kMicrosecond);
+
+// The same keystroke on a bare control without the view's handling, for comparison.
+void BM_KeystrokeOnBareControl(benchmark::State &state)
+{
+    QString text = bench::ScriptGenerator(3).Generate(100000);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
+    QsciScintilla control;
+    control.setUtf8(true);
+    control.setEolMode(QsciScintilla::EolMac);
+    control.resize(1000, 700);
+    control.show();
+    control.setText(text);
+    control.setCursorPosition(50000, 4);
+    control.setFocus();
+    bool insert = true;
+    for (auto _ : state) {
+        const int key = insert ? Qt::Key_X : Qt::Key_Backspace;
+        const QString keyText = insert ? QStringLiteral("x") : QStringLiteral("\b");
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, keyText);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, keyText);
+        QCoreApplication::sendEvent(&control, &press);
+        QCoreApplication::sendEvent(&control, &release);
+        insert = !insert;
+    }
+}
+BENCHMARK(BM_KeystrokeOnBareControl)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

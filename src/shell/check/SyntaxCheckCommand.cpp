@@ -34,6 +34,11 @@ SyntaxCheckCommand::SyntaxCheckCommand(MainFrame &frame, DocumentManager &docume
         if (EditorView *v = m_documents.activeView())
             checkView(*v);
     });
+    // At the end the list window stores its placement once more, while that is wanted.
+    connect(&frame, &MainFrame::closing, this, [this] {
+        if (m_list && m_frame.settings().number(core::setting::kSaveWindowStates))
+            m_list->storePlacement();
+    });
     frame.commands().setHandler(cmd::ShowSyntaxErrors, [this] {
         if (m_list) {
             m_list->showNormal();

@@ -17,7 +17,6 @@
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QInputDialog>
-#include <QMenu>
 
 namespace tovix::shell {
 namespace {
@@ -120,24 +119,6 @@ void EditCommands::install()
     }
     c.setHandler(cmd::ChooseFont, [this] { chooseFont(); });
 
-    // Until the editing aids bring the script context menu, the view's menu offers the
-    // edit commands, Go to Line, find and replace, word wrapping and the insertions.
-    connect(&m_documents, &DocumentManager::contextMenuWanted, this, [this](const QPoint &at) {
-        CommandRegistry &r = m_frame.commands();
-        QMenu menu(&m_frame);
-        for (int id : {cmd::EditUndo, cmd::EditRedo, 0, cmd::EditCut, cmd::EditCopy, cmd::EditPaste,
-                       cmd::EditSelectAll, 0, cmd::GotoLine, cmd::EditFind, cmd::EditReplace,
-                       cmd::WordWrap, 0}) {
-            if (id == 0)
-                menu.addSeparator();
-            else
-                menu.addAction(r.action(id));
-        }
-        QMenu *insert = menu.addMenu(core::UiText(u"ribbon_insert_command"));
-        for (const InsertCommand &ic : kInsertCommands)
-            insert->addAction(r.action(ic.command));
-        menu.exec(at);
-    });
     c.setChecked(cmd::WordWrap, m_settings.number(core::setting::kWordWrapping) != 0);
     c.setChecked(cmd::Coloring, m_settings.number(core::setting::kColoring) != 0);
     c.setChecked(cmd::DisplayLineNumbers,

@@ -12,6 +12,7 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QToolTip>
 
 namespace tovix::shell {
 namespace {
@@ -222,6 +223,16 @@ void EditorView::InsertAtCaret(const QString &text)
     SendScintilla(SCI_SETSELECTION, at, at);
     SendScintilla(SCI_REPLACESEL, uintptr_t(0), utf8.constData());
     SendScintilla(SCI_ENDUNDOACTION);
+}
+
+void EditorView::ShowViewTip(const QString &text, const QPoint &globalPos, int ms)
+{
+    QToolTip::showText(globalPos, text, this, QRect(), ms);
+}
+
+void EditorView::HideViewTip()
+{
+    QToolTip::hideText();
 }
 
 void EditorView::undoStep()

@@ -49,6 +49,11 @@ public:
     void GotoLine(int line1);         // caret to the start of a 1-based line
     int caretLine() const;            // 0-based
 
+    // A short message at a screen point, hidden after ms milliseconds, on a click in the
+    // view or when the view loses the focus.
+    void ShowViewTip(const QString &text, const QPoint &globalPos, int ms);
+    void HideViewTip();
+
     // Undo and redo one step, then recolour the visible lines.
     void undoStep();
     void redoStep();
