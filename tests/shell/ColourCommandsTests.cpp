@@ -10,11 +10,14 @@
 #include "shell/editor/ViewColouring.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/frame/RibbonBar.h"
 
 #include <QAction>
 #include <QDir>
 #include <QImage>
 #include <QTest>
+#include <QToolButton>
 
 namespace tovix::shell::test {
 namespace {
@@ -44,6 +47,8 @@ TEST_F(EditorWindowTest, PresetSwitchRecoloursEveryViewAndNamesThePreset)
     EXPECT_EQ(styleFore(v, ColourClass::Keyword), 0x0000ff); // pure red as 0x00BBGGRR
     EXPECT_TRUE(styleBold(v, ColourClass::Keyword));
     EXPECT_EQ(commands.action(cmd::PresetsMenu)->text(), core::UiText(u"preset_presentation"));
+    EXPECT_EQ(window->frame().ribbon()->buttonFor(cmd::PresetsMenu)->text(),
+              core::UiText(u"preset_presentation"));
 
     commands.action(cmd::PresetStandard)->trigger();
     EXPECT_EQ(styleFore(v, ColourClass::Text), 180 | (120 << 8) | (120 << 16));
@@ -107,6 +112,16 @@ TEST_F(EditorWindowTest, RendersTheMainWindowWithAColouredScript)
     }
     EXPECT_GT(keywordPixels, 50);
     EXPECT_GT(marginPixels, 1000);
+
+    // The other ribbon tabs and the dark look, for the eye.
+    window->frame().ribbon()->setCurrentCategory(2);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->frame().grab().toImage().save(folder + QStringLiteral("/options-tab.png")));
+    window->frame().ribbon()->setCurrentCategory(1);
+    window->frame().setAppLook(217);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(
+        window->frame().grab().toImage().save(folder + QStringLiteral("/dark-tools-tab.png")));
 }
 
 } // namespace

@@ -20,7 +20,6 @@ CommandRegistry::CommandRegistry(QWidget *owner) : QObject(owner)
         const QString caption =
             language ? QString::fromUtf16(language->menuText) : core::UiText(spec.key);
         action->setText(caption);
-        action->setIconText(caption);
         if (!language && spec.key[0] != 0) {
             const RibbonTooltip tip = ribbonTooltipFor(spec.key);
             action->setToolTip(
