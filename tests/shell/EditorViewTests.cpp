@@ -196,6 +196,22 @@ TEST_F(EditorViewTest, GotoAndLabelJumpToEachOther)
     EXPECT_EQ(view->jumpTarget(0), -1);
 }
 
+TEST_F(EditorViewTest, HorizontalBarGoesWithTheLastLongLineAndTheTextReturnsLeft)
+{
+    view->setText("short\r" + QString(400, u'x'));
+    view->repaint();
+    QCoreApplication::processEvents();
+    auto scrollWidth = [&] { return view->SendScintilla(QsciScintillaBase::SCI_GETSCROLLWIDTH); };
+    EXPECT_GT(scrollWidth(), view->viewport()->width());
+    view->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 200L);
+    view->DeleteLine(1);
+    QTest::qWait(250); // the settle time after a change
+    view->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
+    EXPECT_LE(scrollWidth(), view->viewport()->width());
+}
+
 TEST_F(EditorViewTest, ShiftEnterInsertsAnOrdinaryLineBreak)
 {
     view->setText("ab");

@@ -65,12 +65,26 @@ EditorView::EditorView(ShellSettings &settings, QWidget *parent)
     m_settleTimer = new QTimer(this);
     m_settleTimer->setSingleShot(true);
     m_settleTimer->setInterval(kSettleMs);
-    connect(m_settleTimer, &QTimer::timeout, this, [this] { m_lineCountAtChange = lineCount(); });
+    connect(m_settleTimer, &QTimer::timeout, this, [this] {
+        m_lineCountAtChange = lineCount();
+        settleScrollWidth();
+    });
     connect(this, &QsciScintilla::textChanged, this, &EditorView::onTextChanged);
     applyViewSettings();
 }
 
 EditorView::~EditorView() = default;
+
+void EditorView::settleScrollWidth()
+{
+    // The control only ever widens its scroll width; after a burst of typing it starts again
+    // from the lines on screen, so the horizontal bar goes when no long line is left, and
+    // the text returns to the left edge with it.
+    SendScintilla(SCI_SETSCROLLWIDTH, 1);
+    if (SendScintilla(SCI_GETXOFFSET) != 0 &&
+        SendScintilla(SCI_GETSCROLLWIDTH) <= viewport()->width())
+        SendScintilla(SCI_SETXOFFSET, 0L);
+}
 
 void EditorView::applyViewSettings()
 {

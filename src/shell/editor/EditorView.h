@@ -99,6 +99,7 @@ protected:
 
 private:
     void onTextChanged();
+    void settleScrollWidth();
     void replaceRange(long from, long to, const QString &text);
     long lineStart(int line) const;
     long lineEnd(int line) const;
