@@ -119,6 +119,9 @@ core::DocumentServices DocumentManager::makeServices()
         m_frame.ribbon()->setRecentFiles(m_recent->paths());
     };
     services.showEncodingName = [this](const QString &name) { m_frame.ShowEncodingName(name); };
+    services.runtimeSystemIsNonUnicode = [this]() -> std::optional<bool> {
+        return runtimeSystemIsNonUnicode ? runtimeSystemIsNonUnicode() : std::nullopt;
+    };
     core::BackupWriter writer([this](const core::BackupMessage &m) {
         showPrompt(
             {&m_frame, m.title, m.text,

@@ -53,6 +53,9 @@ public:
 
     // Replaces the save dialog (tests).
     std::function<std::optional<core::SaveAsChoice>(const core::SaveAsRequest &)> saveAsDialog;
+    // Save policy 4: whether the runtime's SAP system is non-Unicode, nullopt without a
+    // runtime (the runtime link sets it; unset means no runtime).
+    std::function<std::optional<bool>()> runtimeSystemIsNonUnicode;
 
 signals:
     void activeViewChanged(EditorView *view);

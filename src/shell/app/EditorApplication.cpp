@@ -3,7 +3,6 @@
 #include "core/LocalizationManager.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
-#include "hostlink/HostLinkCallDescriber.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
 #include "shell/app/DocumentManager.h"
@@ -16,6 +15,7 @@
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/link/EditorLink.h"
 #include "shell/options/OptionsDialog.h"
 #include "shell/print/PrintCommands.h"
 
@@ -79,10 +79,8 @@ int runEditor(int argc, char **argv)
         role == platform::SingleInstance::Role::NotHandedOver)
         return 0;
 
-    hostlink::HostLinkCallDescriber describer;
-    CallDescriptions::instance().setDescriber(&describer);
-
     EditorWindow window(settings, profile.get());
+    EditorLink link(window); // publishes the frame's window to the runtime
     window.frame().restorePlacement();
     window.frame().show();
 
@@ -100,8 +98,9 @@ int runEditor(int argc, char **argv)
                 window.documents().OpenDocumentFile(path);
         });
     }
+    link.StartUpFinished();
     const int code = app.exec();
-    CallDescriptions::instance().setDescriber(nullptr);
+    link.ShutDown();
     return code;
 }
 

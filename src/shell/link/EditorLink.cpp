@@ -1,0 +1,149 @@
+#include "shell/link/EditorLink.h"
+
+#include "core/Settings.h"
+#include "hostlink/HostLink.h"
+#include "hostlink/HostLinkCallDescriber.h"
+#include "hostlink/QtMessagePump.h"
+#include "language/CallDescriber.h"
+#include "shell/app/DocumentManager.h"
+#include "shell/app/EditorApplication.h"
+#include "shell/app/ShellSettings.h"
+#include "shell/editor/EditorView.h"
+#include "shell/editor/ViewColouring.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/link/LinkReferencedFiles.h"
+#include "shell/link/LinkServices.h"
+#include "shell/link/ScreenListProducers.h"
+
+#include <QEvent>
+#include <QTimer>
+
+namespace tovix::shell {
+namespace {
+
+constexpr const char *kFrameWindowClass = "TovixEditorFrame";
+constexpr const char *kFrameWindowTitle = "Tovix Script Editor Pro";
+constexpr int kDefaultSendTimeoutMs = 10000;
+constexpr int kRuntimeCheckMs = 1000;
+
+} // namespace
+
+// Call descriptions through the link, with the settings applied before each question.
+class EditorLink::CallDescriber final : public language::CallDescriber
+{
+public:
+    explicit CallDescriber(EditorLink &owner) : m_owner(owner) {}
+    language::CallDescription DescribeCall(const QString &callText) override
+    {
+        return hostlink::HostLinkCallDescriber(m_owner.link()).DescribeCall(callText);
+    }
+
+private:
+    EditorLink &m_owner;
+};
+
+EditorLink::EditorLink(EditorWindow &window) : EditorLink(window, hostlink::HostLink::Instance()) {}
+
+EditorLink::EditorLink(EditorWindow &window, hostlink::HostLink &link)
+    : m_window(window), m_link(link)
+{
+    m_pump = std::make_unique<hostlink::QtMessagePump>();
+    m_frameWindow = platform::CreateMessageWindow(
+        kFrameWindowClass, kFrameWindowTitle,
+        [this](const platform::WindowMessage &m) { return handle(m); });
+
+    m_calls = std::make_unique<CallDescriber>(*this);
+    auto linkGetter = [this]() -> hostlink::HostLink & { return this->link(); };
+    m_files = std::make_unique<LinkReferencedFiles>(linkGetter);
+    m_screens = std::make_unique<LinkScreenLists>(
+        linkGetter, [this]() -> QWidget * { return m_window.documents().activeView(); });
+    LinkServices::install(m_calls.get(), m_files.get(), m_screens.get());
+    CallDescriptions::instance().setDescriber(m_calls.get());
+
+    m_window.documents().runtimeSystemIsNonUnicode = [this]() -> std::optional<bool> {
+        hostlink::HostLink &l = this->link();
+        if (!l.RuntimeRunning())
+            return std::nullopt;
+        return l.RuntimeWantsAnsiFiles();
+    };
+
+    PublishFrame();
+    m_window.frame().installEventFilter(this);
+    m_watch = new QTimer(this);
+    m_watch->setInterval(kRuntimeCheckMs);
+    connect(m_watch, &QTimer::timeout, this, &EditorLink::CheckRuntime);
+    m_watch->start();
+}
+
+EditorLink::~EditorLink()
+{
+    m_window.frame().removeEventFilter(this);
+    m_window.documents().runtimeSystemIsNonUnicode = nullptr;
+    CallDescriptions::instance().setDescriber(nullptr);
+    LinkServices::uninstall();
+    if (m_frameWindow)
+        platform::DestroyMessageWindow(m_frameWindow);
+}
+
+hostlink::HostLink &EditorLink::link()
+{
+    ShellSettings &settings = m_window.settings();
+    const int timeout = settings.number(core::setting::kLinkSendTimeout);
+    m_link.SetSendTimeout(timeout > 0 ? timeout : kDefaultSendTimeoutMs);
+    m_link.SetCodePage(settings.number(core::setting::kAnsiCodePage));
+    m_link.Open();
+    return m_link;
+}
+
+void EditorLink::PublishFrame()
+{
+    if (m_frameWindow)
+        link().PublishEditorWindow(m_frameWindow);
+}
+
+void EditorLink::StartUpFinished()
+{
+    link().EnableDebuggingAtStart();
+}
+
+void EditorLink::ShutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    m_watch->stop();
+    link().ShutDown();
+}
+
+void EditorLink::setHandler(std::uint32_t message, Handler handler)
+{
+    m_handlers[message] = std::move(handler);
+}
+
+void EditorLink::CheckRuntime()
+{
+    hostlink::HostLink &l = link();
+    const platform::WindowHandle runtime = l.RuntimeRunning() ? l.RuntimeWindow() : 0;
+    const bool appeared = runtime != 0 && runtime != m_lastRuntime;
+    m_lastRuntime = runtime;
+    if (appeared) {
+        // Answers given while no runtime (or another one) was there are stale.
+        CallDescriptions::instance().reset();
+        emit runtimeAppeared();
+    }
+}
+
+bool EditorLink::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_window.frame() && event->type() == QEvent::WindowActivate)
+        PublishFrame();
+    return QObject::eventFilter(watched, event);
+}
+
+platform::LResult EditorLink::handle(const platform::WindowMessage &message)
+{
+    const auto it = m_handlers.find(message.message);
+    return it != m_handlers.end() && it->second ? it->second(message) : 0;
+}
+
+} // namespace tovix::shell

@@ -1,0 +1,91 @@
+// The editor window's side of the runtime link.
+//
+// Made once by the application start-up for its main window. It opens the link (the block
+// is created by whichever side comes first), runs the link's message pump on the GUI
+// thread, gives the main frame a link window of its own (the target of the messages the
+// runtime sends to the editor) and publishes that window in the block when the frame is
+// created and at every activation, for runtimes that read it (2020 Q1 patch 2 on). At the
+// end of start-up it switches debugging on, at exit WYSIWYG mode off and debugging off
+// again (2024 Q4 patch 1 on). The send time-out and the ANSI code page come from the
+// settings before every use of the link.
+//
+// It also plugs the link into the editor's services: save policy 4 asks the runtime's
+// ERP-system flag, call descriptions come from the runtime (the colouring's cache is asked
+// again whenever a runtime appears), and the referenced-file and screen-list interfaces
+// are answered through the link (see LinkServices.h).
+#pragma once
+
+#include "platform/WindowMessaging.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+class QTimer;
+
+namespace tovix::hostlink {
+class HostLink;
+class QtMessagePump;
+} // namespace tovix::hostlink
+
+namespace tovix::shell {
+
+class EditorWindow;
+class LinkReferencedFiles;
+class LinkScreenLists;
+
+class EditorLink : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<platform::LResult(const platform::WindowMessage &)>;
+
+    // Lives as long as the window; the link outlives it.
+    explicit EditorLink(EditorWindow &window, hostlink::HostLink &link);
+    explicit EditorLink(EditorWindow &window);
+    ~EditorLink() override;
+
+    // The link, opened, with the current send time-out and code page.
+    hostlink::HostLink &link();
+    // The frame's link window (0 when window messaging is unavailable).
+    platform::WindowHandle frameWindow() const { return m_frameWindow; }
+
+    // Writes the frame's window to the block (for runtimes new enough to read it).
+    void PublishFrame();
+    // End of start-up: debugging enabled while a runtime runs.
+    void StartUpFinished();
+    // Exit: WYSIWYG mode off, debugging flag cleared. Once.
+    void ShutDown();
+
+    // What the frame's window answers to a message of the runtime; 0 without a handler.
+    void setHandler(std::uint32_t message, Handler handler);
+
+    // Notices a runtime that started (or restarted) since the last look; runs every second.
+    void CheckRuntime();
+
+signals:
+    void runtimeAppeared();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class CallDescriber;
+    platform::LResult handle(const platform::WindowMessage &message);
+
+    EditorWindow &m_window;
+    hostlink::HostLink &m_link;
+    std::unique_ptr<hostlink::QtMessagePump> m_pump;
+    std::unique_ptr<CallDescriber> m_calls;
+    std::unique_ptr<LinkReferencedFiles> m_files;
+    std::unique_ptr<LinkScreenLists> m_screens;
+    std::unordered_map<std::uint32_t, Handler> m_handlers;
+    platform::WindowHandle m_frameWindow = 0;
+    platform::WindowHandle m_lastRuntime = 0;
+    QTimer *m_watch = nullptr;
+    bool m_shutDown = false;
+};
+
+} // namespace tovix::shell

@@ -1,0 +1,223 @@
+// The editor window wired to the runtime simulator, a real child process: the frame's
+// window published and answering the runtime, the debugging flag, save policy 4, call
+// descriptions asked again after a runtime appears, path resolution and the screen lists of
+// the context menus.
+#include "ShellFixture.h"
+#include "SimProcess.h"
+
+#include "hostlink/HostLink.h"
+#include "language/CallDescriber.h"
+#include "language/ContextMenuModel.h"
+#include "language/ReferencedFile.h"
+#include "shell/app/DocumentManager.h"
+#include "shell/app/ScriptSession.h"
+#include "shell/editor/EditorView.h"
+#include "shell/editor/ViewColouring.h"
+#include "shell/link/EditorLink.h"
+#include "shell/link/LinkServices.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+namespace tovix::shell::test {
+namespace {
+
+using nlohmann::json;
+
+json version(int year, int quarter, int patch)
+{
+    return {{"year", year}, {"quarter", quarter}, {"patch", patch}, {"beta", 0}};
+}
+
+class EditorLinkTest : public EditorWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        m_ns = tovix::testing::ProcessNamespace(); // before the first use of the link
+        EditorWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        editorLink.reset();
+        EditorWindowTest::TearDown();
+        m_sim.Kill();
+        tovix::testing::RemoveBlock(m_ns);
+    }
+    void StartSim(const json &scenario)
+    {
+        ASSERT_TRUE(m_sim.Start(scenario, m_ns)) << m_sim.error();
+    }
+    // A fresh link for each runtime: a link keeps the block it mapped first.
+    void MakeLink()
+    {
+        editorLink.reset();
+        hostLink = std::make_unique<hostlink::HostLink>();
+        editorLink = std::make_unique<EditorLink>(*window, *hostLink);
+    }
+    hostlink::LinkBlock &block() { return *editorLink->link().Block(); }
+
+    std::string m_ns;
+    tovix::testing::SimProcess m_sim;
+    std::unique_ptr<hostlink::HostLink> hostLink;
+    std::unique_ptr<EditorLink> editorLink;
+};
+
+TEST_F(EditorLinkTest, FramePublishesItsWindowAndSetsDebuggingByRuntimeVersion)
+{
+    struct Case
+    {
+        json version;
+        bool published;
+        bool debugging;
+    } cases[] = {
+        {version(2020, 1, 1), false, false},
+        {version(2020, 1, 2), true, false},
+        {version(2024, 3, 9), true, false},
+        {version(2024, 4, 1), true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version.dump());
+        // While it answers a debugger request, the runtime sends to the editor's main
+        // window (offset 24332): the frame's window answers on the GUI thread during the send.
+        StartSim({{"version", c.version},
+                  {"reactions",
+                   {{{"onMessage", "MsgGuideEditorDebug"},
+                     {"onWParam", 6},
+                     {"sendMessage", "MsgGuideEditorCommand"},
+                     {"sendWParam", 1}}}}});
+        MakeLink();
+        ASSERT_NE(editorLink->frameWindow(), 0u);
+        int commands = 0;
+        editorLink->setHandler(hostLink->Messages().editorCommand,
+                               [&](const platform::WindowMessage &m) {
+                                   ++commands;
+                                   return platform::LResult(m.wParam == 1 ? 77 : 0);
+                               });
+        EXPECT_EQ(block().editorMainWindow(), c.published ? editorLink->frameWindow() : 0u);
+
+        // The runtime's answer is the editor's result; -1 when it found no editor window.
+        EXPECT_EQ(editorLink->link().SendDebug(6, 0), c.published ? 77 : -1);
+        EXPECT_EQ(commands, c.published ? 1 : 0);
+        const std::string reaction =
+            std::string("reaction MsgGuideEditorCommand ") + (c.published ? "77" : "0");
+        EXPECT_NE(m_sim.Record().find(reaction), std::string::npos) << m_sim.Record();
+
+        editorLink->StartUpFinished();
+        EXPECT_EQ(block().debuggingEnabled(), c.debugging);
+        editorLink->ShutDown();
+        EXPECT_FALSE(block().debuggingEnabled());
+        EXPECT_NE(m_sim.Record().find("wysiwyg 0 1"), std::string::npos) << m_sim.Record();
+
+        editorLink.reset();
+        m_sim.Kill();
+        tovix::testing::RemoveBlock(m_ns);
+    }
+}
+
+TEST_F(EditorLinkTest, ActivationPublishesTheFrameToARuntimeStartedLater)
+{
+    MakeLink(); // no runtime yet: nothing to publish to
+    EXPECT_EQ(block().editorMainWindow(), 0u);
+    StartSim({{"version", version(2024, 4, 1)}});
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&window->frame(), &activate);
+    EXPECT_EQ(block().editorMainWindow(), editorLink->frameWindow());
+}
+
+TEST_F(EditorLinkTest, SavePolicy4WritesAnsiOnlyForARunningNonUnicodeSystem)
+{
+    enum class Runtime { None, Unicode, NonUnicode, KilledNonUnicode };
+    struct Case
+    {
+        Runtime runtime;
+        QByteArray expected;
+    } cases[] = {
+        {Runtime::None, QByteArray("\xEF\xBB\xBFSet V[a] \"\xC3\xA4\"\r\nendif")},
+        {Runtime::Unicode, QByteArray("\xEF\xBB\xBFSet V[a] \"\xC3\xA4\"\r\nendif")},
+        {Runtime::NonUnicode, QByteArray("Set V[a] \"\xE4\"\r\nendif")},
+        // A crashed runtime leaves its marker in the block; it does not count.
+        {Runtime::KilledNonUnicode, QByteArray("\xEF\xBB\xBFSet V[a] \"\xC3\xA4\"\r\nendif")},
+    };
+    settings.WriteSetting(core::setting::kFilesaveEncoding, 4u);
+    settings.WriteSetting(core::setting::kBackupfiles, 0u);
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.runtime));
+        if (c.runtime != Runtime::None)
+            StartSim({{"ansiTexts", c.runtime != Runtime::Unicode}});
+        if (c.runtime == Runtime::KilledNonUnicode)
+            m_sim.Kill();
+        MakeLink();
+        const QString path = dir.filePath(QStringLiteral("policy4_%1.txt").arg(++n));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\xEF\xBB\xBF");
+        file.close();
+        ScriptSession *s = window->documents().OpenDocumentFile(path);
+        ASSERT_NE(s, nullptr);
+        s->primaryView()->setText(QString::fromUtf8("Set V[a] \"\xC3\xA4\"\rendif"));
+        EXPECT_EQ(window->documents().save(s), core::SaveOutcome::Saved);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), c.expected);
+        file.close();
+
+        editorLink.reset();
+        m_sim.Kill();
+        tovix::testing::RemoveBlock(m_ns);
+    }
+}
+
+TEST_F(EditorLinkTest, CallDescriptionsAreAskedAgainWhenARuntimeAppears)
+{
+    MakeLink();
+    CallDescriptions &calls = CallDescriptions::instance();
+    calls.cache().clear();
+    const QString call = QStringLiteral("Lib.Call");
+    ASSERT_EQ(calls.cache().find(call), nullptr); // wanted now
+    calls.scheduleRequests();
+    QCoreApplication::processEvents();
+    const language::CallDescription *unknown = calls.cache().find(call);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(unknown->resultCode, -1); // no runtime: nothing was sent
+
+    StartSim({{"callDescriptions", {{"Lib.Call", "S\nh\tfirst\nh\tsecond\n"}}}});
+    QSignalSpy appeared(editorLink.get(), &EditorLink::runtimeAppeared);
+    editorLink->CheckRuntime();
+    EXPECT_EQ(appeared.count(), 1);
+    ASSERT_EQ(calls.cache().find(call), nullptr); // forgotten, wanted again
+    calls.scheduleRequests();
+    QCoreApplication::processEvents();
+    const language::CallDescription *known = calls.cache().find(call);
+    ASSERT_NE(known, nullptr);
+    EXPECT_EQ(known->parameters, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    editorLink->CheckRuntime(); // the same runtime: nothing to forget
+    EXPECT_EQ(appeared.count(), 1);
+    EXPECT_NE(calls.cache().find(call), nullptr);
+}
+
+TEST_F(EditorLinkTest, ReferencedFilesResolveThroughTheRuntime)
+{
+    StartSim({{"version", version(2021, 1, 4)},
+              {"pathResolutions", {{"sapwr:ZORDER", "/tmp/cache/ZORDER.txt"}}},
+              {"scriptDirectories", {"/scripts/one ", "/scripts/two"}},
+              {"scriptDirectoriesInUse", {true, false}}});
+    MakeLink();
+    language::ReferencedFileRuntime &files = LinkServices::referencedFiles();
+    EXPECT_TRUE(files.ResolvesNames());
+    EXPECT_EQ(files.ResolveName(QStringLiteral("\"sapwr:ZORDER\" x"), 10),
+              QStringLiteral("/tmp/cache/ZORDER.txt"));
+    const auto dirs = files.ScriptDirectories();
+    ASSERT_TRUE(dirs);
+    EXPECT_EQ(dirs->firstSet[0], QStringLiteral("/scripts/one"));
+    EXPECT_EQ(dirs->inUse, (std::array<bool, 4>{true, false, false, false}));
+    EXPECT_NE(m_sim.Record().find("resolve 10 sapwr:ZORDER"), std::string::npos) << m_sim.Record();
+
+    m_sim.Kill(); // a dead runtime answers nothing and is asked nothing
+    EXPECT_FALSE(files.ResolvesNames());
+    EXPECT_FALSE(files.ResolveName(QStringLiteral("sapwr:ZORDER"), 10).has_value());
+    EXPECT_FALSE(files.ScriptDirectories().has_value());
+}
+
+} // namespace
+} // namespace tovix::shell::test
