@@ -196,6 +196,22 @@ TEST_F(EditorLinkTest, CallDescriptionsAreAskedAgainWhenARuntimeAppears)
     EXPECT_NE(calls.cache().find(call), nullptr);
 }
 
+TEST_F(EditorLinkTest, SendsWaitAsLongAsTheSettingSays)
+{
+    settings.WriteSetting(core::setting::kLinkSendTimeout, 300u);
+    StartSim(
+        {{"callDescriptions", {{"Slow.Call", "S\nh\tp1\n"}}}, {"faults", {{"textDelayMs", 5000}}}});
+    MakeLink();
+    const language::CallDescription d =
+        LinkServices::callDescriber().DescribeCall(QStringLiteral("Slow.Call"));
+    EXPECT_EQ(d.resultCode, -1); // not responding: no answer, nothing read back
+    EXPECT_EQ(hostLink->LastSendStatus(), platform::SendStatus::TimedOut);
+    EXPECT_EQ(hostLink->SendTimeout(), 300);
+
+    settings.WriteSetting(core::setting::kLinkSendTimeout, 0u); // unusable: the default
+    EXPECT_EQ(editorLink->link().SendTimeout(), 10000);
+}
+
 TEST_F(EditorLinkTest, ReferencedFilesResolveThroughTheRuntime)
 {
     StartSim({{"version", version(2021, 1, 4)},
