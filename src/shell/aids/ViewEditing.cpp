@@ -1,0 +1,160 @@
+#include "shell/aids/ViewEditing.h"
+
+#include "shell/editor/EditorView.h"
+#include "shell/editor/TextPositions.h"
+#include "shell/editor/ViewColouring.h"
+
+#include <QApplication>
+
+namespace tovix::shell {
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+int lineOfOffset(QStringView text, qsizetype offset)
+{
+    int line = 0;
+    for (qsizetype i = 0; i < offset && i < text.size(); ++i) {
+        if (text[i] == u'\r' || (text[i] == u'\n' && (i == 0 || text[i - 1] != u'\r')))
+            ++line;
+    }
+    return line;
+}
+
+// Where a selection end lies after pretty printing. A position on a character of text (not
+// a blank or line break) follows that character, also when it is the first of its line and
+// the line's indentation grows.
+qsizetype mapSelectionPosition(QStringView before, QStringView after, qsizetype position)
+{
+    if (position < before.size() && !language::IsBlankChar(before[position]))
+        return language::MapPrettyPrintPosition(before, after, position + 1) - 1;
+    return language::MapPrettyPrintPosition(before, after, position);
+}
+
+} // namespace
+
+ViewAidState::ViewAidState(EditorView &view) : QObject(&view)
+{
+    setObjectName(QStringLiteral("ViewAidState"));
+}
+
+ViewAidState &ViewAidState::of(EditorView &view)
+{
+    if (auto *state = view.findChild<ViewAidState *>(QStringLiteral("ViewAidState"),
+                                                     Qt::FindDirectChildrenOnly))
+        return *state;
+    return *new ViewAidState(view);
+}
+
+long BytePosition(const EditorView &view, qsizetype offset)
+{
+    const QString text = view.text();
+    return Utf8Offsets(text).byteAt(std::clamp<qsizetype>(offset, 0, text.size()));
+}
+
+qsizetype CharacterOffset(const EditorView &view, long bytePosition)
+{
+    return unitAtByte(view.text(), bytePosition);
+}
+
+CharSelection SelectionOf(const EditorView &view)
+{
+    const QString text = view.text();
+    const long a = view.SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const long b = view.SendScintilla(Sci::SCI_GETSELECTIONEND);
+    return {unitAtByte(text, std::min(a, b)), unitAtByte(text, std::max(a, b))};
+}
+
+void SelectCharacters(EditorView &view, qsizetype start, qsizetype end)
+{
+    const QString text = view.text();
+    const Utf8Offsets offsets(text);
+    const long a = offsets.byteAt(std::clamp<qsizetype>(start, 0, text.size()));
+    const long b = offsets.byteAt(std::clamp<qsizetype>(end, 0, text.size()));
+    view.SendScintilla(Sci::SCI_SETSEL, a, b);
+}
+
+void ApplyEdit(EditorView &view, const language::TextEdit &edit)
+{
+    const QString before = view.text();
+    const Utf8Offsets offsets(before);
+    const qsizetype from = std::clamp<qsizetype>(edit.position, 0, before.size());
+    const qsizetype to =
+        std::clamp<qsizetype>(edit.position + edit.removeLength, from, before.size());
+    const QByteArray utf8 = EditorView::toControlLineEnds(edit.insertText).toUtf8();
+    view.SendScintilla(Sci::SCI_BEGINUNDOACTION);
+    view.SendScintilla(Sci::SCI_SETTARGETSTART, offsets.byteAt(from));
+    view.SendScintilla(Sci::SCI_SETTARGETEND, offsets.byteAt(to));
+    view.SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.constData());
+    view.SendScintilla(Sci::SCI_ENDUNDOACTION);
+    SelectCharacters(view, edit.selectionStart, edit.selectionEnd);
+    view.SendScintilla(Sci::SCI_SCROLLCARET);
+    view.colouring().ColourLines(edit.firstLine, std::max(edit.firstLine, edit.lastLine));
+}
+
+bool PrettyPrintView(EditorView &view, language::PrettyPrintMode mode)
+{
+    ViewAidState &state = ViewAidState::of(view);
+    const QString before = view.text();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::optional<QString> after = state.printer().Run(before, mode, state.catalogue());
+    if (!after) {
+        QApplication::restoreOverrideCursor();
+        view.colouring().ColourVisibleLines();
+        return false;
+    }
+    const std::vector<language::LineChange> changes = language::PrettyPrintChanges(before, *after);
+    if (changes.empty()) {
+        QApplication::restoreOverrideCursor();
+        view.colouring().ColourVisibleLines();
+        return false;
+    }
+    const CharSelection selection = SelectionOf(view);
+    const long caretByte = view.SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const bool caretAtStart = caretByte == view.SendScintilla(Sci::SCI_GETSELECTIONSTART) &&
+                              selection.start != selection.end;
+    const qsizetype newStart = mapSelectionPosition(before, *after, selection.start);
+    const qsizetype newEnd = mapSelectionPosition(before, *after, selection.end);
+
+    view.setUpdatesEnabled(false);
+    view.SendScintilla(Sci::SCI_BEGINUNDOACTION);
+    for (const language::LineChange &change : changes) {
+        const QByteArray utf8 = change.text.toUtf8();
+        view.SendScintilla(Sci::SCI_SETTARGETSTART,
+                           view.SendScintilla(Sci::SCI_POSITIONFROMLINE, change.line));
+        view.SendScintilla(Sci::SCI_SETTARGETEND,
+                           view.SendScintilla(Sci::SCI_GETLINEENDPOSITION, change.line));
+        view.SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.constData());
+    }
+    view.SendScintilla(Sci::SCI_ENDUNDOACTION);
+    if (caretAtStart)
+        SelectCharacters(view, newEnd, newStart);
+    else
+        SelectCharacters(view, newStart, newEnd);
+    view.setUpdatesEnabled(true);
+    QApplication::restoreOverrideCursor();
+    view.colouring().RecolourDocument();
+    return true;
+}
+
+void InsertIntoActiveScript(EditorView &view, const QString &text, bool reformat,
+                            language::PrettyPrintMode mode)
+{
+    const QString before = view.text();
+    const CharSelection selection = SelectionOf(view);
+    view.setUpdatesEnabled(false);
+    view.InsertAtCaret(text);
+    view.setUpdatesEnabled(true);
+    view.setFocus();
+    if (reformat) {
+        PrettyPrintView(view, mode);
+        view.colouring().RecolourDocument();
+        return;
+    }
+    const QString inserted = EditorView::toControlLineEnds(text);
+    const int first = lineOfOffset(before, selection.start);
+    view.colouring().ColourLines(first, first + lineOfOffset(inserted, inserted.size()));
+}
+
+} // namespace tovix::shell

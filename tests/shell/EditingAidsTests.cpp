@@ -1,0 +1,315 @@
+// The editing aids in a running editor window on real QScintilla: insertions (caret, one undo
+// step, recolouring), pretty print, comment and wrap, the right-click menus and F4/F1, Open
+// File, and the user's templates.
+#include "ShellFixture.h"
+
+#include "core/Settings.h"
+#include "core/TemplateFolder.h"
+#include "core/UiText.h"
+#include "language/CommandTemplates.h"
+#include "shell/aids/EditingAids.h"
+#include "shell/aids/MenuPopup.h"
+#include "shell/aids/TemplateNameDialog.h"
+#include "shell/aids/ViewEditing.h"
+#include "shell/app/DocumentManager.h"
+#include "shell/app/ScriptSession.h"
+#include "shell/editor/EditorView.h"
+#include "shell/editor/ViewColouring.h"
+#include "shell/frame/CaptionBar.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolTip>
+
+namespace tovix::shell::test {
+namespace {
+
+using Sci = QsciScintillaBase;
+
+class EditingAidsTest : public EditorWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorWindowTest::SetUp();
+        aids = new EditingAids(window->frame(), window->documents());
+        aids->runMenu = [this](QMenu &menu, const QPoint &) {
+            shownMenus.push_back(topLevelTexts(menu));
+            const int id = choose ? choose(menu) : 0;
+            chosenText = id ? FindAction(menu, id)->text() : QString();
+            return id;
+        };
+        aids->openUrl = [this](const QUrl &url) { opened.push_back(url); };
+        window->documents().newDocument();
+        view = window->documents().activeView();
+        ASSERT_NE(view, nullptr);
+    }
+
+    static QStringList topLevelTexts(const QMenu &menu)
+    {
+        QStringList texts;
+        for (QAction *a : menu.actions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    }
+    // Loads the text and puts the caret on a line and column (0-based).
+    void load(const QString &text, int line, int column = 0)
+    {
+        view->setText(text);
+        view->SendScintilla(Sci::SCI_GOTOPOS,
+                            view->SendScintilla(Sci::SCI_POSITIONFROMLINE, line) + column);
+    }
+    void select(qsizetype start, qsizetype end) { SelectCharacters(*view, start, end); }
+    int styleAtLine(int line, int column = 0)
+    {
+        QCoreApplication::processEvents();
+        const long pos = view->SendScintilla(Sci::SCI_POSITIONFROMLINE, line) + column;
+        return int(view->SendScintilla(Sci::SCI_GETSTYLEAT, pos));
+    }
+    QPoint globalPointOfLine(int line)
+    {
+        const long pos = view->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+        const int x = int(view->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0, pos)) + 2;
+        const int y = int(view->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0, pos)) + 2;
+        return view->viewport()->mapToGlobal(QPoint(x, y));
+    }
+    // Chooses the entry with this id from the next menu.
+    void chooseId(int id)
+    {
+        choose = [id](QMenu &menu) { return FindAction(menu, id) ? id : 0; };
+    }
+    int undoAll()
+    {
+        int steps = 0;
+        while (view->isUndoAvailable() && steps < 10) {
+            view->undoStep();
+            ++steps;
+        }
+        return steps;
+    }
+
+    EditingAids *aids = nullptr;
+    EditorView *view = nullptr;
+    std::function<int(QMenu &)> choose;
+    QString chosenText; // the text of the entry chosen from the last menu
+    std::vector<QStringList> shownMenus;
+    std::vector<QUrl> opened;
+};
+
+int templateId(const char16_t *name)
+{
+    const language::CommandTemplate *t = language::FindCommandTemplateByName(name);
+    return t ? t->commandId : 0;
+}
+
+TEST_F(EditingAidsTest, TemplateGoesBelowTheCaretLineAsOneColouredUndoStep)
+{
+    const QString before = "a\rb\rc\rd\rline five\rf";
+    load(before, 4, 3);
+    aids->dispatch(templateId(u"AppendFile"), {});
+    ASSERT_EQ(view->lineCount(), 10);
+    EXPECT_EQ(view->lineText(5).left(11), "AppendFile ");
+    EXPECT_EQ(view->lineText(6), "if not Q[ok]");
+    EXPECT_EQ(view->lineText(8), "endif");
+    EXPECT_EQ(view->lineText(9), "f");
+    EXPECT_EQ(view->caretLine(), 5);
+    EXPECT_EQ(view->SendScintilla(Sci::SCI_GETCURRENTPOS),
+              view->SendScintilla(Sci::SCI_POSITIONFROMLINE, 5));
+    EXPECT_EQ(styleAtLine(5), styleOf(language::ColourClass::Keyword));
+    EXPECT_EQ(styleAtLine(6), styleOf(language::ColourClass::If));
+    EXPECT_EQ(undoAll(), 1);
+    EXPECT_EQ(view->text(), before);
+}
+
+TEST_F(EditingAidsTest, SystemVariableAndControlCallGoInAtTheSelectionStart)
+{
+    const language::InsertText &user = language::SystemVariables()[0];
+    ASSERT_EQ(user.text, "&V[_user]");
+    load("Title \"abc\"", 0);
+    select(7, 10); // "abc"
+    aids->dispatch(user.commandId, {});
+    EXPECT_EQ(view->text(), "Title \"&V[_user]abc\"");
+    EXPECT_EQ(undoAll(), 1);
+
+    const language::InsertText &call = language::ControlInterfaceCalls()[0];
+    load("\r", 0);
+    aids->dispatch(call.commandId, {});
+    EXPECT_EQ(view->lineText(0), call.text);
+    EXPECT_EQ(styleAtLine(0), styleOf(language::ColourClass::Keyword)) << "recoloured";
+}
+
+TEST_F(EditingAidsTest, PrettyPrintIsOneUndoStepKeepsTheSelectionAndFollowsTheModeSetting)
+{
+    const QString before = "Screen x.100\rif V[a]\rinputfield (1,1) \"A\" -readonly\rendif";
+    load(before, 0);
+    const qsizetype field = before.indexOf("inputfield");
+    select(field, field + 10);
+    window->settings().writeNumber(core::setting::kPrettyPrintMode, 2);
+    aids->prettyPrint();
+    EXPECT_EQ(view->text(),
+              "Screen x.100\r  if V[a]\r    Inputfield (1,1) \"A\" -Readonly\r  endif");
+    EXPECT_EQ(view->selectedText().toStdString(), "Inputfield");
+    EXPECT_TRUE(view->isModified());
+    // Unchanged since the last run: no new undo step.
+    aids->prettyPrint();
+    EXPECT_EQ(undoAll(), 1);
+    EXPECT_EQ(view->text(), before);
+}
+
+TEST_F(EditingAidsTest, InsertIntoActiveScriptWithAndWithoutReformat)
+{
+    load("Screen x.100\rTitle \"t\"", 1);
+    aids->InsertIntoActiveScript("del F[a]\r", false);
+    EXPECT_EQ(view->text(), "Screen x.100\rdel F[a]\rTitle \"t\"");
+    EXPECT_TRUE(view->isModified());
+    aids->InsertIntoActiveScript("pos F[b] (1,1)\r", true);
+    EXPECT_EQ(view->text(), "Screen x.100\r  del F[a]\r  pos F[b] (1,1)\r  Title \"t\"");
+}
+
+TEST_F(EditingAidsTest, CommentTogglesAndIsRefusedInWysiwygMode)
+{
+    const QString before = "a\r  //b\r\rc";
+    load(before, 0);
+    select(0, before.size());
+    aids->toggleComment();
+    EXPECT_EQ(view->text(), "//a\r  ////b\r\r//c");
+    select(0, view->text().size());
+    aids->toggleComment();
+    EXPECT_EQ(view->text(), before);
+
+    aids->wysiwygMode = [] { return true; };
+    select(0, 1);
+    aids->toggleComment();
+    EXPECT_EQ(view->text(), before);
+    EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"syntaxerror_13"));
+}
+
+TEST_F(EditingAidsTest, WrapInIfMarksAnUnchangedDocumentModifiedAndIsOneStep)
+{
+    load("a\rb\rc", 1);
+    view->setModified(false);
+    select(2, 3);
+    aids->wrapInIf();
+    EXPECT_EQ(view->text(), "a\rIf Q[Transaction=xxxx]\rb\rEndif\rc");
+    EXPECT_TRUE(window->documents().activeSession()->document().isModified());
+    EXPECT_EQ(undoAll(), 1);
+}
+
+TEST_F(EditingAidsTest, RightClickShowsTheMenuOfTheLineAndInsertsTheChosenOption)
+{
+    load("  \rpos F[Field] (1,2)// note", 0);
+    aids->showContextMenu(*view, globalPointOfLine(0));
+    ASSERT_EQ(shownMenus.size(), 1u);
+    EXPECT_TRUE(shownMenus[0].contains(core::UiText(u"menu_my_templates"))) << "command menu";
+
+    chooseId(language::MenuId::kFirstOption); // the first option of pos
+    aids->showContextMenu(*view, globalPointOfLine(1));
+    ASSERT_EQ(shownMenus.size(), 2u);
+    EXPECT_TRUE(shownMenus[1].contains(core::UiText(u"string_opendocu_keyword") + " \"pos\""));
+    const QString option = chosenText;
+    ASSERT_TRUE(option.startsWith(u'-')) << option.toStdString();
+    EXPECT_EQ(view->lineText(1), "pos F[Field] (1,2) " + option + " // note");
+    EXPECT_EQ(view->selectedText(), option);
+    EXPECT_EQ(undoAll(), 1);
+}
+
+TEST_F(EditingAidsTest, RightClickOnASelectionShowsTheLoadedMenuAndCanWrapIt)
+{
+    load("pos F[a] (1,1)\rdel F[b]", 0);
+    select(0, 4);
+    chooseId(kWrapInIfCommandId);
+    aids->showContextMenu(*view, globalPointOfLine(0));
+    ASSERT_EQ(shownMenus.size(), 1u);
+    EXPECT_FALSE(shownMenus[0].contains(core::UiText(u"string_opendocu_keyword") + " \"pos\""));
+    EXPECT_EQ(view->lineText(0), "If Q[Transaction=xxxx]");
+    EXPECT_EQ(view->lineText(2), "Endif");
+}
+
+TEST_F(EditingAidsTest, KeywordOptionsAndDocuLookupByKey)
+{
+    load("using X = [a]", 0);
+    QTest::keyClick(view, Qt::Key_F4);
+    EXPECT_TRUE(shownMenus.empty());
+    EXPECT_TRUE(QToolTip::text().contains("using", Qt::CaseInsensitive))
+        << QToolTip::text().toStdString();
+
+    load("pos F[a] (1,1)", 0, 3);
+    chooseId(language::MenuId::kFirstOption + 1);
+    QTest::keyClick(view, Qt::Key_F4);
+    ASSERT_EQ(shownMenus.size(), 1u);
+    ASSERT_FALSE(chosenText.isEmpty());
+    EXPECT_EQ(view->text(), "pos F[a] (1,1) " + chosenText);
+
+    load("if V[a]\rendif", 1);
+    QTest::keyClick(view, Qt::Key_F1); // the view's F1 wins over the window's
+    ASSERT_EQ(opened.size(), 1u) << QToolTip::text().toStdString();
+    EXPECT_TRUE(opened[0].toString().contains("if", Qt::CaseInsensitive));
+    EXPECT_FALSE(opened[0].toString().contains("endif", Qt::CaseInsensitive));
+}
+
+TEST_F(EditingAidsTest, OpenFileCreatesTheMissingFolderAfterAskingAndOpensTheFile)
+{
+    const QString path = dir.filePath("sub/inc.txt");
+    load("include \"" + path + "\"", 0);
+    PromptRecorder prompts;
+    prompts.answers = {PromptAnswer::Yes, PromptAnswer::Ok};
+    chooseId(language::MenuId::kOpenFile);
+    aids->showContextMenu(*view, globalPointOfLine(0));
+    ASSERT_GE(prompts.requests.size(), 1u);
+    EXPECT_TRUE(prompts.requests[0].text.contains(dir.filePath("sub")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("\xEF\xBB\xBF"));
+    EXPECT_EQ(window->documents().activeSession()->document().filePath(), path);
+}
+
+TEST_F(EditingAidsTest, OwnTemplatesAreListedInsertedAndSavedWithTheOverwriteQuestion)
+{
+    const QString folder = dir.filePath("mytemplates");
+    window->settings().writeText(core::setting::kTemplateDirectory, folder);
+    aids->reloadTemplateFolder();
+    EXPECT_EQ(aids->templates().Count(), 0) << "missing folder";
+
+    load("first line\rsecond", 1);
+    select(0, 10);
+    PromptRecorder prompts;
+    prompts.answers = {PromptAnswer::Yes}; // create the folder
+    bool closed = false;
+    QString name = "mine";
+    aids->runTemplateDialog = [&](TemplateNameDialog &dialog) {
+        dialog.nameField()->setText(name);
+        closed = dialog.trySave();
+    };
+    aids->addToOwnTemplates();
+    EXPECT_TRUE(closed);
+    ASSERT_EQ(aids->templates().Count(), 1);
+    QFile saved(folder + "/mine.txt");
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), QByteArray("\xEF\xBB\xBF"
+                                          "first line"));
+    saved.close();
+
+    // Same name again: "No" keeps the file and the dialog, "Yes" replaces it.
+    select(11, 17);
+    prompts.answers = {PromptAnswer::No};
+    aids->addToOwnTemplates();
+    EXPECT_FALSE(closed);
+    prompts.answers = {PromptAnswer::Yes};
+    aids->addToOwnTemplates();
+    EXPECT_TRUE(closed);
+
+    // The template menu lists it; choosing it inserts the new content at the caret.
+    load("x\r\ry", 2);
+    chooseId(language::MenuId::kFirstTemplate);
+    aids->showContextMenu(*view, globalPointOfLine(1)); // the caret moves to the blank line
+    EXPECT_EQ(chosenText, "mine");
+    EXPECT_EQ(view->text(), "x\rsecond\r\ry"); // every template line ends with a break
+    EXPECT_EQ(undoAll(), 1);
+}
+
+} // namespace
+} // namespace tovix::shell::test
