@@ -18,10 +18,13 @@
 #include "shell/frame/CaptionBar.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolTip>
 
@@ -36,7 +39,7 @@ protected:
     void SetUp() override
     {
         EditorWindowTest::SetUp();
-        aids = new EditingAids(window->frame(), window->documents());
+        aids = &window->aids();
         aids->runMenu = [this](QMenu &menu, const QPoint &) {
             shownMenus.push_back(topLevelTexts(menu));
             const int id = choose ? choose(menu) : 0;
@@ -249,6 +252,29 @@ TEST_F(EditingAidsTest, KeywordOptionsAndDocuLookupByKey)
     ASSERT_EQ(opened.size(), 1u) << QToolTip::text().toStdString();
     EXPECT_TRUE(opened[0].toString().contains("if", Qt::CaseInsensitive));
     EXPECT_FALSE(opened[0].toString().contains("endif", Qt::CaseInsensitive));
+}
+
+TEST_F(EditingAidsTest, TheViewsRightClickAndDoubleClickReachTheAids)
+{
+    const QString path = dir.filePath("new.txt"); // missing, in a folder that exists
+    load("del F[a]\rinclude \"" + path + "\"", 0);
+
+    const QPoint local = view->viewport()->mapFromGlobal(globalPointOfLine(0));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, local, globalPointOfLine(0));
+    QCoreApplication::sendEvent(view->viewport(), &click);
+    ASSERT_EQ(shownMenus.size(), 1u);
+    EXPECT_TRUE(shownMenus[0].contains(core::UiText(u"string_opendocu_keyword") + " \"del\""));
+
+    // The press before a double click has put the caret on the include line.
+    load(view->text(), 1, 3);
+    const QPoint at = view->viewport()->mapFromGlobal(globalPointOfLine(1));
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, view->viewport()->mapToGlobal(at),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &twice);
+    ASSERT_NE(window->documents().activeView(), view);
+    EXPECT_EQ(window->documents().activeSession()->document().filePath(), path);
+    EXPECT_EQ(QFileInfo(path).size(), 3) << "created holding the byte-order mark";
+    EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"syntaxerror_11"));
 }
 
 TEST_F(EditingAidsTest, OpenFileCreatesTheMissingFolderAfterAskingAndOpensTheFile)

@@ -19,6 +19,7 @@
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/link/LinkServices.h"
 
 #include <QAction>
 #include <QCursor>
@@ -96,17 +97,32 @@ void EditingAids::reloadTemplateFolder()
 
 void EditingAids::setScreenListSource(language::ScreenListSource *source)
 {
-    m_screens = source ? source : &m_noScreens;
+    m_screens = source;
 }
 
 void EditingAids::setCallDescriber(language::CallDescriber *describer)
 {
-    m_describer = describer ? describer : &m_noDescriber;
+    m_describer = describer;
 }
 
 void EditingAids::setReferencedFileRuntime(language::ReferencedFileRuntime *runtime)
 {
-    m_runtime = runtime ? runtime : &m_noRuntime;
+    m_runtime = runtime;
+}
+
+language::ScreenListSource &EditingAids::screens() const
+{
+    return m_screens ? *m_screens : LinkServices::screenLists();
+}
+
+language::CallDescriber &EditingAids::describer() const
+{
+    return m_describer ? *m_describer : LinkServices::callDescriber();
+}
+
+language::ReferencedFileRuntime &EditingAids::runtime() const
+{
+    return m_runtime ? *m_runtime : LinkServices::referencedFiles();
 }
 
 void EditingAids::install()
@@ -226,25 +242,25 @@ QPoint EditingAids::caretGlobalPos(EditorView &v) const
 language::MenuContext EditingAids::menuContext(EditorView &v)
 {
     ViewAidState &state = ViewAidState::of(v);
-    state.catalogue().SetCallDescriber(m_describer);
+    state.catalogue().SetCallDescriber(&describer());
     language::MenuContext context;
     context.catalogue = &state.catalogue();
     for (int i = 0; i < m_templates.Count(); ++i)
         context.templateNames.append(m_templates.NameAt(i));
-    context.screens = m_screens;
+    context.screens = &screens();
     const QString text = v.text();
     const language::StatementLines statement = language::StatementAround(text, v.caretLine());
     context.statement = language::JoinedStatement(text, statement);
     context.referencedFile = language::ReferencedFileOfLine(
         text, statement.first, v.scriptDocument() ? v.scriptDocument()->filePath() : QString(),
-        *m_runtime);
+        runtime());
     return context;
 }
 
 void EditingAids::prettyPrint()
 {
     if (EditorView *v = view()) {
-        ViewAidState::of(*v).catalogue().SetCallDescriber(m_describer);
+        ViewAidState::of(*v).catalogue().SetCallDescriber(&describer());
         PrettyPrintView(*v, prettyPrintMode());
     }
 }
@@ -272,7 +288,7 @@ void EditingAids::wrapInIf()
 void EditingAids::InsertIntoActiveScript(const QString &text, bool reformat)
 {
     if (EditorView *v = view()) {
-        ViewAidState::of(*v).catalogue().SetCallDescriber(m_describer);
+        ViewAidState::of(*v).catalogue().SetCallDescriber(&describer());
         shell::InsertIntoActiveScript(*v, text, reformat, prettyPrintMode());
     }
 }
@@ -393,7 +409,7 @@ std::optional<QString> EditingAids::referencedFileOfCaretLine(EditorView &v) con
     const QString text = v.text();
     const int first = language::StatementAround(text, v.caretLine()).first;
     return language::ReferencedFileOfLine(
-        text, first, v.scriptDocument() ? v.scriptDocument()->filePath() : QString(), *m_runtime);
+        text, first, v.scriptDocument() ? v.scriptDocument()->filePath() : QString(), runtime());
 }
 
 void EditingAids::openFileOfCaretLine()

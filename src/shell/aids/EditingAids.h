@@ -48,7 +48,9 @@ public:
     // Reads "Tovix Editor.TemplateDirectory" again (after the options dialog) and refreshes.
     void reloadTemplateFolder();
 
-    // Providers of the runtime link; null restores the "nothing" answers. Not owned.
+    // Providers of what the runtime knows; by default those the runtime link installed
+    // (LinkServices), which answer "nothing" without a runtime. Not owned; null restores
+    // the default.
     void setScreenListSource(language::ScreenListSource *source);
     void setCallDescriber(language::CallDescriber *describer);
     void setReferencedFileRuntime(language::ReferencedFileRuntime *runtime);
@@ -105,12 +107,13 @@ private:
     MainFrame &m_frame;
     DocumentManager &m_documents;
     core::Template_Manager m_templates;
-    language::NullScreenListSource m_noScreens;
-    language::NullCallDescriber m_noDescriber;
-    language::NullReferencedFileRuntime m_noRuntime;
-    language::ScreenListSource *m_screens = &m_noScreens;
-    language::CallDescriber *m_describer = &m_noDescriber;
-    language::ReferencedFileRuntime *m_runtime = &m_noRuntime;
+    language::ScreenListSource &screens() const;
+    language::CallDescriber &describer() const;
+    language::ReferencedFileRuntime &runtime() const;
+
+    language::ScreenListSource *m_screens = nullptr;
+    language::CallDescriber *m_describer = nullptr;
+    language::ReferencedFileRuntime *m_runtime = nullptr;
     QSet<EditorView *> m_watched;
 };
 

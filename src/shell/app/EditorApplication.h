@@ -18,6 +18,7 @@ class SingleInstance;
 namespace tovix::shell {
 
 class DocumentManager;
+class EditingAids;
 class EditCommands;
 class SyntaxCheckCommand;
 class PrintCommands;
@@ -37,6 +38,7 @@ public:
     EditCommands &editCommands() { return *m_edit; }
     SyntaxCheckCommand &syntaxCheck() { return *m_check; }
     PrintCommands &print() { return *m_print; }
+    EditingAids &aids() { return *m_aids; }
     ShellSettings &settings() { return *m_settings; }
 
     // Opens each path through OpenDocumentFile and brings the window to the front.
@@ -49,6 +51,7 @@ private:
     EditCommands *m_edit = nullptr;
     SyntaxCheckCommand *m_check = nullptr;
     PrintCommands *m_print = nullptr;
+    EditingAids *m_aids = nullptr;
 };
 
 // The editor's main(): returns the process exit code.
