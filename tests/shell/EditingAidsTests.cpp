@@ -8,6 +8,7 @@
 #include "core/UiText.h"
 #include "language/CommandTemplates.h"
 #include "shell/aids/EditingAids.h"
+#include "shell/aids/HelpPageWindow.h"
 #include "shell/aids/MenuPopup.h"
 #include "shell/aids/TemplateNameDialog.h"
 #include "shell/aids/ViewEditing.h"
@@ -16,6 +17,8 @@
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
 #include "shell/frame/CaptionBar.h"
+#include "shell/frame/CommandRegistry.h"
+#include "shell/frame/CommandTable.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -126,6 +129,18 @@ TEST_F(EditingAidsTest, TemplateGoesBelowTheCaretLineAsOneColouredUndoStep)
     EXPECT_EQ(styleAtLine(6), styleOf(language::ColourClass::If));
     EXPECT_EQ(undoAll(), 1);
     EXPECT_EQ(view->text(), before);
+}
+
+TEST_F(EditingAidsTest, InsertCommandShowsTheCommandMenuAndInsertsTheChosenTemplate)
+{
+    load("Title \"t\"", 0, 2);
+    chooseId(templateId(u"Screen"));
+    window->frame().commands().trigger(cmd::InsertCommand);
+    ASSERT_EQ(shownMenus.size(), 1u);
+    EXPECT_TRUE(shownMenus[0].contains(core::UiText(u"menu_layout")));
+    EXPECT_EQ(view->text(), "Title \"t\"\rScreen program.screennumber\r");
+    EXPECT_EQ(window->frame().commands().action(cmd::InsertCommand)->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+Q")));
 }
 
 TEST_F(EditingAidsTest, SystemVariableAndControlCallGoInAtTheSelectionStart)
@@ -275,6 +290,23 @@ TEST_F(EditingAidsTest, TheViewsRightClickAndDoubleClickReachTheAids)
     EXPECT_EQ(window->documents().activeSession()->document().filePath(), path);
     EXPECT_EQ(QFileInfo(path).size(), 3) << "created holding the byte-order mark";
     EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"syntaxerror_11"));
+}
+
+TEST_F(EditingAidsTest, DocuLookupGoesToTheHelpWindowOrTheBrowserBySetting)
+{
+    load("InputField (1,1) \"a\" (1,10) size=3 name=\"x\"", 0);
+    window->settings().writeNumber(core::setting::kOptionShowBrowserHelp, 1);
+    aids->showDocu();
+    ASSERT_NE(HelpPageWindow::current(), nullptr);
+    EXPECT_TRUE(HelpPageWindow::current()->source().toString().endsWith("docu_e/inputfield.html"));
+    EXPECT_FALSE(HelpPageWindow::current()->toPlainText().isEmpty()) << "the manual page loads";
+    EXPECT_TRUE(opened.empty());
+    delete HelpPageWindow::current();
+
+    window->settings().writeNumber(core::setting::kOptionShowBrowserHelp, 2);
+    aids->showDocu();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].isLocalFile());
 }
 
 TEST_F(EditingAidsTest, OpenFileCreatesTheMissingFolderAfterAskingAndOpensTheFile)

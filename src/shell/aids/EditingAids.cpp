@@ -6,6 +6,7 @@
 #include "language/Completion.h"
 #include "language/KeywordOptions.h"
 #include "language/PrettyPrinterBlockEdits.h"
+#include "shell/aids/HelpPageWindow.h"
 #include "shell/aids/MenuPopup.h"
 #include "shell/aids/TemplateNameDialog.h"
 #include "shell/aids/ViewEditing.h"
@@ -400,8 +401,14 @@ void EditingAids::showDocumentationStart()
 
 void EditingAids::openUrlFor(const QString &address)
 {
-    // Both settings open the default browser until the editor has its help window.
-    openUrl(QUrl(address));
+    const QUrl url(address);
+    if (language::HelpDisplayFromSetting(m_frame.settings().number(
+            core::setting::kOptionShowBrowserHelp)) == language::HelpDisplay::HelpWindow) {
+        if (HelpPageWindow *window = ShowHelpPage(url, openUrl))
+            m_frame.registerToolWindow(window);
+        return;
+    }
+    openUrl(url);
 }
 
 std::optional<QString> EditingAids::referencedFileOfCaretLine(EditorView &v) const

@@ -1,5 +1,7 @@
 #include "shell/aids/MenuPopup.h"
 
+#include "shell/frame/CommandTable.h"
+
 #include <QAction>
 #include <QMenu>
 
@@ -22,6 +24,10 @@ void FillPopup(QMenu &menu, const language::Menu &items)
             QAction *action = menu.addAction(item.text);
             action->setData(item.id);
             action->setEnabled(item.enabled && !item.grayed);
+            // The status bar shows the command's prompt while the entry is highlighted.
+            const QString prompt = commandPrompt(item.id);
+            if (!prompt.isEmpty())
+                action->setStatusTip(prompt.section(u'\n', 0, 0));
             break;
         }
         }
