@@ -2,9 +2,10 @@
 # Installs what the build needs (Debian 12 packages), configures and builds, then runs
 # what was asked:
 #   ./setup.sh            install, configure, build
-#   ./setup.sh run [ARGS] ... and start the program (for now: tovix-check over samples/)
-#   ./setup.sh test       ... and run every test
-#   ./setup.sh bench      ... and run the benchmarks
+#   ./setup.sh run [FILE...]   ... and start the editor (on the files given)
+#   ./setup.sh check [PATH...] ... and run tovix-check (default: over samples/)
+#   ./setup.sh test            ... and run every test
+#   ./setup.sh bench           ... and run the benchmarks
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -48,6 +49,12 @@ action=${1:-build}
 case "$action" in
   build) ;;
   run)
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+      echo "setup: no display found; start the editor inside a desktop session (or with xvfb-run)" >&2
+      exit 1
+    fi
+    exec build/bin/tovix-editor "$@" ;;
+  check)
     if [ $# -eq 0 ]; then set -- -r samples; fi
     exec build/bin/tovix-check "$@" ;;
   test)
@@ -56,5 +63,5 @@ case "$action" in
     exec ctest --test-dir build --output-on-failure --parallel "$(nproc)" ;;
   bench)
     for b in build/bin/*Bench; do "$b" --benchmark_min_time=0.5; done ;;
-  *) echo "usage: $0 [build|run [ARGS...]|test|bench]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|run [FILE...]|check [PATH...]|test|bench]" >&2; exit 2 ;;
 esac
