@@ -178,6 +178,26 @@ TEST_F(EditingAidsTest, PrettyPrintIsOneUndoStepKeepsTheSelectionAndFollowsTheMo
     EXPECT_EQ(view->text(), before);
 }
 
+TEST_F(EditingAidsTest, PrettyPrintOfManyChangedLinesIsStillOneUndoStep)
+{
+    // Hundreds of changed lines go into the control as one block replacement.
+    QString before = "Screen a.100";
+    for (int i = 0; i < 300; ++i)
+        before += "\rdel F[f" + QString::number(i) + "]";
+    load(before, 150, 4);
+    window->settings().writeNumber(core::setting::kPrettyPrintMode, 0);
+    aids->prettyPrint();
+    EXPECT_EQ(view->lineText(1), "  del F[f0]");
+    EXPECT_EQ(view->lineText(300), "  del F[f299]");
+    EXPECT_EQ(view->lineCount(), 301);
+    int line = 0, index = 0;
+    view->getCursorPosition(&line, &index);
+    EXPECT_EQ(line, 150);
+    EXPECT_EQ(index, 6) << "the caret stays on its character";
+    EXPECT_EQ(undoAll(), 1);
+    EXPECT_EQ(view->text(), before);
+}
+
 TEST_F(EditingAidsTest, InsertIntoActiveScriptWithAndWithoutReformat)
 {
     load("Screen x.100\rTitle \"t\"", 1);

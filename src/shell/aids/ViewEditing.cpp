@@ -32,6 +32,20 @@ qsizetype mapSelectionPosition(QStringView before, QStringView after, qsizetype 
     return language::MapPrettyPrintPosition(before, after, position);
 }
 
+// Above this many changed lines a pretty print replaces one block instead of each line.
+constexpr size_t kLineByLineLimit = 200;
+
+// Replaces lines first..last (their text, not the final line break) by `text`.
+void replaceLines(EditorView &view, int first, int last, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    view.SendScintilla(Sci::SCI_SETTARGETSTART,
+                       view.SendScintilla(Sci::SCI_POSITIONFROMLINE, first));
+    view.SendScintilla(Sci::SCI_SETTARGETEND,
+                       view.SendScintilla(Sci::SCI_GETLINEENDPOSITION, last));
+    view.SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.constData());
+}
+
 } // namespace
 
 ViewAidState::ViewAidState(EditorView &view) : QObject(&view)
@@ -119,13 +133,18 @@ bool PrettyPrintView(EditorView &view, language::PrettyPrintMode mode)
 
     view.setUpdatesEnabled(false);
     view.SendScintilla(Sci::SCI_BEGINUNDOACTION);
-    for (const language::LineChange &change : changes) {
-        const QByteArray utf8 = change.text.toUtf8();
-        view.SendScintilla(Sci::SCI_SETTARGETSTART,
-                           view.SendScintilla(Sci::SCI_POSITIONFROMLINE, change.line));
-        view.SendScintilla(Sci::SCI_SETTARGETEND,
-                           view.SendScintilla(Sci::SCI_GETLINEENDPOSITION, change.line));
-        view.SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.constData());
+    if (changes.size() <= kLineByLineLimit) {
+        // Line by line, so that the marks of the other lines stay where they are.
+        for (const language::LineChange &change : changes)
+            replaceLines(view, change.line, change.line, change.text);
+    } else {
+        // Each replacement costs the control time in proportion to the text: many changed
+        // lines go in as one replacement from the first to the last of them.
+        const int first = changes.front().line;
+        const int last = changes.back().line;
+        const auto spans = language::SplitScriptLines(*after);
+        const qsizetype from = spans[size_t(first)].start;
+        replaceLines(view, first, last, after->mid(from, spans[size_t(last)].end() - from));
     }
     view.SendScintilla(Sci::SCI_ENDUNDOACTION);
     if (caretAtStart)

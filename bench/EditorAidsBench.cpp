@@ -1,0 +1,75 @@
+// The pretty printer applied to a real editor view: a 100,000-line script whose lines have
+// lost their indentation is re-indented in place (the changed lines replaced inside one undo
+// action, the selection kept), and the command run again on the unchanged text.
+#include "ScriptGenerator.h"
+
+#include "core/Settings.h"
+#include "shell/aids/ViewEditing.h"
+#include "shell/app/ShellSettings.h"
+#include "shell/editor/EditorView.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace tovix;
+
+QString unindented100k()
+{
+    QString text = bench::ScriptGenerator(3).Generate(100000);
+    text.replace(QRegularExpression(QStringLiteral("(^|\\r\\n|\\r|\\n)[ \\t]+")),
+                 QStringLiteral("\\1"));
+    return text;
+}
+
+void BM_PrettyPrintView100kLines(benchmark::State &state)
+{
+    const QString text = unindented100k();
+    core::Settings settings;
+    settings.LoadSettings();
+    shell::ShellSettings shellSettings(settings, nullptr);
+    shell::EditorView view(shellSettings);
+    view.resize(1000, 700);
+    view.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.setText(text);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(
+            shell::PrettyPrintView(view, language::PrettyPrintMode::Capitalized));
+    }
+}
+BENCHMARK(BM_PrettyPrintView100kLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PrettyPrintViewUnchanged100kLines(benchmark::State &state)
+{
+    core::Settings settings;
+    settings.LoadSettings();
+    shell::ShellSettings shellSettings(settings, nullptr);
+    shell::EditorView view(shellSettings);
+    view.resize(1000, 700);
+    view.show();
+    view.setText(unindented100k());
+    shell::PrettyPrintView(view, language::PrettyPrintMode::Capitalized);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            shell::PrettyPrintView(view, language::PrettyPrintMode::Capitalized));
+}
+BENCHMARK(BM_PrettyPrintViewUnchanged100kLines)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
