@@ -82,6 +82,7 @@ std::vector<SettingDefinition> settingDefinitions(const DefaultLanguage &languag
         numberSetting(kIconPickTheme, 0),
         numberSetting(kAnsiCodePage, 1252),
         numberSetting(kLinkSendTimeout, 10000),
+        textSetting(kDocumentationAddress, QString()),
     };
 }
 

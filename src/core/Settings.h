@@ -68,6 +68,9 @@ inline constexpr QStringView kIconPickTheme = u"Tovix Editor.IconPickTheme";
 inline constexpr QStringView kAnsiCodePage = u"Tovix Editor.AnsiCodePage";
 // Milliseconds the GUI waits for the runtime to answer one sent message.
 inline constexpr QStringView kLinkSendTimeout = u"Tovix Editor.LinkSendTimeout";
+// Base address of the keyword documentation; empty means the HTML manual shipped with the
+// editor.
+inline constexpr QStringView kDocumentationAddress = u"Tovix Editor.DocumentationAddress";
 } // namespace setting
 
 // Profile section of the tool windows' "WindowState.<name>" placements.

@@ -42,7 +42,6 @@ constexpr int kDocuTipMs = 3000; // balloon of the documentation lookup
 constexpr int kMenuOffsetY = 20; // a right-click menu opens this much below the click
 
 // The documentation base address, when set; otherwise the manual shipped with the editor.
-constexpr QStringView kDocumentationAddress = u"Tovix Editor.DocumentationAddress";
 
 class FileUi final : public language::ReferencedFileUi
 {
@@ -375,7 +374,7 @@ void EditingAids::showDocu()
     EditorView *v = view();
     if (!v)
         return;
-    QString base = m_frame.settings().text(kDocumentationAddress);
+    QString base = m_frame.settings().text(core::setting::kDocumentationAddress);
     if (base.isEmpty())
         base = language::DefaultDocumentationBase();
     const language::DocuLookup lookup = language::LookUpDocumentation(
@@ -390,7 +389,7 @@ void EditingAids::showDocu()
 
 void EditingAids::showDocumentationStart()
 {
-    QString base = m_frame.settings().text(kDocumentationAddress);
+    QString base = m_frame.settings().text(core::setting::kDocumentationAddress);
     if (base.isEmpty())
         base = language::DefaultDocumentationBase();
     const QString page = language::DocumentationStartPage(
