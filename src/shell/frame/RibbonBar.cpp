@@ -11,6 +11,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -107,7 +110,19 @@ RibbonBar::RibbonBar(CommandRegistry &commands, QWidget *parent)
         m_pages->addWidget(page);
     }
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
-    outer->addWidget(m_pages);
+
+    // A window narrower than the ribbon scrolls the ribbon sideways instead of squeezing its
+    // buttons until their captions are cut.
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("RibbonScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroller->setWidget(m_pages);
+    const int barHeight = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    scroller->setFixedHeight(m_pages->minimumSizeHint().height() + barHeight);
+    outer->addWidget(scroller);
 }
 
 QWidget *RibbonBar::buildPanel(const QString &title, const std::vector<int> &ids)
