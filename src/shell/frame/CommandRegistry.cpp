@@ -13,15 +13,15 @@ namespace tovix::shell {
 
 CommandRegistry::CommandRegistry(QWidget *owner) : QObject(owner)
 {
-    for (const CommandSpec &spec : allCommands()) {
+    for (const CommandSpec &command : allCommands()) {
         auto *action = new QAction(owner);
         // Language names are shown in their own language, never translated.
-        const core::LanguageInfo *language = core::languageByMenuCommand(spec.id);
+        const core::LanguageInfo *language = core::languageByMenuCommand(command.id);
         const QString caption =
-            language ? QString::fromUtf16(language->menuText) : core::UiText(spec.key);
+            language ? QString::fromUtf16(language->menuText) : core::UiText(command.key);
         action->setText(caption);
-        if (!language && spec.key[0] != 0) {
-            const RibbonTooltip tip = ribbonTooltipFor(spec.key);
+        if (!language && command.key[0] != 0) {
+            const RibbonTooltip tip = ribbonTooltipFor(command.key);
             action->setToolTip(
                 tip.description.isEmpty()
                     ? tip.tooltip
@@ -29,16 +29,16 @@ CommandRegistry::CommandRegistry(QWidget *owner) : QObject(owner)
                           .arg(tip.tooltip.toHtmlEscaped(), tip.description.toHtmlEscaped()));
             action->setWhatsThis(tip.description);
         }
-        action->setStatusTip(commandPrompt(spec.id));
-        action->setIcon(commandIcon(spec.icon));
-        action->setCheckable(spec.kind == CommandKind::Check);
-        action->setData(spec.id);
-        if (spec.shortcut[0] != 0) {
-            action->setShortcut(QKeySequence(QString::fromLatin1(spec.shortcut)));
+        action->setStatusTip(commandPrompt(command.id));
+        action->setIcon(commandIcon(command.icon));
+        action->setCheckable(command.kind == CommandKind::Check);
+        action->setData(command.id);
+        if (command.shortcut[0] != 0) {
+            action->setShortcut(QKeySequence(QString::fromLatin1(command.shortcut)));
             action->setShortcutContext(Qt::WindowShortcut);
             owner->addAction(action);
         }
-        const int id = spec.id;
+        const int id = command.id;
         connect(action, &QAction::triggered, this, [this, id] { trigger(id); });
         m_actions.insert(id, action);
     }
@@ -60,10 +60,10 @@ void CommandRegistry::trigger(int id)
         (*it)();
         return;
     }
-    const CommandSpec *spec = findCommand(id);
-    if (spec && spec->kind == CommandKind::Menu)
+    const CommandSpec *command = findCommand(id);
+    if (command && command->kind == CommandKind::Menu)
         return; // menu buttons do nothing themselves
-    if (spec && spec->kind == CommandKind::Check)
+    if (command && command->kind == CommandKind::Check)
         setChecked(id, !action(id)->isChecked()); // the click changed nothing
     emit unavailable(id, core::UiText(u"command_not_available_yet"));
 }

@@ -138,8 +138,8 @@ QWidget *RibbonBar::buildPanel(const QString &title, const std::vector<int> &ids
     // large and the rest stack three to a column, as icons alone when there are many.
     // Commands without a picture (the option switches) always stack as text.
     auto hasIcon = [](int id) {
-        const CommandSpec *spec = findCommand(id);
-        return spec && spec->icon[0] != 0;
+        const CommandSpec *command = findCommand(id);
+        return command && command->icon[0] != 0;
     };
     const bool allLarge = ids.size() <= 2;
     const bool iconsOnly = ids.size() > 7;
@@ -174,8 +174,8 @@ QToolButton *RibbonBar::makeButton(int id, bool large)
     auto *b = new QToolButton(this);
     b->setDefaultAction(m_commands.action(id));
     b->setAutoRaise(true);
-    const CommandSpec *spec = findCommand(id);
-    const bool hasIcon = spec && spec->icon[0] != 0;
+    const CommandSpec *command = findCommand(id);
+    const bool hasIcon = command && command->icon[0] != 0;
     if (large && hasIcon) {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         b->setIconSize(QSize(kLargeIcon, kLargeIcon));
@@ -183,12 +183,12 @@ QToolButton *RibbonBar::makeButton(int id, bool large)
         b->setToolButtonStyle(hasIcon ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
         b->setIconSize(QSize(kSmallIcon, kSmallIcon));
     }
-    if (spec && spec->kind == CommandKind::Check && !hasIcon) {
+    if (command && command->kind == CommandKind::Check && !hasIcon) {
         // Check buttons without a picture show their state as a tick.
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setProperty("ribbonCheck", true);
     }
-    if (spec && spec->kind == CommandKind::Menu) {
+    if (command && command->kind == CommandKind::Menu) {
         b->setMenu(makeMenu(id));
         b->setPopupMode(QToolButton::InstantPopup);
     }
