@@ -3,7 +3,7 @@
 #pragma once
 
 #include "hostlink/HostLink.h"
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "hostlink/QtMessagePump.h"
 #include "platform/WindowMessaging.h"
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // descriptions asked again after a runtime appears, path resolution and the screen lists of
 // the context menus.
 #include "ShellFixture.h"
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 
 #include "hostlink/HostLink.h"
 #include "language/CallDescriber.h"

@@ -2,7 +2,7 @@
 // process): element references, toolbar icon ids and the three kinds of column-aligned
 // lines, and what choosing a line inserts.
 #include "ShellFixture.h"
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 
 #include "hostlink/HostLink.h"
 #include "language/ContextMenuModel.h"

@@ -30,6 +30,8 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
 {
     m_frame = new MainFrame(*m_settings);
     m_documents = new DocumentManager(*m_frame, *m_settings);
+    m_context.reset(new FeatureContext{*m_frame, *m_settings, m_frame->commands(), *m_documents,
+                                       *m_frame, m_frame->toolWindows()});
     m_edit = new EditCommands(*m_frame, *m_documents);
     m_check = new SyntaxCheckCommand(*m_frame, *m_documents);
     m_print = new PrintCommands(*m_frame, *m_documents);

@@ -3,6 +3,8 @@
 // of the command line, and the hand-overs of later starts.
 #pragma once
 
+#include "shell/base/FeatureContext.h"
+
 #include <QStringList>
 
 #include <memory>
@@ -40,6 +42,8 @@ public:
     PrintCommands &print() { return *m_print; }
     EditingAids &aids() { return *m_aids; }
     ShellSettings &settings() { return *m_settings; }
+    // What each feature is handed (valid once the constructor has run).
+    const FeatureContext &context() const { return *m_context; }
 
     // Opens each path through OpenDocumentFile and brings the window to the front.
     void openHandedOver(const QStringList &paths);
@@ -48,6 +52,7 @@ private:
     std::unique_ptr<ShellSettings> m_settings;
     MainFrame *m_frame = nullptr; // owned
     DocumentManager *m_documents = nullptr;
+    std::unique_ptr<FeatureContext> m_context;
     EditCommands *m_edit = nullptr;
     SyntaxCheckCommand *m_check = nullptr;
     PrintCommands *m_print = nullptr;

@@ -5,6 +5,7 @@
 #include "core/UiText.h"
 #include "shell/app/Prompts.h"
 #include "shell/app/ShellSettings.h"
+#include "shell/base/ToolWindows.h"
 #include "shell/frame/AppLook.h"
 #include "shell/frame/CaptionBar.h"
 #include "shell/frame/CommandRegistry.h"
@@ -40,6 +41,7 @@ MainFrame::MainFrame(ShellSettings &settings, QWidget *parent)
                    QMainWindow::AllowTabbedDocks);
 
     m_commands = new CommandRegistry(this);
+    m_toolWindows = new ToolWindows(this);
     m_ribbon = new RibbonBar(*m_commands, this);
     setMenuWidget(m_ribbon);
 
@@ -82,7 +84,7 @@ void MainFrame::installFrameCommands()
         c.setHandler(look, [this, look] { setAppLook(look); });
     updateLookChecks();
 
-    c.setHandler(cmd::PinWindow, [this] { setAlwaysOnTop(!m_alwaysOnTop); });
+    c.setHandler(cmd::PinWindow, [this] { setAlwaysOnTop(!alwaysOnTop()); });
     c.setHandler(cmd::ViewCaptionBar, [this] { toggleCaptionBar(); });
     c.setHandler(cmd::ViewStatusBar, [this] {
         statusBar()->setVisible(!statusBar()->isVisible());
@@ -137,28 +139,24 @@ void MainFrame::setAppLook(int id)
     updateLookChecks();
 }
 
+bool MainFrame::alwaysOnTop() const
+{
+    return m_toolWindows->alwaysOnTop();
+}
+
 void MainFrame::setAlwaysOnTop(bool on)
 {
-    m_alwaysOnTop = on;
-    auto apply = [on](QWidget *w) {
-        const bool visible = w->isVisible();
-        w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-        if (visible)
-            w->show(); // changing the flag hides a visible window
-    };
-    apply(this);
-    for (const QPointer<QWidget> &w : std::as_const(m_toolWindows)) {
-        if (w)
-            apply(w);
-    }
+    const bool visible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (visible)
+        show(); // changing the flag hides a visible window
+    m_toolWindows->setAlwaysOnTop(on);
     m_commands->setChecked(cmd::PinWindow, on);
 }
 
 void MainFrame::registerToolWindow(QWidget *window)
 {
-    m_toolWindows.append(window);
-    if (m_alwaysOnTop)
-        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    m_toolWindows->add(window);
 }
 
 void MainFrame::toggleCaptionBar()
@@ -223,6 +221,8 @@ void MainFrame::closeEvent(QCloseEvent *event)
     }
     m_panes->saveStates();
     savePlacement();
+    // Tool windows end with the application: each stores its placement as it closes.
+    m_toolWindows->closeAll();
     emit closing();
     event->accept();
 }

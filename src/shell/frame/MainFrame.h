@@ -4,9 +4,9 @@
 // rest together; each other command lives with its feature.
 #pragma once
 
-#include <QList>
+#include "shell/base/StatusSink.h"
+
 #include <QMainWindow>
-#include <QPointer>
 
 #include <functional>
 
@@ -20,8 +20,9 @@ class DockPanes;
 class DocumentTabs;
 class RibbonBar;
 class ShellSettings;
+class ToolWindows;
 
-class MainFrame : public QMainWindow
+class MainFrame : public QMainWindow, public StatusSink
 {
     Q_OBJECT
 public:
@@ -34,21 +35,22 @@ public:
     DocumentTabs *documents() const { return m_documents; }
     DockPanes &panes() { return *m_panes; }
     ShellSettings &settings() { return m_settings; }
+    ToolWindows &toolWindows() { return *m_toolWindows; }
 
     // The caption bar's message by status code; mirrored in the right status pane while
     // the caption bar is hidden.
-    void ShowSyntaxMessage(const QString &text, int code);
+    void ShowSyntaxMessage(const QString &text, int code) override;
     bool hasSyntaxMessage() const { return m_hasSyntaxMessage; }
     // Removes the remembered message (the first edit after a check does this).
-    void ClearSyntaxMessage();
+    void ClearSyntaxMessage() override;
     // The encoding name of the active script, in the right status pane.
     void ShowEncodingName(const QString &name);
     QString rightPaneText() const;
-    void showStatusText(const QString &text);
+    void showStatusText(const QString &text) override;
 
     int appLook() const { return m_appLook; }
     void setAppLook(int id);
-    bool alwaysOnTop() const { return m_alwaysOnTop; }
+    bool alwaysOnTop() const;
     void setAlwaysOnTop(bool on);
     void toggleCaptionBar();
     // Tool windows follow the always-on-top state.
@@ -85,8 +87,7 @@ private:
     QString m_syntaxMessage;
     bool m_hasSyntaxMessage = false;
     int m_appLook = 215;
-    bool m_alwaysOnTop = false;
-    QList<QPointer<QWidget>> m_toolWindows;
+    ToolWindows *m_toolWindows = nullptr;
 };
 
 } // namespace tovix::shell

@@ -1,4 +1,4 @@
-#include "SimProcess.h"
+#include "support/SimProcess.h"
 
 #include "hostlink/BlockLayout.h"
 #include "platform/posix/LinkRegistry.h"
