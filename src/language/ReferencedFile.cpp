@@ -235,7 +235,7 @@ bool OpenReferencedFile(const QString &name, const QString &activeDocumentPath,
         return false;
     }
     file.close();
-    ui.ReportStatus(11);
+    ui.ReportStatus(StatusKind::FileCreated);
     ui.OpenDocument(path);
     return true;
 }

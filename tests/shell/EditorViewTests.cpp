@@ -224,7 +224,7 @@ TEST_F(EditorWindowTest, TitleGetsOneStarAndFirstEditClearsTheCaptionMessage)
 {
     ScriptSession *s = window->documents().newDocument();
     EditorView *v = s->primaryView();
-    window->frame().ShowSyntaxMessage("Syntax correct", 0);
+    window->frame().ShowSyntaxMessage("Syntax correct", StatusKind::SyntaxCorrect);
     QTest::keyClicks(v, "abc");
     EXPECT_EQ(s->document().title().count(u'*'), 1);
     EXPECT_FALSE(window->frame().hasSyntaxMessage());

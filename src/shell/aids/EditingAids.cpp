@@ -56,7 +56,7 @@ public:
     {
         showPrompt({&m_frame, {}, text, PromptIcon::Information, PromptButtons::Ok});
     }
-    void ReportStatus(int kind) override { ReportSyntaxStatus(m_frame, kind); }
+    void ReportStatus(StatusKind kind) override { ReportSyntaxStatus(m_frame, kind); }
     void OpenDocument(const QString &path) override { m_documents.OpenDocumentFile(path); }
 
 private:
@@ -215,7 +215,7 @@ bool EditingAids::refusedInWysiwyg()
 {
     if (!wysiwygMode())
         return false;
-    ReportSyntaxStatus(m_frame, 13);
+    ReportSyntaxStatus(m_frame, StatusKind::RefusedInWysiwyg);
     return true;
 }
 

@@ -36,7 +36,7 @@ class MainFrame;
 class TemplateNameDialog;
 
 // Command id of "wrap in if/endif" (menus only; no ribbon button).
-inline constexpr int kWrapInIfCommandId = 35426;
+inline constexpr int kWrapInIfCommandId = core::cmd::WrapInIf;
 
 class EditingAids : public QObject
 {

@@ -3,15 +3,13 @@
 // of the command line, and the hand-overs of later starts.
 #pragma once
 
+#include "core/Startup.h"
 #include "shell/base/FeatureContext.h"
 
 #include <QStringList>
 
 #include <memory>
 
-namespace tovix::core {
-class Settings;
-}
 namespace tovix::platform {
 class SettingsStore;
 class SingleInstance;
@@ -49,6 +47,10 @@ public:
     void openHandedOver(const QStringList &paths);
 
 private:
+    // Whatever depends on a setting follows its changes: the views' colours and font, the
+    // template folder.
+    void followSetting(const QString &name);
+
     std::unique_ptr<ShellSettings> m_settings;
     MainFrame *m_frame = nullptr; // owned
     DocumentManager *m_documents = nullptr;
@@ -58,6 +60,12 @@ private:
     PrintCommands *m_print = nullptr;
     EditingAids *m_aids = nullptr;
 };
+
+// The first steps of a start (text table, settings, language) with every message of loading
+// the table shown in a message box, then the toolkit's own texts in the language in use.
+core::StartupResult startEditorCore(core::LocalizationManager &texts, core::Settings &settings,
+                                    const core::DefaultLanguage &localeDefault,
+                                    const QString &tableFile);
 
 // The editor's main(): returns the process exit code.
 int runEditor(int argc, char **argv);

@@ -16,17 +16,6 @@
 
 namespace tovix::shell {
 
-void ReportSyntaxStatus(MainFrame &frame, int kind, int number)
-{
-    const QString key = (kind >= 31 && kind <= 34 ? QStringLiteral("statustext_%1")
-                                                  : QStringLiteral("syntaxerror_%1"))
-                            .arg(kind);
-    QString text = core::UiText(key);
-    if (number >= 0)
-        text += u' ' + QString::number(number);
-    frame.ShowSyntaxMessage(text, kind);
-}
-
 SyntaxCheckCommand::SyntaxCheckCommand(MainFrame &frame, DocumentManager &documents)
     : QObject(&frame), m_frame(frame), m_documents(documents)
 {
@@ -83,9 +72,9 @@ bool SyntaxCheckCommand::checkView(EditorView &view)
     }
     view.colouring().RecolourDocument();
     if (!records.isEmpty()) {
-        ReportSyntaxStatus(m_frame, 99);
+        ReportSyntaxStatus(m_frame, StatusKind::ErrorsFound);
     } else {
-        ReportSyntaxStatus(m_frame, 0);
+        ReportSyntaxStatus(m_frame, StatusKind::SyntaxCorrect);
         view.setFocus();
     }
     if (doc)

@@ -13,10 +13,6 @@ class DocumentManager;
 class EditorView;
 class MainFrame;
 
-// The caption bar's status line of a kind ("syntaxerror_<kind>", "statustext_<kind>" for
-// 31 to 34), followed by a blank and number when one is given.
-void ReportSyntaxStatus(MainFrame &frame, int kind, int number = -1);
-
 class SyntaxCheckCommand : public QObject
 {
     Q_OBJECT

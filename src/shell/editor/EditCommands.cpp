@@ -157,9 +157,8 @@ void EditCommands::updatePresetCaption()
 
 void EditCommands::choosePreset(int preset)
 {
-    m_settings.writeNumber(core::setting::kColoringPreset, preset);
+    m_settings.writeNumber(core::setting::kColoringPreset, preset); // the views follow
     updatePresetCaption();
-    recolourAllViews();
 }
 
 void EditCommands::toggleColouring()
@@ -207,8 +206,7 @@ void EditCommands::chooseColour(int command)
                                    m_frame.commands().action(command)->text());
         if (!chosen.isValid())
             return;
-        m_settings.writeNumber(cc.setting, int(toColorRef(chosen)));
-        recolourAllViews();
+        m_settings.writeNumber(cc.setting, int(toColorRef(chosen))); // the views follow
         return;
     }
 }
@@ -233,7 +231,6 @@ void EditCommands::chooseFont()
     m_settings.writeNumber(core::setting::kFontWidth, 0);
     m_settings.writeNumber(core::setting::kFontWeight, chosen.bold() ? 700 : 400);
     m_settings.writeNumber(core::setting::kFontItalic, chosen.italic() ? 1 : 0);
-    recolourAllViews();
 }
 
 void EditCommands::gotoLine()
