@@ -29,12 +29,7 @@ protected:
         view->resize(600, 400);
         view->show();
     }
-    int styleAt(int line, int column)
-    {
-        const long pos =
-            view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line) + column;
-        return int(view->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
-    }
+    int styleAt(int line, int column) { return view->styleAt(view->lineStart(line) + column); }
 
     core::Settings settings;
     std::unique_ptr<ShellSettings> shellSettings;

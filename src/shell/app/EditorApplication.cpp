@@ -6,6 +6,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
 #include "shell/aids/EditingAids.h"
+#include "shell/aids/ScriptInsertion.h"
 #include "shell/app/DocumentManager.h"
 #include "shell/app/Prompts.h"
 #include "shell/app/ShellSettings.h"
@@ -35,10 +36,10 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_edit = new EditCommands(*m_frame, *m_documents);
     m_check = new SyntaxCheckCommand(*m_frame, *m_documents);
     m_print = new PrintCommands(*m_frame, *m_documents);
-    m_aids = new EditingAids(*m_frame, *m_documents);
+    m_aids = new EditingAids(*m_context);
     m_frame->commands().setHandler(cmd::FurtherOptions, [this] {
         showOptionsDialog(*m_settings, m_frame);
-        m_aids->reloadTemplateFolder(); // the template folder may have changed
+        m_aids->insertion().reloadTemplateFolder(); // the template folder may have changed
     });
 }
 

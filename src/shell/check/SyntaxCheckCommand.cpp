@@ -6,6 +6,7 @@
 #include "shell/app/DocumentManager.h"
 #include "shell/app/ScriptSession.h"
 #include "shell/app/ShellSettings.h"
+#include "shell/base/StatusSink.h"
 #include "shell/check/DialogSyntaxcheck.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ErrorMarks.h"
@@ -16,7 +17,7 @@
 
 namespace tovix::shell {
 
-void ReportSyntaxStatus(MainFrame &frame, int kind, int number)
+void ReportSyntaxStatus(StatusSink &status, int kind, int number)
 {
     const QString key = (kind >= 31 && kind <= 34 ? QStringLiteral("statustext_%1")
                                                   : QStringLiteral("syntaxerror_%1"))
@@ -24,7 +25,7 @@ void ReportSyntaxStatus(MainFrame &frame, int kind, int number)
     QString text = core::UiText(key);
     if (number >= 0)
         text += u' ' + QString::number(number);
-    frame.ShowSyntaxMessage(text, kind);
+    status.ShowSyntaxMessage(text, kind);
 }
 
 SyntaxCheckCommand::SyntaxCheckCommand(MainFrame &frame, DocumentManager &documents)

@@ -12,10 +12,11 @@ class DialogSyntaxcheck;
 class DocumentManager;
 class EditorView;
 class MainFrame;
+class StatusSink;
 
 // The caption bar's status line of a kind ("syntaxerror_<kind>", "statustext_<kind>" for
 // 31 to 34), followed by a blank and number when one is given.
-void ReportSyntaxStatus(MainFrame &frame, int kind, int number = -1);
+void ReportSyntaxStatus(StatusSink &status, int kind, int number = -1);
 
 class SyntaxCheckCommand : public QObject
 {
