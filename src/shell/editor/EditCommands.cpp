@@ -6,6 +6,7 @@
 #include "shell/app/DocumentManager.h"
 #include "shell/app/ScriptSession.h"
 #include "shell/app/ShellSettings.h"
+#include "shell/editor/DialogGotoLine.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/FindReplaceDialog.h"
 #include "shell/editor/ViewColouring.h"
@@ -16,7 +17,6 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QFontDialog>
-#include <QInputDialog>
 
 namespace tovix::shell {
 namespace {
@@ -241,12 +241,8 @@ void EditCommands::gotoLine()
     EditorView *v = view();
     if (!v)
         return;
-    bool ok = false;
-    const int line = QInputDialog::getInt(
-        &m_frame, m_frame.commands().action(cmd::GotoLine)->text(), core::UiText(u"menu_id_32804"),
-        1, 1, std::max(1, v->lineCount()), 1, &ok);
-    if (ok)
-        v->GotoLine(line);
+    if (const std::optional<int> line = DialogGotoLine::ask(v->lineCount(), &m_frame))
+        v->GotoLine(*line);
 }
 
 } // namespace tovix::shell
