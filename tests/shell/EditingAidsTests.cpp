@@ -275,11 +275,31 @@ TEST_F(EditingAidsTest, KeywordOptionsAndDocuLookupByKey)
     EXPECT_TRUE(QToolTip::text().contains("using", Qt::CaseInsensitive))
         << QToolTip::text().toStdString();
 
+    // The keyword menu: "Show docu" for the keyword, the options in the "Keyword Options"
+    // submenu, and the menu's other entries.
     load("pos F[a] (1,1)", 0, 3);
-    chooseId(language::MenuId::kFirstOption + 1);
+    QStringList options;
+    QString optionsTitle;
+    choose = [&](QMenu &menu) {
+        for (QAction *a : menu.actions()) {
+            if (a->menu() && FindAction(*a->menu(), language::MenuId::kFirstOption)) {
+                optionsTitle = a->menu()->title();
+                for (QAction *option : a->menu()->actions())
+                    options << option->text();
+            }
+        }
+        EXPECT_NE(FindAction(menu, language::MenuId::kUndo), nullptr);
+        EXPECT_NE(FindAction(menu, language::MenuId::kAddToOwnTemplates), nullptr);
+        return language::MenuId::kFirstOption + 1;
+    };
     QTest::keyClick(view, Qt::Key_F4);
     ASSERT_EQ(shownMenus.size(), 1u);
-    ASSERT_FALSE(chosenText.isEmpty());
+    EXPECT_EQ(shownMenus[0].front(), "Show docu \"pos\"");
+    EXPECT_EQ(optionsTitle, core::UiText(u"menu_keyword_options"));
+    language::helpcollect &catalogue = ViewAidState::of(*view).catalogue();
+    EXPECT_EQ(options, catalogue.Options(catalogue.FindKeywordIndex(u"pos")));
+    ASSERT_GE(options.size(), 2);
+    EXPECT_EQ(chosenText, options[1]);
     EXPECT_EQ(view->text(), "pos F[a] (1,1) " + chosenText);
 
     load("if V[a]\rendif", 1);
