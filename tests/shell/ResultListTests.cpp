@@ -188,11 +188,23 @@ TEST_F(ResultListTest, ColumnsFitTheListUntilAutofitOrTheUserSizesThem)
             << "column " << c;
         EXPECT_GT(h->sectionSize(c), 60) << "column " << c;
     }
+    // Growing the window widens the fitted columns again.
+    const int narrow = h->sectionSize(0);
+    wide.resize(800, 200);
+    EXPECT_GT(h->sectionSize(0), narrow);
+
+    // The user drags the border of column 0: from then on the widths are the user's.
+    const QPoint border(h->sectionViewportPosition(1) - 1, h->height() / 2);
+    QTest::mousePress(h->viewport(), Qt::LeftButton, {}, border);
+    QTest::mouseMove(h->viewport(), border + QPoint(40, 0));
+    QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, border + QPoint(40, 0));
+    const int dragged = h->sectionSize(0);
+    EXPECT_NE(dragged, narrow);
+    wide.resize(400, 200);
+    EXPECT_EQ(h->sectionSize(0), dragged) << "widths sized by hand stay";
+
     wide.autofitColumns();
     EXPECT_GE(h->sectionSize(1), wide.fontMetrics().horizontalAdvance(QString(80, u'w')));
-    const int fitted = h->sectionSize(0);
-    wide.resize(300, 200);
-    EXPECT_EQ(h->sectionSize(0), fitted) << "autofit widths stay";
 }
 
 } // namespace

@@ -79,6 +79,13 @@ TEST_F(ToolWindowTest, RestoresAStoredPlacementByTheRules)
         else
             EXPECT_EQ(w.geometry(), c.expected) << c.what;
     }
+    // Taking the always-on-top state keeps the restored place.
+    registry.setAlwaysOnTop(true);
+    setRemembering(true);
+    store("Probe", recordOf(large));
+    ToolWindow onTop(settings, registry, {"Probe", defaultSize});
+    EXPECT_TRUE(onTop.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(onTop.geometry(), large);
 }
 
 TEST_F(ToolWindowTest, StoresOnClosingOnlyWhileRemembering)

@@ -32,20 +32,20 @@ std::optional<QRect> StoredNormalRect(const QByteArray &record)
     return normal;
 }
 
-ToolWindow::ToolWindow(ShellSettings &settings, ToolWindows &registry, ToolWindowSpec spec)
-    : QDialog(nullptr, Qt::Window), m_settings(settings), m_spec(std::move(spec))
+ToolWindow::ToolWindow(ShellSettings &settings, ToolWindows &registry, ToolWindowSetup setup)
+    : QDialog(nullptr, Qt::Window), m_settings(settings), m_setup(std::move(setup))
 {
-    setObjectName(m_spec.name);
-    if (!m_spec.hideOnClose)
+    setObjectName(m_setup.name);
+    if (!m_setup.hideOnClose)
         setAttribute(Qt::WA_DeleteOnClose);
-    resize(m_spec.defaultSize);
+    resize(m_setup.defaultSize);
     restorePlacement();
     registry.add(this);
 }
 
 QString ToolWindow::placementEntry() const
 {
-    return QStringLiteral("WindowState.") + m_spec.name;
+    return QStringLiteral("WindowState.") + m_setup.name;
 }
 
 void ToolWindow::restorePlacement()
@@ -58,11 +58,11 @@ void ToolWindow::restorePlacement()
         return;
     const QScreen *screen = QGuiApplication::primaryScreen();
     move(screen ? screen->geometry().topLeft() : QPoint(0, 0));
-    resize(m_spec.defaultSize);
+    resize(m_setup.defaultSize);
     const std::optional<QRect> normal = StoredNormalRect(stored);
     if (!normal)
         return; // not a record of ours: keep the default place
-    if (m_spec.checkStoredSize &&
+    if (m_setup.checkStoredSize &&
         (normal->width() <= kLeastStoredSide || normal->height() <= kLeastStoredSide))
         return;
     restoreGeometry(stored);
@@ -75,7 +75,7 @@ void ToolWindow::storePlacement()
 
 void ToolWindow::storePlacementIfWanted()
 {
-    if (m_spec.storeAlways || m_settings.number(core::setting::kSaveWindowStates))
+    if (m_setup.storeAlways || m_settings.number(core::setting::kSaveWindowStates))
         storePlacement();
 }
 
@@ -97,7 +97,7 @@ void ToolWindow::closeWithApplication()
 void ToolWindow::closeEvent(QCloseEvent *event)
 {
     storePlacementIfWanted();
-    if (m_spec.hideOnClose) {
+    if (m_setup.hideOnClose) {
         hide();
         event->ignore(); // the window lives on until its owner replaces it
         return;

@@ -26,7 +26,7 @@ namespace tovix::shell {
 class ShellSettings;
 class ToolWindows;
 
-struct ToolWindowSpec
+struct ToolWindowSetup
 {
     QString name;                // "SyntaxCheck": stored as "WindowState.SyntaxCheck"
     QSize defaultSize;           // pixels
@@ -41,9 +41,9 @@ class ToolWindow : public QDialog
 public:
     // Registers the window with registry (always on top, closed at exit) and restores its
     // placement. The window has no parent: it belongs to the desktop.
-    ToolWindow(ShellSettings &settings, ToolWindows &registry, ToolWindowSpec spec);
+    ToolWindow(ShellSettings &settings, ToolWindows &registry, ToolWindowSetup setup);
 
-    const ToolWindowSpec &spec() const { return m_spec; }
+    const ToolWindowSetup &setup() const { return m_setup; }
     // A destroying window that has closed (it goes away with the next event loop turn).
     bool isClosed() const { return m_closed; }
     QString placementEntry() const;
@@ -68,7 +68,7 @@ private:
     void restorePlacement();
 
     ShellSettings &m_settings;
-    ToolWindowSpec m_spec;
+    ToolWindowSetup m_setup;
     bool m_closed = false;
 };
 

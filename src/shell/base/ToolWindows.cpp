@@ -55,7 +55,7 @@ ToolWindow *ToolWindows::find(const QString &name) const
 {
     for (QWidget *w : windows()) {
         auto *tool = qobject_cast<ToolWindow *>(w);
-        if (tool && !tool->isClosed() && tool->spec().name == name)
+        if (tool && !tool->isClosed() && tool->setup().name == name)
             return tool;
     }
     return nullptr;
