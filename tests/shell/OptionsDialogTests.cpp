@@ -4,6 +4,7 @@
 #include "core/SettingsOptions.h"
 #include "core/UiText.h"
 #include "shell/aids/EditingAids.h"
+#include "shell/aids/ScriptInsertion.h"
 #include "shell/options/OptionsDialog.h"
 
 #include <QDir>
@@ -90,8 +91,8 @@ TEST_F(EditorWindowTest, TemplatesFollowTheFolderTheDialogSets)
     OptionsDialog dialog(window->settings(), &window->frame());
     dialog.setValueText(rowOf(u"set_template_dir"), folder);
     dialog.apply();
-    EXPECT_EQ(window->aids().templates().Folder(), folder);
-    EXPECT_EQ(window->aids().templates().Count(), 1);
+    EXPECT_EQ(window->aids().insertion().templates().Folder(), folder);
+    EXPECT_EQ(window->aids().insertion().templates().Count(), 1);
 }
 
 } // namespace
