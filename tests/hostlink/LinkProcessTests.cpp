@@ -63,7 +63,7 @@ TEST_F(LinkTest, RuntimeDyingInTheMiddleOfATransferLeavesAStaleBlock)
               {"faults", {{"exitAtChunk", 3}}}});
     const WindowHandle runtime = m_link.RuntimeWindow();
     ASSERT_TRUE(m_link.RuntimeRunning());
-    EXPECT_FALSE(m_link.FetchList(1));
+    EXPECT_FALSE(m_link.FetchList(ListKind::ScreenElements));
     EXPECT_EQ(m_link.LastSendStatus(), SendStatus::NoWindow);
     m_sim.Kill(); // reap the child
     // The block still names the dead runtime's window; it does not count as running.
@@ -74,7 +74,7 @@ TEST_F(LinkTest, RuntimeDyingInTheMiddleOfATransferLeavesAStaleBlock)
     EXPECT_EQ(r.status, SendStatus::NoWindow);
     EXPECT_EQ(r.value, 0);
     EXPECT_EQ(m_link.QueryText(u"anything").resultCode, -1);
-    EXPECT_FALSE(m_link.FetchList(1));
+    EXPECT_FALSE(m_link.FetchList(ListKind::ScreenElements));
 }
 
 TEST_F(LinkTest, KilledRuntimesHandlesStayDeadWhenANewRuntimeStarts)
@@ -95,8 +95,8 @@ TEST_F(LinkTest, KilledRuntimesHandlesStayDeadWhenANewRuntimeStarts)
     EXPECT_TRUE(IsWindow(now));
     EXPECT_FALSE(IsWindow(first));
     EXPECT_EQ(Send(first, m_link.Messages().request, 1, -1).status, SendStatus::NoWindow);
-    ASSERT_TRUE(m_link.FetchList(1));
-    EXPECT_EQ(m_link.ListCount(1), 5);
+    ASSERT_TRUE(m_link.FetchList(ListKind::ScreenElements));
+    EXPECT_EQ(m_link.ListCount(ListKind::ScreenElements), 5);
 }
 
 TEST_F(LinkTest, UnansweredSendLeavesTheRuntimeBusyUntilItsLateAnswer)
@@ -185,6 +185,6 @@ TEST_F(LinkTest, MalformedFramesAreDroppedWithoutACrash)
     EXPECT_EQ(answer->id, 1u);
     EXPECT_EQ(answer->status, 0u);
 
-    ASSERT_TRUE(m_link.FetchList(1));
-    EXPECT_EQ(m_link.ListCount(1), 10);
+    ASSERT_TRUE(m_link.FetchList(ListKind::ScreenElements));
+    EXPECT_EQ(m_link.ListCount(ListKind::ScreenElements), 10);
 }
