@@ -109,8 +109,7 @@ void AddLinkCommands(CommandDispatcher &d, RuntimeSide &runtime)
     });
     d.Add("list-count", 1, 1, [&runtime](const std::vector<std::string> &a) {
         const auto window = target(runtime, a[0]);
-        return window ? sendReply(*window, kLbGetCount, 0, 0)
-                      : CommandReply::Error("bad-argument");
+        return window ? sendReply(*window, kLbGetCount, 0, 0) : CommandReply::Error("bad-argument");
     });
     // The runtime's list data changed: a fetch in progress must notice.
     d.Add("change-lists", 0, 0, [&runtime](const std::vector<std::string> &) {

@@ -190,22 +190,26 @@ ListEncoding HostLink::Encoding()
 
 std::vector<ScreenElement> HostLink::ScreenElements()
 {
-    return DecodeScreenElements(ListData(ListKind::ScreenElements), std::size_t(ListCount(ListKind::ScreenElements)), Encoding());
+    return DecodeScreenElements(ListData(ListKind::ScreenElements),
+                                std::size_t(ListCount(ListKind::ScreenElements)), Encoding());
 }
 
 std::vector<GridColumn> HostLink::GridColumns()
 {
-    return DecodeGridColumns(ListData(ListKind::GridColumns), std::size_t(ListCount(ListKind::GridColumns)), Encoding());
+    return DecodeGridColumns(ListData(ListKind::GridColumns),
+                             std::size_t(ListCount(ListKind::GridColumns)), Encoding());
 }
 
 std::vector<ToolbarButton> HostLink::ToolbarButtons()
 {
-    return DecodeToolbarButtons(ListData(ListKind::ToolbarButtons), std::size_t(ListCount(ListKind::ToolbarButtons)), Encoding());
+    return DecodeToolbarButtons(ListData(ListKind::ToolbarButtons),
+                                std::size_t(ListCount(ListKind::ToolbarButtons)), Encoding());
 }
 
 std::vector<TableColumn> HostLink::TableColumns()
 {
-    return DecodeTableColumns(ListData(ListKind::TableColumns), std::size_t(ListCount(ListKind::TableColumns)), Encoding());
+    return DecodeTableColumns(ListData(ListKind::TableColumns),
+                              std::size_t(ListCount(ListKind::TableColumns)), Encoding());
 }
 
 TextAnswer HostLink::QueryText(std::u16string_view question)
@@ -225,11 +229,11 @@ TextAnswer HostLink::QueryText(std::u16string_view question)
     if (text[0] == 'E') {
         // Characters 1 and 2 hold the number, the message starts at 4.
         const std::string digits = text.substr(1, 2);
-        answer.resultCode = std::atoi(digits.c_str());
+        answer.result = language::CallResult(std::atoi(digits.c_str()));
         if (text.size() > 4)
             answer.message = decodeAnsi(std::string_view(text).substr(4), m_codePage).text;
     } else if (text[0] == 'S') {
-        answer.resultCode = 0;
+        answer.result = language::CallResult::Known;
         std::size_t lineStart = text.find('\n');
         while (lineStart != std::string::npos) {
             ++lineStart;

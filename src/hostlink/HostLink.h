@@ -24,6 +24,7 @@
 #include "hostlink/LinkBlock.h"
 #include "hostlink/ListRecords.h"
 #include "hostlink/RuntimeVersion.h"
+#include "language/CallResult.h"
 #include "platform/SharedBlock.h"
 #include "platform/WindowMessaging.h"
 
@@ -51,8 +52,8 @@ struct LinkMessages
 // The answer of a text query (kind 5).
 struct TextAnswer
 {
-    int resultCode = -1;                // -1: no answer; 0: "S"; else the "E" number
-    std::u16string message;             // text of an "E" answer
+    language::CallResult result = language::CallResult::NoAnswer; // "S", or the "E" number
+    std::u16string message;                                       // text of an "E" answer
     std::vector<std::u16string> fields; // second fields of the lines of an "S" answer
 };
 
@@ -77,9 +78,9 @@ enum class LinkState {
 struct LinkStatus
 {
     LinkState state = LinkState::Off;
-    std::string reason;           // why the link is off; empty while it is on
-    unsigned blockLosses = 0;     // times the block was found cut short and reopened
-    std::string lastLoss;         // what happened the last time, empty if never
+    std::string reason;       // why the link is off; empty while it is on
+    unsigned blockLosses = 0; // times the block was found cut short and reopened
+    std::string lastLoss;     // what happened the last time, empty if never
     // One line for the user: empty while the link is on and nothing was lost.
     std::string Text() const;
 };

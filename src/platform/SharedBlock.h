@@ -51,8 +51,7 @@ public:
 private:
     SharedBlock(std::uint8_t *data, std::size_t size, int guard)
         : m_data(data), m_size(size), m_guard(guard)
-    {
-    }
+    {}
 
     std::uint8_t *m_data = nullptr;
     std::size_t m_size = 0;

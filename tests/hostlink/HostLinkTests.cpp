@@ -7,6 +7,7 @@
 using namespace tovix::hostlink;
 using namespace tovix::platform;
 using nlohmann::json;
+using tovix::language::CallResult;
 using tovix::testing::LinkTest;
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(LinkTest, WithoutRuntimeEveryRequestReturnsAtOnceWithoutData)
     EXPECT_EQ(m_link.ListCount(ListKind::ScreenElements), 0);
     // A question that looks like an answer is not read back as one.
     const auto answer = m_link.QueryText(u"E13 looks like an answer");
-    EXPECT_EQ(answer.resultCode, -1);
+    EXPECT_EQ(answer.result, CallResult::NoAnswer);
     EXPECT_TRUE(answer.fields.empty());
     EXPECT_EQ(m_link.ResolveScriptPath(u"\"sapwr:ZSCRIPT\" -x", false), u"sapwr:ZSCRIPT");
     EXPECT_FALSE(m_link.PostRuntimeCommand(kCommandRefresh));
@@ -173,7 +174,8 @@ TEST_F(LinkTest, FaultyListAnswersFailTheFetch)
             << sim.error();
         HostLink link;
         EXPECT_FALSE(link.FetchList(ListKind::ScreenElements));
-        EXPECT_LE(link.ListCapacity(ListKind::ScreenElements), 40u * 204); // nothing huge was allocated
+        EXPECT_LE(link.ListCapacity(ListKind::ScreenElements),
+                  40u * 204); // nothing huge was allocated
         sim.Terminate();
     }
 }
@@ -185,17 +187,17 @@ TEST_F(LinkTest, TextQueriesAndCallDescriptions)
                 {"Tovix.Demo", "E13 only the class is known"},
                 {"Odd", "X whatever"}}}});
     auto ok = m_link.QueryText(u"Tovix.Demo.Add");
-    EXPECT_EQ(ok.resultCode, 0);
+    EXPECT_EQ(ok.result, CallResult::Known);
     EXPECT_EQ(ok.fields, (std::vector<std::u16string>{u"a", u"b"}));
     auto err = m_link.QueryText(u"Tovix.Demo");
-    EXPECT_EQ(err.resultCode, 13);
+    EXPECT_EQ(err.result, CallResult::FirstPartKnown);
     EXPECT_EQ(err.message, u"only the class is known");
-    EXPECT_EQ(m_link.QueryText(u"Odd").resultCode, -1);
-    EXPECT_EQ(m_link.QueryText(u"Unknown.Call").resultCode, 99);
+    EXPECT_EQ(m_link.QueryText(u"Odd").result, CallResult::NoAnswer);
+    EXPECT_EQ(int(m_link.QueryText(u"Unknown.Call").result), 99);
 
     HostLinkCallDescriber describer(m_link);
     const auto d = describer.DescribeCall(QStringLiteral("Tovix.Demo.Add"));
-    EXPECT_EQ(d.resultCode, 0);
+    EXPECT_EQ(d.result, CallResult::Known);
     EXPECT_EQ(d.parameters, (QStringList{"a", "b"}));
     EXPECT_NE(m_sim.Record().find("query Tovix.Demo.Add"), std::string::npos);
 }

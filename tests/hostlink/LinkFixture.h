@@ -28,10 +28,7 @@ protected:
     }
     // Waits (generously, never as a measurement) for a condition that another process
     // brings about, handling this thread's link messages meanwhile.
-    static bool Eventually(const std::function<bool()> &condition)
-    {
-        return WaitUntil(condition);
-    }
+    static bool Eventually(const std::function<bool()> &condition) { return WaitUntil(condition); }
 
     std::string m_ns;
     SimProcess m_sim;

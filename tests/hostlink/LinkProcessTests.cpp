@@ -73,7 +73,7 @@ TEST_F(LinkTest, RuntimeDyingInTheMiddleOfATransferLeavesAStaleBlock)
     const auto r = Send(runtime, m_link.Messages().request, 1, -1);
     EXPECT_EQ(r.status, SendStatus::NoWindow);
     EXPECT_EQ(r.value, 0);
-    EXPECT_EQ(m_link.QueryText(u"anything").resultCode, -1);
+    EXPECT_EQ(m_link.QueryText(u"anything").result, tovix::language::CallResult::NoAnswer);
     EXPECT_FALSE(m_link.FetchList(ListKind::ScreenElements));
 }
 
@@ -103,7 +103,7 @@ TEST_F(LinkTest, UnansweredSendLeavesTheRuntimeBusyUntilItsLateAnswer)
 {
     StartSim({{"faults", {{"textDelayMs", 1500}}}, {"callDescriptions", {{"Slow", "S\nx\ty\n"}}}});
     m_link.SetSendTimeout(100);
-    EXPECT_EQ(m_link.QueryText(u"Slow").resultCode, -1);
+    EXPECT_EQ(m_link.QueryText(u"Slow").result, tovix::language::CallResult::NoAnswer);
     EXPECT_EQ(m_link.LastSendStatus(), SendStatus::TimedOut);
     const WindowHandle runtime = m_link.RuntimeWindow();
     // The late answer must not land in the next exchange: until it comes, sends refuse.
@@ -111,7 +111,7 @@ TEST_F(LinkTest, UnansweredSendLeavesTheRuntimeBusyUntilItsLateAnswer)
     ASSERT_TRUE(Eventually([&] { return !IsBusy(runtime); }));
     m_link.SetSendTimeout(kWaitForever);
     const auto answer = m_link.QueryText(u"Slow");
-    EXPECT_EQ(answer.resultCode, 0);
+    EXPECT_EQ(answer.result, tovix::language::CallResult::Known);
     EXPECT_EQ(answer.fields, std::vector<std::u16string>{u"y"});
 }
 

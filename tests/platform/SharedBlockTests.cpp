@@ -94,12 +94,18 @@ TEST_F(SharedBlockTest, SquattedFolderIsRefusedWithAReason)
         const char *name;
         std::function<bool()> squat;
     } cases[] = {
-        {"open to others", [&] { return mkdir(folder.c_str(), 0777) == 0 &&
-                                        chmod(folder.c_str(), 0777) == 0; }},
-        {"symlink", [&] { return mkdir(elsewhere.c_str(), 0700) == 0 &&
-                                 symlink(elsewhere.c_str(), folder.c_str()) == 0; }},
-        {"other owner", [&] { return geteuid() == 0 && mkdir(folder.c_str(), 0700) == 0 &&
-                                     chown(folder.c_str(), 65534, 65534) == 0; }},
+        {"open to others",
+         [&] { return mkdir(folder.c_str(), 0777) == 0 && chmod(folder.c_str(), 0777) == 0; }},
+        {"symlink",
+         [&] {
+             return mkdir(elsewhere.c_str(), 0700) == 0 &&
+                    symlink(elsewhere.c_str(), folder.c_str()) == 0;
+         }},
+        {"other owner",
+         [&] {
+             return geteuid() == 0 && mkdir(folder.c_str(), 0700) == 0 &&
+                    chown(folder.c_str(), 65534, 65534) == 0;
+         }},
     };
     for (const auto &c : cases) {
         if (!c.squat())

@@ -11,8 +11,8 @@
 #include <QEvent>
 #include <QTimer>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>

@@ -237,8 +237,7 @@ SendResult LinkCore::Wait(const std::shared_ptr<Pending> &pending, std::uint64_t
     return {0, SendStatus::TimedOut};
 }
 
-void LinkCore::Complete(std::uint64_t id, LResult value, SendStatus status,
-                        const Connection *from)
+void LinkCore::Complete(std::uint64_t id, LResult value, SendStatus status, const Connection *from)
 {
     std::shared_ptr<Pending> pending;
     {

@@ -326,9 +326,9 @@ void LinkCore::IoRound(std::vector<std::uint8_t> &buffer)
     for (auto &c : connections)
         fds.push_back({c->fd, short(POLLIN | (c->HasQueued() ? POLLOUT : 0)), 0});
     const int timeout =
-        accepting ? -1
-                  : int(std::chrono::ceil<std::chrono::milliseconds>(m_acceptPausedUntil - now)
-                            .count());
+        accepting
+            ? -1
+            : int(std::chrono::ceil<std::chrono::milliseconds>(m_acceptPausedUntil - now).count());
     if (poll(fds.data(), fds.size(), timeout) < 0)
         return; // EINTR: the next round polls again
     if (fds[0].revents) {
