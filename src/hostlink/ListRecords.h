@@ -17,8 +17,12 @@ namespace tovix::hostlink {
 
 enum class ListKind { ScreenElements = 1, GridColumns = 2, ToolbarButtons = 3, TableColumns = 4 };
 
-// The record size of a kind, 0 for anything else.
+// The record size of a kind, 0 for anything else (the int form takes a kind off the wire).
 std::size_t RecordSize(int kind);
+inline std::size_t RecordSize(ListKind kind)
+{
+    return RecordSize(int(kind));
+}
 
 struct ListEncoding
 {

@@ -120,11 +120,11 @@ void colourCall(QStringView lower, QStringView original, qsizetype keywordEnd,
     const qsizetype at = lower.indexOf(lowerTarget, keywordEnd);
     if (at >= 0) {
         qsizetype length = -1;
-        if (d->resultCode == 0)
+        if (d->result == CallResult::Known)
             length = lowerTarget.size();
-        else if (d->resultCode == 13)
+        else if (d->result == CallResult::FirstPartKnown)
             length = lowerTarget.indexOf(u'.');
-        else if (d->resultCode == 14)
+        else if (d->result == CallResult::AllButLastPartKnown)
             length = lowerTarget.lastIndexOf(u'.');
         if (length > 0)
             paint(classes, at, at + length, ColourClass::Option);

@@ -70,7 +70,7 @@ public:
     // one that answers "unknown"). Returns the number of parameter names received.
     void SetCallDescriber(CallDescriber *describer);
     int DescribeCall(const QString &callText);
-    int CallResultCode() const { return m_lastCall.resultCode; }
+    CallResult CallResultCode() const { return m_lastCall.result; }
     QString CallMessage() const { return m_lastCall.message; }
     QStringList CallParameters() const { return m_lastCall.parameters; }
 

@@ -68,7 +68,7 @@ TEST(Colouring, GoldenFiles)
         Fixture fx;
         // The runtime knows one call target in these files.
         fx.calls.store(QStringLiteral("mirelo.GridControl.GetRowCount"),
-                       {0, {}, {QStringLiteral("row"), QStringLiteral("col")}});
+                       {CallResult::Known, {}, {QStringLiteral("row"), QStringLiteral("col")}});
         const std::vector<ErrorMark> errors{{15, QStringLiteral("unknownword")}};
         const ColourContext context{fx.keywords, &fx.calls, &errors};
         const QStringList lines = readLines(dir.filePath(name));
@@ -110,7 +110,7 @@ TEST(Colouring, CallTargetsFollowTheDescription)
     const QString line = QStringLiteral("CallVB x = a.b.Method p:=1");
     for (const Case &c : cases) {
         Fixture fx;
-        fx.calls.store(QStringLiteral("a.b.Method"), {c.code, {}, {}});
+        fx.calls.store(QStringLiteral("a.b.Method"), {CallResult(c.code), {}, {}});
         const ColourContext context{fx.keywords, &fx.calls, nullptr};
         const auto colours = ColourStatement({line}, 0, context);
         QString coloured;

@@ -31,7 +31,7 @@ public:
     CallDescription DescribeCall(const QString &callText) override
     {
         asked << callText;
-        return {0, {}, {QStringLiteral("Row"), QStringLiteral("Column")}};
+        return {CallResult::Known, {}, {QStringLiteral("Row"), QStringLiteral("Column")}};
     }
 };
 

@@ -65,8 +65,9 @@ void CallDescriptions::requestNow()
         const language::CallDescription d =
             m_describer ? m_describer->DescribeCall(text) : language::CallDescription{};
         m_cache.store(text, d); // asked once; "unknown" is an answer too
-        known = known || d.resultCode == 0 || d.resultCode == 13 || d.resultCode == 14 ||
-                !d.parameters.isEmpty();
+        using language::CallResult;
+        known = known || d.result == CallResult::Known || d.result == CallResult::FirstPartKnown ||
+                d.result == CallResult::AllButLastPartKnown || !d.parameters.isEmpty();
     }
     if (known)
         emit answersArrived();
