@@ -18,6 +18,7 @@
 #include "hostlink/LinkBlock.h"
 #include "hostlink/ListRecords.h"
 #include "hostlink/RuntimeVersion.h"
+#include "platform/CodePage.h"
 #include "platform/SharedBlock.h"
 #include "platform/WindowMessaging.h"
 
@@ -130,7 +131,7 @@ private:
     std::optional<LinkBlock> m_view;
     LinkMessages m_messages;
     std::array<ListBuffer, 4> m_lists;
-    int m_codePage = 1252;
+    int m_codePage = platform::defaultAnsiCodePage();
     int m_sendTimeoutMs = 10000;
     platform::SendStatus m_lastStatus = platform::SendStatus::Ok;
 };

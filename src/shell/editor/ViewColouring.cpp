@@ -1,7 +1,7 @@
 #include "shell/editor/ViewColouring.h"
 
 #include "core/Settings.h"
-#include "language/ContinuedLine.h"
+#include "language/TextScan.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ErrorMarks.h"
@@ -214,10 +214,8 @@ void ViewColouring::ColourCaretBlock(int line)
 {
     // The statement that holds the line: ColourLines starts one line above it and moves up
     // over continued lines; the block ends where the statement ends.
-    int last = line;
-    while (last + 1 < m_view.lineCount() && language::IsContinuedLine(m_view.lineText(last)))
-        ++last;
-    ColourLines(line + 1, last);
+    const auto lineAt = [this](int l) { return m_view.lineText(l); };
+    ColourLines(line + 1, language::StatementEnd(lineAt, m_view.lineCount(), line));
 }
 
 void ViewColouring::RecolourDocument()
@@ -259,8 +257,7 @@ void ViewColouring::ColourVisibleLines()
     using B = QsciScintillaBase;
     int first = int(m_view.SendScintilla(B::SCI_GETFIRSTVISIBLELINE));
     first = int(m_view.SendScintilla(B::SCI_DOCLINEFROMVISIBLE, first));
-    while (first > 0 && language::IsContinuedLine(m_view.lineText(first - 1)))
-        --first;
+    first = language::StatementStart([this](int l) { return m_view.lineText(l); }, first);
     const int onScreen = int(m_view.SendScintilla(B::SCI_LINESONSCREEN));
     ColourLines(first, first + onScreen + 2);
 }
