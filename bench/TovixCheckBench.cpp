@@ -1,7 +1,8 @@
 // The command-line checker end to end: the real tovix-check process over a generated script
-// of 1,000,000 lines (about 30 MB, ANSI), as a CI job runs it. Reports lines per second of
-// wall time (start, load, check, print, exit) and the child's peak resident memory, also as a
-// multiple of the file's size.
+// of 1,000,000 lines (about 40 MB, ANSI), as a CI job runs it. Reports lines per second of
+// wall time (start, load, check, print, exit), the same per second of the child's processor
+// time (cpuLinesPerSec: steadier on a busy machine), and the child's peak resident memory,
+// also as a multiple of the file's size.
 #include "ScriptGenerator.h"
 
 #include <benchmark/benchmark.h>
@@ -46,14 +47,23 @@ const Script &script(int lines)
         std::atexit([] { fs::remove_all(folder); });
         return fs::path(pattern);
     }();
-    const QByteArray text = tovix::bench::ScriptGenerator(42).Generate(lines).toLatin1();
     made.path = (folder / ("script-" + std::to_string(lines) + ".txt")).string();
-    std::FILE *file = std::fopen(made.path.c_str(), "wb");
-    if (!file || std::fwrite(text.constData(), 1, size_t(text.size()), file) != size_t(text.size()))
+    // Generated in a child process: the peak memory the kernel reports for a spawned child
+    // includes what this process held before the child's exec, so this one stays small.
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        const QByteArray text = tovix::bench::ScriptGenerator(42).Generate(lines).toLatin1();
+        std::FILE *file = std::fopen(made.path.c_str(), "wb");
+        const bool ok = file && std::fwrite(text.constData(), 1, size_t(text.size()), file) ==
+                                    size_t(text.size());
+        ::_exit(ok && std::fclose(file) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (writer < 0 || ::waitpid(writer, &status, 0) != writer || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
         std::abort();
-    std::fclose(file);
     made.lines = lines;
-    made.bytes = text.size();
+    made.bytes = qint64(fs::file_size(made.path));
     return made;
 }
 
@@ -61,6 +71,7 @@ struct ChildRun
 {
     int status = -1;
     long peakKiB = 0;
+    double cpuSeconds = 0; // user and system
 };
 
 // Runs tovix-check on the file with its output going to /dev/null.
@@ -90,6 +101,8 @@ ChildRun runCheck(const std::string &path)
     if (::wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status)) {
         run.status = WEXITSTATUS(status);
         run.peakKiB = usage.ru_maxrss; // kibibytes on Linux
+        run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
     return run;
 }
@@ -98,6 +111,7 @@ void BM_TovixCheckProcess(benchmark::State &state)
 {
     const Script &s = script(int(state.range(0)));
     long peakKiB = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const ChildRun run = runCheck(s.path);
@@ -109,9 +123,11 @@ void BM_TovixCheckProcess(benchmark::State &state)
         }
         state.SetIterationTime(took.count());
         peakKiB = std::max(peakKiB, run.peakKiB);
+        cpuSeconds += run.cpuSeconds;
     }
     state.SetItemsProcessed(state.iterations() * s.lines);
     state.SetBytesProcessed(state.iterations() * s.bytes);
+    state.counters["cpuLinesPerSec"] = double(state.iterations()) * s.lines / cpuSeconds;
     state.counters["fileMB"] = double(s.bytes) / 1e6;
     state.counters["peakMB"] = double(peakKiB) * 1024 / 1e6;
     state.counters["peakPerFile"] = double(peakKiB) * 1024 / double(s.bytes);

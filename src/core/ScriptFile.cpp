@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <string>
+#include <string_view>
 
 namespace tovix::core {
 namespace {
@@ -21,9 +22,11 @@ constexpr char kUtf8Signature[] = "\xEF\xBB\xBF";
 // pair. Touches (and so copies a shared array) only when there is a pair.
 void collapseCrPairs(QByteArray &bytes)
 {
-    qsizetype from = bytes.indexOf("\r\r");
-    if (from < 0)
+    const std::string_view view(bytes.constData(), size_t(bytes.size()));
+    const size_t pair = view.find("\r\r");
+    if (pair == std::string_view::npos)
         return;
+    const qsizetype from = qsizetype(pair);
     char *d = bytes.data();
     const qsizetype n = bytes.size();
     qsizetype out = from;
@@ -73,20 +76,43 @@ void toControlLineEnds(QString &text)
     text.truncate(out);
 }
 
+// Ansi in one pass from the bytes to the control's text: CR pairs collapse, then CR LF and
+// LF become CR (as collapsing first and converting the line ends of the result would).
 QString decodeAnsiText(QByteArray bytes, int codePage, bool *hadInvalid)
 {
-    collapseCrPairs(bytes);
-    const std::string_view view(bytes.constData(), size_t(bytes.size()));
-    if (platform::isMultibyteCodePage(codePage)) {
-        const platform::DecodeResult decoded = platform::decodeAnsi(view, codePage);
+    const char16_t *high = platform::singleByteHighHalf(codePage);
+    if (!high) {
+        collapseCrPairs(bytes);
+        const platform::DecodeResult decoded = platform::decodeAnsi(
+            std::string_view(bytes.constData(), size_t(bytes.size())), codePage);
         bytes = QByteArray(); // gone before the text is copied
         *hadInvalid = decoded.hadInvalidBytes;
-        return QString::fromStdU16String(decoded.text);
+        QString text = QString::fromStdU16String(decoded.text);
+        toControlLineEnds(text);
+        return text;
     }
-    // One character per byte, written straight into the text.
-    QString text(bytes.size(), Qt::Uninitialized);
-    platform::decodeSingleByte(view, codePage, reinterpret_cast<char16_t *>(text.data()));
     *hadInvalid = false; // every byte of a single-byte code page has its character
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    QString text(n, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = in[i];
+        if (b == '\r') {
+            qsizetype next = i + 1;
+            if (next < n && in[next] == '\r')
+                ++next; // the pair is this one CR
+            if (next < n && in[next] == '\n')
+                ++next; // CR LF is one line break
+            out[written++] = u'\r';
+            i = next;
+            continue;
+        }
+        out[written++] = b == '\n' ? u'\r' : b < 0x80 ? char16_t(b) : high[b - 0x80];
+        ++i;
+    }
+    text.truncate(written);
     return text;
 }
 
@@ -113,7 +139,6 @@ ScriptLoad decodeOwnedBytes(QByteArray bytes, int codePage)
         return load;
     case ScriptEncoding::Ansi:
         load.text = decodeAnsiText(std::move(bytes), codePage, &load.hadInvalidBytes);
-        toControlLineEnds(load.text);
         break;
     case ScriptEncoding::Utf8:
         load.text = decodeUtf8(QByteArrayView(bytes).sliced(3), &load.hadInvalidBytes);

@@ -118,23 +118,20 @@ DecodeResult decodeAnsi(std::string_view bytes, int codePage)
         return detail::decodeMultibyte(bytes, codePage);
 
     // Every byte of the single-byte pages decodes, so nothing is ever invalid here.
+    const char16_t *high = singleByteHighHalf(codePage);
     DecodeResult result;
     result.text.resize(bytes.size());
-    decodeSingleByte(bytes, codePage, result.text.data());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        result.text[i] = b < 0x80 ? char16_t(b) : high[b - 0x80];
+    }
     return result;
 }
 
-bool decodeSingleByte(std::string_view bytes, int codePage, char16_t *out)
+const char16_t *singleByteHighHalf(int codePage)
 {
     codePage = effectiveCodePage(codePage);
-    if (isMultibyteCodePage(codePage))
-        return false;
-    const detail::SingleBytePage &page = *detail::singleBytePage(codePage);
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = b < 0x80 ? char16_t(b) : page.high[b - 0x80];
-    }
-    return true;
+    return isMultibyteCodePage(codePage) ? nullptr : detail::singleBytePage(codePage)->high;
 }
 
 std::string encodeAnsi(std::u16string_view text, int codePage)

@@ -44,9 +44,11 @@ struct DecodeResult
 // Bytes in codePage to UTF-16. An unsupported code page decodes as kWesternCodePage.
 DecodeResult decodeAnsi(std::string_view bytes, int codePage);
 
-// decodeAnsi for a code page that is not multibyte, into out (bytes.size() units, one per
-// byte) without allocating. A multibyte code page writes nothing and gives false.
-bool decodeSingleByte(std::string_view bytes, int codePage, char16_t *out);
+// For a code page that is not multibyte, the characters of the bytes 0x80 to 0xFF (128 of
+// them; bytes below 0x80 are ASCII), so that a caller can decode while it scans the bytes for
+// something else; an unsupported code page gives kWesternCodePage's. nullptr for a multibyte
+// code page.
+const char16_t *singleByteHighHalf(int codePage);
 
 // UTF-16 to bytes in codePage; a character the code page cannot hold becomes "?". An
 // unsupported code page encodes as kWesternCodePage.
