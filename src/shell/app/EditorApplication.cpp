@@ -6,10 +6,10 @@
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
 #include "shell/aids/EditingAids.h"
+#include "shell/aids/ScriptInsertion.h"
 #include "shell/app/DocumentManager.h"
 #include "shell/app/Prompts.h"
 #include "shell/app/ShellSettings.h"
-#include "shell/check/DialogSyntaxcheck.h"
 #include "shell/check/SyntaxCheckCommand.h"
 #include "shell/editor/EditCommands.h"
 #include "shell/editor/ViewColouring.h"
@@ -32,13 +32,13 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_documents = new DocumentManager(*m_frame, *m_settings);
     m_context.reset(new FeatureContext{*m_frame, *m_settings, m_frame->commands(), *m_documents,
                                        *m_frame, m_frame->toolWindows()});
-    m_edit = new EditCommands(*m_frame, *m_documents);
-    m_check = new SyntaxCheckCommand(*m_frame, *m_documents);
-    m_print = new PrintCommands(*m_frame, *m_documents);
-    m_aids = new EditingAids(*m_frame, *m_documents);
+    m_edit = new EditCommands(*m_context);
+    m_check = new SyntaxCheckCommand(*m_context);
+    m_print = new PrintCommands(*m_context);
+    m_aids = new EditingAids(*m_context);
     m_frame->commands().setHandler(cmd::FurtherOptions, [this] {
         showOptionsDialog(*m_settings, m_frame);
-        m_aids->reloadTemplateFolder(); // the template folder may have changed
+        m_aids->insertion().reloadTemplateFolder(); // the template folder may have changed
     });
 }
 
