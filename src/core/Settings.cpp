@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "platform/CodePage.h"
 #include "platform/Environment.h"
 #include "platform/SettingsStore.h"
 
@@ -80,7 +81,7 @@ std::vector<SettingDefinition> settingDefinitions(const DefaultLanguage &languag
         numberSetting(kInsertWithPosition, 0),
         numberSetting(kInsertWithoutComment, 0),
         numberSetting(kIconPickTheme, 0),
-        numberSetting(kAnsiCodePage, 1252),
+        numberSetting(kAnsiCodePage, quint32(platform::defaultAnsiCodePage())),
         numberSetting(kLinkSendTimeout, 10000),
         textSetting(kDocumentationAddress, QString()),
     };

@@ -25,6 +25,7 @@
 #include "hostlink/ListRecords.h"
 #include "hostlink/RuntimeVersion.h"
 #include "language/CallResult.h"
+#include "platform/CodePage.h"
 #include "platform/SharedBlock.h"
 #include "platform/WindowMessaging.h"
 
@@ -159,7 +160,7 @@ private:
     std::optional<LinkBlock> m_view;
     LinkMessages m_messages;
     std::array<ListBuffer, 4> m_lists;
-    int m_codePage = 1252;
+    int m_codePage = platform::defaultAnsiCodePage();
     int m_sendTimeoutMs = 10000;
     platform::SendStatus m_lastStatus = platform::SendStatus::Ok;
 };

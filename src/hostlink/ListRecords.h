@@ -7,6 +7,8 @@
 // same layout; the runtime simulator and the tests use them.
 #pragma once
 
+#include "platform/CodePage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,8 +28,8 @@ inline std::size_t RecordSize(ListKind kind)
 
 struct ListEncoding
 {
-    bool textsAreAnsi = false; // the block's marker 'X'
-    int codePage = 1252;       // the editor's ANSI code page
+    bool textsAreAnsi = false;                      // the block's marker 'X'
+    int codePage = platform::defaultAnsiCodePage(); // the editor's ANSI code page
 };
 
 struct ScreenElement

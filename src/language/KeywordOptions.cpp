@@ -3,6 +3,7 @@
 #include "core/UiText.h"
 #include "language/Completion.h"
 #include "language/helpcollect.h"
+#include "language/TextScan.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "core/UiText.h"
 #include "language/Completion.h"
 #include "language/ContinuedLine.h"
+#include "language/TextScan.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,12 +13,15 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace tovix::language {
 
-enum class KeywordCategory {
+// How a keyword is coloured: as a keyword, as a Screen line, or as a condition (if, else,
+// endif).
+enum class KeywordCategory : std::uint8_t {
     Ordinary = 0,
     Screen = 1,
     Condition = 2,

@@ -4,6 +4,8 @@
 #include "shell/editor/TextPositions.h"
 #include "shell/editor/ViewColouring.h"
 
+#include "language/TextScan.h"
+
 #include <QApplication>
 
 namespace tovix::shell {

@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "core/UiText.h"
 #include "language/DocumentCheck.h"
+#include "platform/CodePage.h"
 #include "shell/app/DocumentManager.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/base/StatusSink.h"
@@ -61,8 +62,8 @@ bool SyntaxCheckCommand::checkView(EditorView &view)
 
     const QString path = doc ? doc->filePath() : QString();
     const int codePage = m_context.settings.number(core::setting::kAnsiCodePage);
-    const QList<language::SyntaxErrorRecord> records =
-        language::CheckDocument(view.text(), path, codePage > 0 ? codePage : 1252);
+    const QList<language::SyntaxErrorRecord> records = language::CheckDocument(
+        view.text(), path, codePage > 0 ? codePage : platform::defaultAnsiCodePage());
     for (const language::SyntaxErrorRecord &r : records) {
         list->AddErrorRow(
             {r.detail, r.message, r.code, r.line, r.startPos, r.found, r.suggestion, r.filePath});

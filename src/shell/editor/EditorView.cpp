@@ -7,6 +7,7 @@
 
 #include "core/Settings.h"
 #include "language/ReferencedFile.h"
+#include "language/TextScan.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,26 +26,6 @@ constexpr int kMarginWithoutNumbers = 5;
 long colourRef(const QColor &c)
 {
     return c.red() | (c.green() << 8) | (c.blue() << 16);
-}
-
-QStringView firstWord(QStringView line)
-{
-    qsizetype s = 0;
-    while (s < line.size() && (line[s] == u' ' || line[s] == u'\t'))
-        ++s;
-    qsizetype e = s;
-    while (e < line.size() &&
-           !(line[e].unicode() == u' ' || (line[e].unicode() >= 9 && line[e].unicode() <= 13)))
-        ++e;
-    return line.mid(s, e - s);
-}
-
-QStringView secondWord(QStringView line)
-{
-    const QStringView first = firstWord(line);
-    const qsizetype after =
-        first.isEmpty() ? line.size() : (first.data() - line.data()) + first.size();
-    return firstWord(line.mid(after));
 }
 
 } // namespace
@@ -523,24 +504,7 @@ void EditorView::onTextChanged()
 
 int EditorView::jumpTarget(int line) const
 {
-    const QString text = lineText(line);
-    const QString first = firstWord(text).toString().toLower();
-    QString wanted;
-    if (first == u"goto")
-        wanted = QStringLiteral("label");
-    else if (first == u"label")
-        wanted = QStringLiteral("goto");
-    else
-        return -1;
-    const QString name = secondWord(text).toString().toLower();
-    const int count = lineCount();
-    for (int l = 0; l < count; ++l) {
-        const QString candidate = lineText(l);
-        if (firstWord(candidate).compare(wanted, Qt::CaseInsensitive) == 0 &&
-            secondWord(candidate).toString().toLower() == name)
-            return l;
-    }
-    return -1;
+    return language::JumpTarget([this](int l) { return lineText(l); }, lineCount(), line);
 }
 
 void EditorView::mouseDoubleClickEvent(QMouseEvent *event)

@@ -1,7 +1,7 @@
 #include "shell/editor/ViewColouring.h"
 
 #include "core/Settings.h"
-#include "language/ContinuedLine.h"
+#include "language/TextScan.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ErrorMarks.h"
@@ -182,10 +182,8 @@ void ViewColouring::ColourCaretBlock(int line)
 {
     // The statement that holds the line: ColourLines starts one line above it and moves up
     // over continued lines; the block ends where the statement ends.
-    int last = line;
-    while (last + 1 < m_view.lineCount() && language::IsContinuedLine(m_view.lineText(last)))
-        ++last;
-    ColourLines(line + 1, last);
+    const auto lineAt = [this](int l) { return m_view.lineText(l); };
+    ColourLines(line + 1, language::StatementEnd(lineAt, m_view.lineCount(), line));
 }
 
 void ViewColouring::RecolourDocument()
@@ -224,9 +222,8 @@ void ViewColouring::colourSlice()
 
 void ViewColouring::ColourVisibleLines()
 {
-    int first = m_view.firstVisibleDocumentLine();
-    while (first > 0 && language::IsContinuedLine(m_view.lineText(first - 1)))
-        --first;
+    const int first = language::StatementStart([this](int l) { return m_view.lineText(l); },
+                                               m_view.firstVisibleDocumentLine());
     ColourLines(first, first + m_view.visibleLineCount() + 2);
 }
 
