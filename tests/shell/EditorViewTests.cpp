@@ -282,11 +282,11 @@ TEST_F(EditorWindowTest, CommandKeysInTheViewRunTheWindowsCommands)
     v->setFocus();
     for (const CommandSpec &spec : allCommands()) {
         const QKeySequence key(QString::fromLatin1(spec.shortcut));
-        if (!key.isEmpty())
+        if (!key.isEmpty()) {
             EXPECT_EQ(v->standardCommands()->boundTo(key[0].toCombined()), nullptr)
                 << spec.shortcut << " is still the control's";
+        }
     }
-    auto keywordAtStart = [&] { return v->styleAt(0) == styleOf(language::ColourClass::Keyword); };
 
     const QString script = "Set V[a] 1\rTitle \"t\"";
     const QString pasted = QString::fromUtf16(u"Set\u2002V[a] 1");
