@@ -24,7 +24,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A helper process with its standard output read line by line.
+// A helper process with its standard output read line by line and its standard input
+// written by the test.
 class Helper
 {
 public:
@@ -51,20 +52,26 @@ public:
         envp.push_back(nullptr);
 
         int out[2];
-        if (::pipe(out) != 0)
+        int in[2];
+        if (::pipe(out) != 0 || ::pipe(in) != 0)
             return;
         m_pid = ::fork();
         if (m_pid == 0) {
             ::dup2(out[1], 1);
+            ::dup2(in[0], 0);
             ::close(out[0]);
             ::close(out[1]);
+            ::close(in[0]);
+            ::close(in[1]);
             if (!cwd.empty() && ::chdir(cwd.c_str()) != 0)
                 ::_exit(99);
             ::execve(program.c_str(), argv.data(), envp.data());
             ::_exit(98);
         }
         ::close(out[1]);
+        ::close(in[0]);
         m_out = out[0];
+        m_in = in[1];
     }
     ~Helper()
     {
@@ -74,6 +81,14 @@ public:
         }
         if (m_out >= 0)
             ::close(m_out);
+        if (m_in >= 0)
+            ::close(m_in);
+    }
+
+    void send(const std::string &line)
+    {
+        const std::string bytes = line + "\n";
+        ASSERT_EQ(::write(m_in, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     }
 
     // The next line, or "<timeout>" / "<eof>".
@@ -117,6 +132,7 @@ public:
 private:
     pid_t m_pid = -1;
     int m_out = -1;
+    int m_in = -1;
     bool m_reaped = false;
     std::string m_buffer;
 };
@@ -146,36 +162,41 @@ protected:
 
 } // namespace
 
-TEST_F(SingleInstanceTest, SecondStartHandsOverItsArgumentsAsAbsolutePaths)
+// The arguments travel as the command line had them (quotes, relative names and bytes that
+// are not UTF-8 untouched) with the later start's working folder: the primary applies its
+// own rules to them.
+TEST_F(SingleInstanceTest, SecondStartHandsOverItsArgumentsAndWorkingFolder)
 {
-    Helper first({"primary", "0", "2"}, env);
+    Helper first({"primary", "now", "2"}, env);
     ASSERT_EQ(first.line(), "PRIMARY");
     ASSERT_EQ(first.line(), "READY");
 
     fs::create_directories(runtime + "/work");
-    Helper second({"start", "a b.txt", "/abs/c.txt"}, env, runtime + "/work");
+    Helper second({"start", "a b.txt", "\"/abs/c.txt\"", "l\xe4t1.txt"}, env, runtime + "/work");
     EXPECT_EQ(second.line(), "HANDEDOVER");
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(first.line(), "HANDOVER 2 " + runtime + "/work/a b.txt|/abs/c.txt");
+    EXPECT_EQ(first.line(),
+              "HANDOVER 3 a b.txt|\"/abs/c.txt\"|l\xe4t1.txt @" + runtime + "/work");
 
     // Without arguments: only "come to the front".
-    Helper third({"start"}, env);
+    Helper third({"start"}, env, runtime);
     EXPECT_EQ(third.exitCode(), 0);
-    EXPECT_EQ(first.line(), "HANDOVER 0 ");
+    EXPECT_EQ(first.line(), "HANDOVER 0  @" + runtime);
     EXPECT_EQ(first.exitCode(), 0);
 }
 
 TEST_F(SingleInstanceTest, HandOverBeforeTheWindowExistsIsKeptUntilReady)
 {
-    Helper first({"primary", "1500", "2"}, env);
+    Helper first({"primary", "stdin", "2"}, env, "/");
     ASSERT_EQ(first.line(), "PRIMARY");
-    Helper second({"start", "/early/one.txt"}, env);
-    EXPECT_EQ(second.exitCode(), 0); // taken at once, long before the primary is ready
-    Helper third({"start", "/early/two.txt"}, env);
+    Helper second({"start", "/early/one.txt"}, env, "/");
+    EXPECT_EQ(second.exitCode(), 0); // taken at once, before the primary is ready
+    Helper third({"start", "/early/two.txt"}, env, "/");
     EXPECT_EQ(third.exitCode(), 0);
+    first.send("ready");
     EXPECT_EQ(first.line(), "READY");
-    EXPECT_EQ(first.line(), "HANDOVER 1 /early/one.txt");
-    EXPECT_EQ(first.line(), "HANDOVER 1 /early/two.txt");
+    EXPECT_EQ(first.line(), "HANDOVER 1 /early/one.txt @/");
+    EXPECT_EQ(first.line(), "HANDOVER 1 /early/two.txt @/");
     EXPECT_EQ(first.exitCode(), 0);
 }
 
@@ -192,19 +213,29 @@ TEST_F(SingleInstanceTest, CrashedEditorNeverBlocksTheNextStart)
     EXPECT_EQ(next.exitCode(), 3);
 }
 
-TEST_F(SingleInstanceTest, NamespaceAndDisplaySeparateTheEditors)
+// One editor per user and namespace, as the runtime link's block is: a start on another
+// display hands over and learns the display the file went to; another namespace is
+// another editor.
+TEST_F(SingleInstanceTest, NamespaceSeparatesTheEditorsButTheDisplayDoesNot)
 {
-    Helper first({"primary", "0", "1"}, env);
+    Helper first({"primary", "now", "2"}, env);
     ASSERT_EQ(first.line(), "PRIMARY");
-    const std::pair<const char *, const char *> others[] = {{"DISPLAY", ":8"},
-                                                            {"TOVIX_LINK_NAMESPACE", "other"}};
-    for (const auto &[name, value] : others) {
-        auto changed = env;
-        changed[name] = value;
-        Helper other({"start", "/y.txt"}, changed);
-        EXPECT_EQ(other.line(), "PRIMARY") << name;
-        EXPECT_EQ(other.exitCode(), 3) << name;
-    }
+    ASSERT_EQ(first.line(), "READY");
+
+    auto otherNamespace = env;
+    otherNamespace["TOVIX_LINK_NAMESPACE"] = "other";
+    Helper other({"start", "/y.txt"}, otherNamespace);
+    EXPECT_EQ(other.line(), "PRIMARY");
+    EXPECT_EQ(other.exitCode(), 3);
+
+    auto otherDisplay = env;
+    otherDisplay["DISPLAY"] = ":8";
+    Helper elsewhere({"start", "/z.txt"}, otherDisplay, "/");
+    EXPECT_EQ(elsewhere.line(), "HANDEDOVER");
+    EXPECT_EQ(elsewhere.line(), "DISPLAY :7");
+    EXPECT_EQ(elsewhere.exitCode(), 0);
+    EXPECT_EQ(first.line(), "HANDOVER 1 /z.txt @/");
+
     Helper same({"start"}, env);
     EXPECT_EQ(same.exitCode(), 0);
     EXPECT_EQ(first.exitCode(), 0);
@@ -276,11 +307,12 @@ TEST_F(SingleInstanceTest, MalformedHandOversAreDropped)
     EXPECT_EQ(received[0].paths, std::vector<std::string>{"/fine.txt"});
 }
 
-TEST(SingleInstanceArguments, MadeAbsoluteAgainstTheWorkingFolder)
+TEST(SingleInstanceArguments, HandOverKeepsTheArgumentsAndNamesTheWorkingFolder)
 {
     char buffer[4096];
     ASSERT_NE(::getcwd(buffer, sizeof buffer), nullptr);
-    const std::string cwd = buffer;
-    EXPECT_EQ(absoluteArguments({"rel/a.txt", "/abs.txt", "", "\"q.txt\""}),
-              (std::vector<std::string>{cwd + "/rel/a.txt", "/abs.txt", "", cwd + "/\"q.txt\""}));
+    const std::vector<std::string> arguments{"rel/a.txt", "/abs.txt", "", "\"q.txt\""};
+    const HandOver handOver = handOverOf(arguments);
+    EXPECT_EQ(handOver.paths, arguments);
+    EXPECT_EQ(handOver.workingFolder, buffer);
 }

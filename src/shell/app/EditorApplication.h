@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace tovix::core {
 class Settings;
@@ -45,8 +46,9 @@ public:
     // What each feature is handed (valid once the constructor has run).
     const FeatureContext &context() const { return *m_context; }
 
-    // Opens each path through OpenDocumentFile and brings the window to the front.
-    void openHandedOver(const QStringList &paths);
+    // Opens each path (nullopt: unreadable) through OpenDocumentFile, relative ones in
+    // workingFolder, and brings the window to the front.
+    void openHandedOver(const QList<std::optional<QString>> &paths, const QString &workingFolder);
 
 private:
     std::unique_ptr<ShellSettings> m_settings;
