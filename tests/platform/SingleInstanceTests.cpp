@@ -1,4 +1,5 @@
 #include "platform/SingleInstance.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -147,17 +148,13 @@ protected:
         runtime = pattern;
         env = {{"XDG_RUNTIME_DIR", runtime}, {"DISPLAY", ":7"}, {"TOVIX_LINK_NAMESPACE", "si"}};
         for (const auto &[name, value] : env)
-            ::setenv(name.c_str(), value.c_str(), 1);
+            scoped.set(name, value);
     }
-    void TearDown() override
-    {
-        for (const auto &[name, value] : env)
-            ::unsetenv(name.c_str());
-        fs::remove_all(runtime);
-    }
+    void TearDown() override { fs::remove_all(runtime); }
 
     std::string runtime;
     std::map<std::string, std::string> env;
+    tovix::testing::ScopedEnvironment scoped;
 };
 
 } // namespace

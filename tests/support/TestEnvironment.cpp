@@ -78,4 +78,33 @@ const std::string &testSandboxFolder()
     return g_sandbox;
 }
 
+ScopedEnvironment::ScopedEnvironment(
+    std::initializer_list<std::pair<std::string, std::optional<std::string>>> values)
+{
+    for (const auto &[name, value] : values)
+        set(name, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    for (const auto &[name, value] : m_saved) {
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+}
+
+void ScopedEnvironment::set(const std::string &name, const std::optional<std::string> &value)
+{
+    if (!m_saved.count(name)) {
+        const char *old = std::getenv(name.c_str());
+        m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name.c_str());
+}
+
 } // namespace tovix::testing

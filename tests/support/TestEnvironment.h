@@ -15,6 +15,9 @@
 // QCoreApplication exists.
 #pragma once
 
+#include <initializer_list>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace tovix::testing {
@@ -23,5 +26,24 @@ void prepareTestEnvironment();
 
 // The private folder made by prepareTestEnvironment (empty before it ran).
 const std::string &testSandboxFolder();
+
+// Sets (a value) or removes (nullopt) environment variables for one test and puts every one
+// back as it was when it goes, so that a test never leaves the next one outside the
+// sandbox.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment() = default;
+    ScopedEnvironment(
+        std::initializer_list<std::pair<std::string, std::optional<std::string>>> values);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+    void set(const std::string &name, const std::optional<std::string> &value);
+
+private:
+    std::map<std::string, std::optional<std::string>> m_saved; // first value seen per name
+};
 
 } // namespace tovix::testing
