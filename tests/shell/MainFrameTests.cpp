@@ -1,7 +1,13 @@
 // The main window: ribbon from the command table, caption bar, status panes, styles, panes.
 #include "ShellFixture.h"
 
+#include "core/Settings.h"
 #include "core/UiText.h"
+#include "shell/app/DocumentManager.h"
+#include "shell/app/ScriptSession.h"
+#include "shell/check/DialogSyntaxcheck.h"
+#include "shell/check/SyntaxCheckCommand.h"
+#include "shell/editor/EditorView.h"
 #include "shell/frame/CaptionBar.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
@@ -11,9 +17,11 @@
 #include "shell/frame/RibbonTooltip.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <set>
@@ -183,6 +191,38 @@ TEST_F(EditorWindowTest, FloatingPaneReappearsFloatingAtItsRectangle)
     third.panes().open(PaneKind::RuntimeTrace);
     EXPECT_EQ(third.dockWidgetArea(third.panes().pane(PaneKind::RuntimeTrace)),
               Qt::BottomDockWidgetArea);
+}
+
+TEST_F(EditorWindowTest, ExitWithTheErrorListShownEndsTheEventLoop)
+{
+    ScriptSession *s = window->documents().newDocument();
+    s->primaryView()->setText("inputfeld (1,1) \"x\"");
+    MainFrame &f = window->frame();
+    f.commands().action(cmd::CheckSyntax)->trigger();
+    f.commands().action(cmd::ShowSyntaxErrors)->trigger();
+    QPointer<DialogSyntaxcheck> list = window->syntaxCheck().listWindow();
+    ASSERT_TRUE(list && list->isVisible());
+    s->document().setModified(false);
+
+    bool timedOut = false;
+    QTimer::singleShot(0, &f, [&f] { f.commands().action(cmd::AppExit)->trigger(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(2);
+    });
+    guard.start(20'000);
+    const int code = QApplication::exec();
+    EXPECT_FALSE(timedOut) << "a tool window kept the application running";
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(f.isVisible());
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(window->settings()
+                     .profile(core::kProfileSection.toString(), "WindowState.SyntaxCheck")
+                     .toByteArray()
+                     .isEmpty());
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // Check Syntax on a real view: rows, marks, tab colour, caption bar, jumping to a row.
+#include "DoubleClick.h"
 #include "ShellFixture.h"
 
 #include "core/UiText.h"
 #include "shell/app/DocumentManager.h"
 #include "shell/app/ScriptSession.h"
+#include "shell/base/ResultListView.h"
 #include "shell/check/DialogSyntaxcheck.h"
 #include "shell/check/SyntaxCheckCommand.h"
 #include "shell/editor/EditorView.h"
@@ -15,9 +17,9 @@
 
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 
 namespace tovix::shell::test {
 namespace {
@@ -42,8 +44,8 @@ TEST_F(EditorWindowTest, CheckSyntaxMarksLinesAndColoursTheTab)
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->isVisible()) << "the list waits for the caption bar's button";
     ASSERT_GE(list->rowCount(), 3);
-    EXPECT_EQ(list->list()->topLevelItem(0)->text(0), "2");
-    EXPECT_EQ(list->list()->topLevelItem(0)->text(1), core::UiText(u"keywordnotfound"));
+    EXPECT_EQ(list->list()->results().cell(0, 0), "2");
+    EXPECT_EQ(list->list()->results().cell(0, 1), core::UiText(u"keywordnotfound"));
     EXPECT_EQ(markerLines(v), 3); // lines 2, 3 and the surplus endif on 4
     EXPECT_EQ(window->frame().documents()->tabColour(v), DocumentTabs::errorColour());
     EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"syntaxerror_99"));
@@ -97,12 +99,42 @@ TEST_F(EditorWindowTest, ErrorListHasNoDuplicatesAndDoubleClickGoesToTheLine)
     EXPECT_EQ(list->rowCount(), 2);
 
     // The script is not open: the double-click opens it with the caret on line 3.
-    QTreeWidgetItem *item = list->list()->topLevelItem(0);
-    emit list->list()->itemDoubleClicked(item, 0);
+    list->showAndRaise();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    ResultListView *rows = list->list();
+    DoubleClick(rows->viewport(), rows->visualRect(rows->model()->index(0, 1)).center());
     EditorView *v = window->documents().activeView();
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->scriptDocument()->filePath(), QFileInfo(path).absoluteFilePath());
     EXPECT_EQ(v->caretLine(), 2);
+}
+
+TEST_F(EditorWindowTest, ErrorListOpensWithEveryColumnInsideTheWindow)
+{
+    DialogSyntaxcheck *list = window->syntaxCheck().recreateListWindow();
+    list->AddErrorRow({QString(120, u'd'),
+                       "keyword not found",
+                       0,
+                       12,
+                       -2,
+                       {},
+                       {},
+                       dir.filePath("a/rather/long/path/to/the/script.txt")});
+    window->frame().commands().action(cmd::ShowSyntaxErrors)->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    EXPECT_EQ(list->size(), QSize(540, 400));
+
+    QHeaderView *header = list->list()->header();
+    const int visible = list->list()->viewport()->width();
+    for (int c = 0; c < 4; ++c) {
+        const int left = header->sectionViewportPosition(c);
+        EXPECT_LE(left + header->sectionSize(c), visible) << "column " << c << " ends outside";
+        // Each column wide enough to read its heading.
+        EXPECT_GE(header->sectionSize(c),
+                  header->fontMetrics().horizontalAdvance(
+                      list->list()->model()->headerData(c, Qt::Horizontal).toString()))
+            << "column " << c;
+    }
 }
 
 } // namespace

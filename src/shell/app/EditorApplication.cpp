@@ -11,7 +11,6 @@
 #include "shell/app/SelfCheck.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/app/SignalExit.h"
-#include "shell/check/DialogSyntaxcheck.h"
 #include "shell/check/SyntaxCheckCommand.h"
 #include "shell/editor/EditCommands.h"
 #include "shell/editor/ViewColouring.h"
@@ -58,9 +57,9 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_documents = new DocumentManager(*m_frame, *m_settings);
     m_context.reset(new FeatureContext{*m_frame, *m_settings, m_frame->commands(), *m_documents,
                                        *m_frame, m_frame->toolWindows()});
-    m_edit = new EditCommands(*m_frame, *m_documents);
-    m_check = new SyntaxCheckCommand(*m_frame, *m_documents);
-    m_print = new PrintCommands(*m_frame, *m_documents);
+    m_edit = new EditCommands(*m_context);
+    m_check = new SyntaxCheckCommand(*m_context);
+    m_print = new PrintCommands(*m_context);
     m_aids = new EditingAids(*m_frame, *m_documents);
     m_frame->commands().setHandler(cmd::FurtherOptions, [this] {
         showOptionsDialog(*m_settings, m_frame);

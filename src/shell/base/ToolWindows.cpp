@@ -1,5 +1,7 @@
 #include "shell/base/ToolWindows.h"
 
+#include "shell/base/ToolWindow.h"
+
 #include <QWidget>
 
 namespace tovix::shell {
@@ -28,8 +30,15 @@ void ToolWindows::setAlwaysOnTop(bool on)
 
 void ToolWindows::closeAll()
 {
-    for (QWidget *w : windows())
-        w->close();
+    for (QWidget *w : windows()) {
+        if (auto *tool = qobject_cast<ToolWindow *>(w))
+            tool->closeWithApplication();
+        else
+            w->close();
+        // A window that refuses to close must still not keep the application alive.
+        if (w && w->isVisible())
+            w->hide();
+    }
 }
 
 QList<QWidget *> ToolWindows::windows() const
@@ -40,6 +49,22 @@ QList<QWidget *> ToolWindows::windows() const
             alive.append(w);
     }
     return alive;
+}
+
+ToolWindow *ToolWindows::find(const QString &name) const
+{
+    for (QWidget *w : windows()) {
+        auto *tool = qobject_cast<ToolWindow *>(w);
+        if (tool && !tool->isClosed() && tool->setup().name == name)
+            return tool;
+    }
+    return nullptr;
+}
+
+void ToolWindows::showWindow(ToolWindow *window)
+{
+    if (window)
+        window->showAndRaise();
 }
 
 } // namespace tovix::shell

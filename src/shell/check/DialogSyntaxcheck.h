@@ -1,21 +1,22 @@
 // The list of syntax errors: one row per error (line, message, detail, script), without
-// duplicates; a double-click opens the script and puts the caret on the line. The window
-// is a top-level window of its own, hidden until the user asks for it; closing it stores
-// its placement ("WindowState.SyntaxCheck") and hides it.
+// duplicates; a double-click asks to open the script at the row's line. The window is a
+// tool window of its own ("WindowState.SyntaxCheck", 540 x 400 by default), hidden until
+// the user asks for it; closing it stores its placement and hides it. Its headings do not
+// sort: rows stay in the order the errors were found.
 #pragma once
 
-#include <QDialog>
+#include "shell/base/ToolWindow.h"
+
+#include <QSet>
 #include <QString>
 
-#include <functional>
 #include <vector>
-
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace tovix::shell {
 
+class ResultListView;
 class ShellSettings;
+class ToolWindows;
 
 struct SyntaxRow
 {
@@ -29,32 +30,42 @@ struct SyntaxRow
     QString filePath;
 };
 
-class DialogSyntaxcheck : public QDialog
+class DialogSyntaxcheck : public ToolWindow
 {
     Q_OBJECT
 public:
-    explicit DialogSyntaxcheck(ShellSettings &settings, QWidget *parent = nullptr);
+    DialogSyntaxcheck(ShellSettings &settings, ToolWindows &toolWindows);
 
-    // Adds a row unless one with the same line, detail and path is shown. True when added.
+    // Adds a row unless one with the same line, detail and path is listed (exact
+    // comparisons). True when added.
     bool AddErrorRow(const SyntaxRow &row);
-    int rowCount() const;
+    int rowCount() const { return int(m_rows.size()); }
+    // The row records in the order they were added (row i of the list's model).
     const std::vector<SyntaxRow> &rows() const { return m_rows; }
-    QTreeWidget *list() const { return m_list; }
-    // Stores the placement as "WindowState.SyntaxCheck".
-    void storePlacement();
+    ResultListView *list() const { return m_list; }
 
-    // Opens the script of a row and goes to its line (the application's opening).
-    std::function<void(const QString &path, int line)> jumpTo;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
+signals:
+    // A row was double-clicked: open path and put the caret on line (0: no line).
+    void jumpRequested(const QString &path, int line);
 
 private:
-    void onDoubleClicked(QTreeWidgetItem *item);
+    struct RowKey
+    {
+        int line;
+        QString detail;
+        QString filePath;
+        bool operator==(const RowKey &other) const = default;
+        friend size_t qHash(const RowKey &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.line, key.detail, key.filePath);
+        }
+    };
 
-    ShellSettings &m_settings;
-    QTreeWidget *m_list = nullptr;
+    void onRowActivated(int row);
+
+    ResultListView *m_list = nullptr;
     std::vector<SyntaxRow> m_rows;
+    QSet<RowKey> m_keys;
 };
 
 } // namespace tovix::shell

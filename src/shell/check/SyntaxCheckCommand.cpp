@@ -4,19 +4,20 @@
 #include "core/UiText.h"
 #include "language/DocumentCheck.h"
 #include "shell/app/DocumentManager.h"
-#include "shell/app/ScriptSession.h"
 #include "shell/app/ShellSettings.h"
+#include "shell/base/StatusSink.h"
 #include "shell/check/DialogSyntaxcheck.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ErrorMarks.h"
 #include "shell/editor/ViewColouring.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
-#include "shell/frame/MainFrame.h"
+
+#include <QWidget>
 
 namespace tovix::shell {
 
-void ReportSyntaxStatus(MainFrame &frame, int kind, int number)
+void ReportSyntaxStatus(StatusSink &status, int kind, int number)
 {
     const QString key = (kind >= 31 && kind <= 34 ? QStringLiteral("statustext_%1")
                                                   : QStringLiteral("syntaxerror_%1"))
@@ -24,26 +25,19 @@ void ReportSyntaxStatus(MainFrame &frame, int kind, int number)
     QString text = core::UiText(key);
     if (number >= 0)
         text += u' ' + QString::number(number);
-    frame.ShowSyntaxMessage(text, kind);
+    status.ShowSyntaxMessage(text, kind);
 }
 
-SyntaxCheckCommand::SyntaxCheckCommand(MainFrame &frame, DocumentManager &documents)
-    : QObject(&frame), m_frame(frame), m_documents(documents)
+SyntaxCheckCommand::SyntaxCheckCommand(const FeatureContext &context)
+    : QObject(&context.window), m_context(context)
 {
-    frame.commands().setHandler(cmd::CheckSyntax, [this] {
-        if (EditorView *v = m_documents.activeView())
+    m_context.commands.setHandler(cmd::CheckSyntax, [this] {
+        if (EditorView *v = m_context.documents.activeView())
             checkView(*v);
     });
-    // At the end the list window stores its placement once more, while that is wanted.
-    connect(&frame, &MainFrame::closing, this, [this] {
-        if (m_list && m_frame.settings().number(core::setting::kSaveWindowStates))
-            m_list->storePlacement();
-    });
-    frame.commands().setHandler(cmd::ShowSyntaxErrors, [this] {
-        if (m_list) {
-            m_list->showNormal();
-            m_list->raise();
-        }
+    m_context.commands.setHandler(cmd::ShowSyntaxErrors, [this] {
+        if (m_list)
+            m_list->showAndRaise();
     });
 }
 
@@ -52,16 +46,20 @@ SyntaxCheckCommand::~SyntaxCheckCommand()
     delete m_list;
 }
 
+DialogSyntaxcheck *SyntaxCheckCommand::listWindow() const
+{
+    return m_list;
+}
+
 DialogSyntaxcheck *SyntaxCheckCommand::recreateListWindow()
 {
     if (m_list) {
         if (m_list->isVisible())
-            m_list->storePlacement();
+            m_list->storePlacementIfWanted();
         delete m_list;
     }
-    m_list = new DialogSyntaxcheck(m_frame.settings());
-    m_list->jumpTo = [this](const QString &path, int line) { jumpTo(path, line); };
-    m_frame.registerToolWindow(m_list);
+    m_list = new DialogSyntaxcheck(m_context.settings, m_context.toolWindows);
+    connect(m_list, &DialogSyntaxcheck::jumpRequested, this, &SyntaxCheckCommand::jumpTo);
     return m_list;
 }
 
@@ -73,7 +71,7 @@ bool SyntaxCheckCommand::checkView(EditorView &view)
     view.errors().clear();
 
     const QString path = doc ? doc->filePath() : QString();
-    const int codePage = m_frame.settings().number(core::setting::kAnsiCodePage);
+    const int codePage = m_context.settings.number(core::setting::kAnsiCodePage);
     const QList<language::SyntaxErrorRecord> records =
         language::CheckDocument(view.text(), path, codePage > 0 ? codePage : 1252);
     for (const language::SyntaxErrorRecord &r : records) {
@@ -83,9 +81,9 @@ bool SyntaxCheckCommand::checkView(EditorView &view)
     }
     view.colouring().RecolourDocument();
     if (!records.isEmpty()) {
-        ReportSyntaxStatus(m_frame, 99);
+        ReportSyntaxStatus(m_context.status, 99);
     } else {
-        ReportSyntaxStatus(m_frame, 0);
+        ReportSyntaxStatus(m_context.status, 0);
         view.setFocus();
     }
     if (doc)
@@ -96,9 +94,9 @@ bool SyntaxCheckCommand::checkView(EditorView &view)
 void SyntaxCheckCommand::jumpTo(const QString &path, int line)
 {
     // A script without a file (never saved) is the active one.
-    if (!path.isEmpty() && !m_documents.OpenDocumentFile(path))
+    if (!path.isEmpty() && !m_context.documents.OpenDocumentFile(path))
         return;
-    EditorView *view = m_documents.activeView();
+    EditorView *view = m_context.documents.activeView();
     if (view && line > 0)
         view->GotoLine(line);
     if (view)

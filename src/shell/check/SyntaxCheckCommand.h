@@ -3,38 +3,39 @@
 // red while the view has errors, and reports the outcome in the caption bar.
 #pragma once
 
+#include "shell/base/FeatureContext.h"
+
 #include <QObject>
 #include <QPointer>
 
 namespace tovix::shell {
 
 class DialogSyntaxcheck;
-class DocumentManager;
 class EditorView;
-class MainFrame;
+class StatusSink;
 
 // The caption bar's status line of a kind ("syntaxerror_<kind>", "statustext_<kind>" for
 // 31 to 34), followed by a blank and number when one is given.
-void ReportSyntaxStatus(MainFrame &frame, int kind, int number = -1);
+void ReportSyntaxStatus(StatusSink &status, int kind, int number = -1);
 
 class SyntaxCheckCommand : public QObject
 {
     Q_OBJECT
 public:
-    SyntaxCheckCommand(MainFrame &frame, DocumentManager &documents);
+    explicit SyntaxCheckCommand(const FeatureContext &context);
     ~SyntaxCheckCommand() override;
 
     // Checks the view; true when errors were found.
     bool checkView(EditorView &view);
-    DialogSyntaxcheck *listWindow() const { return m_list; }
-    // Replaces the list window by a new, hidden one (storing the old one's placement).
+    DialogSyntaxcheck *listWindow() const;
+    // Replaces the list window by a new, hidden one (storing the old one's placement when
+    // it is shown).
     DialogSyntaxcheck *recreateListWindow();
 
 private:
     void jumpTo(const QString &path, int line);
 
-    MainFrame &m_frame;
-    DocumentManager &m_documents;
+    FeatureContext m_context;
     QPointer<DialogSyntaxcheck> m_list;
 };
 

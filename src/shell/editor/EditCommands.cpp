@@ -11,7 +11,6 @@
 #include "shell/editor/ViewColouring.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
-#include "shell/frame/MainFrame.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -66,8 +65,8 @@ const InsertCommand kInsertCommands[] = {
 
 } // namespace
 
-EditCommands::EditCommands(MainFrame &frame, DocumentManager &documents)
-    : QObject(&frame), m_frame(frame), m_documents(documents), m_settings(frame.settings())
+EditCommands::EditCommands(const FeatureContext &context)
+    : QObject(&context.window), m_context(context), m_settings(context.settings)
 {
     install();
     updatePresetCaption();
@@ -75,12 +74,12 @@ EditCommands::EditCommands(MainFrame &frame, DocumentManager &documents)
 
 EditorView *EditCommands::view() const
 {
-    return m_documents.activeView();
+    return m_context.documents.activeView();
 }
 
 void EditCommands::install()
 {
-    CommandRegistry &c = m_frame.commands();
+    CommandRegistry &c = m_context.commands;
     auto onView = [this](auto fn) {
         return [this, fn] {
             if (EditorView *v = view())
@@ -95,17 +94,18 @@ void EditCommands::install()
     c.setHandler(cmd::EditSelectAll, onView([](EditorView *v) { v->selectAll(true); }));
     c.setHandler(cmd::GotoLine, [this] { gotoLine(); });
     c.setHandler(cmd::EditFind, onView([this](EditorView *v) {
-                     FindReplaceDialog::open(*v, m_documents, false);
+                     FindReplaceDialog::open(*v, m_context.documents, false);
                  }));
-    c.setHandler(cmd::EditReplace,
-                 onView([this](EditorView *v) { FindReplaceDialog::open(*v, m_documents, true); }));
+    c.setHandler(cmd::EditReplace, onView([this](EditorView *v) {
+                     FindReplaceDialog::open(*v, m_context.documents, true);
+                 }));
     for (const InsertCommand &ic : kInsertCommands) {
         const QString text = QString::fromUtf16(ic.text);
         c.setHandler(ic.command, onView([text](EditorView *v) { v->InsertAtCaret(text); }));
     }
     // The view's own keys go to the same commands.
     for (int id : {cmd::GotoLine, cmd::EditFind, cmd::EditReplace})
-        m_frame.addAction(c.action(id));
+        m_context.window.addAction(c.action(id));
 
     c.setHandler(cmd::WordWrap, [this] { toggleWordWrap(); });
     c.setHandler(cmd::Coloring, [this] { toggleColouring(); });
@@ -127,7 +127,7 @@ void EditCommands::install()
 
 void EditCommands::applyToAllViews()
 {
-    for (ScriptSession *s : m_documents.sessions()) {
+    for (ScriptSession *s : m_context.documents.sessions()) {
         for (EditorView *v : s->views())
             v->applyViewSettings();
     }
@@ -135,7 +135,7 @@ void EditCommands::applyToAllViews()
 
 void EditCommands::recolourAllViews()
 {
-    for (ScriptSession *s : m_documents.sessions()) {
+    for (ScriptSession *s : m_context.documents.sessions()) {
         for (EditorView *v : s->views()) {
             v->colouring().applyStyles();
             v->colouring().RecolourDocument();
@@ -148,11 +148,11 @@ void EditCommands::updatePresetCaption()
     const auto key =
         core::presetNameKey(quint32(m_settings.number(core::setting::kColoringPreset)));
     if (key)
-        m_frame.commands().action(cmd::PresetsMenu)->setText(core::UiText(*key));
+        m_context.commands.action(cmd::PresetsMenu)->setText(core::UiText(*key));
     const int preset = m_settings.number(core::setting::kColoringPreset);
-    m_frame.commands().setChecked(cmd::PresetStandard, preset == 0);
-    m_frame.commands().setChecked(cmd::PresetPresentation, preset == 1);
-    m_frame.commands().setChecked(cmd::PresetUserDefined, preset == 2);
+    m_context.commands.setChecked(cmd::PresetStandard, preset == 0);
+    m_context.commands.setChecked(cmd::PresetPresentation, preset == 1);
+    m_context.commands.setChecked(cmd::PresetUserDefined, preset == 2);
 }
 
 void EditCommands::choosePreset(int preset)
@@ -166,8 +166,8 @@ void EditCommands::toggleColouring()
 {
     const bool on = m_settings.number(core::setting::kColoring) == 0;
     m_settings.writeNumber(core::setting::kColoring, on ? 1 : 0);
-    m_frame.commands().setChecked(cmd::Coloring, on);
-    for (ScriptSession *s : m_documents.sessions()) {
+    m_context.commands.setChecked(cmd::Coloring, on);
+    for (ScriptSession *s : m_context.documents.sessions()) {
         for (EditorView *v : s->views()) {
             if (on)
                 v->colouring().RecolourDocument();
@@ -181,7 +181,7 @@ void EditCommands::toggleLineNumbers()
 {
     const bool on = m_settings.number(core::setting::kDisplayLineNumbers) == 0;
     m_settings.writeNumber(core::setting::kDisplayLineNumbers, on ? 1 : 0);
-    m_frame.commands().setChecked(cmd::DisplayLineNumbers, on);
+    m_context.commands.setChecked(cmd::DisplayLineNumbers, on);
     applyToAllViews();
 }
 
@@ -189,7 +189,7 @@ void EditCommands::toggleWordWrap()
 {
     const bool on = m_settings.number(core::setting::kWordWrapping) == 0;
     m_settings.writeNumber(core::setting::kWordWrapping, on ? 1 : 0);
-    m_frame.commands().setChecked(cmd::WordWrap, on);
+    m_context.commands.setChecked(cmd::WordWrap, on);
     applyToAllViews();
 }
 
@@ -203,8 +203,8 @@ void EditCommands::chooseColour(int command)
             QColorDialog::setCustomColor(
                 i, fromColorRef(quint32(m_settings.number(kColourCommands[i].setting))));
         const QColor chosen =
-            QColorDialog::getColor(fromColorRef(quint32(m_settings.number(cc.setting))), &m_frame,
-                                   m_frame.commands().action(command)->text());
+            QColorDialog::getColor(fromColorRef(quint32(m_settings.number(cc.setting))),
+                                   &m_context.window, m_context.commands.action(command)->text());
         if (!chosen.isValid())
             return;
         m_settings.writeNumber(cc.setting, int(toColorRef(chosen)));
@@ -220,8 +220,8 @@ void EditCommands::chooseFont()
     current.setBold(m_settings.number(core::setting::kFontWeight) >= 700);
     current.setItalic(m_settings.number(core::setting::kFontItalic) != 0);
     bool ok = false;
-    QFont chosen = QFontDialog::getFont(&ok, current, &m_frame,
-                                        m_frame.commands().action(cmd::ChooseFont)->text(),
+    QFont chosen = QFontDialog::getFont(&ok, current, &m_context.window,
+                                        m_context.commands.action(cmd::ChooseFont)->text(),
                                         QFontDialog::MonospacedFonts);
     if (!ok)
         return;
@@ -243,8 +243,8 @@ void EditCommands::gotoLine()
         return;
     bool ok = false;
     const int line = QInputDialog::getInt(
-        &m_frame, m_frame.commands().action(cmd::GotoLine)->text(), core::UiText(u"menu_id_32804"),
-        1, 1, std::max(1, v->lineCount()), 1, &ok);
+        &m_context.window, m_context.commands.action(cmd::GotoLine)->text(),
+        core::UiText(u"menu_id_32804"), 1, 1, std::max(1, v->lineCount()), 1, &ok);
     if (ok)
         v->GotoLine(line);
 }

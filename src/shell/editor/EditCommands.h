@@ -4,20 +4,19 @@
 // font).
 #pragma once
 
+#include "shell/base/FeatureContext.h"
+
 #include <QObject>
 
 namespace tovix::shell {
 
-class DocumentManager;
 class EditorView;
-class MainFrame;
-class ShellSettings;
 
 class EditCommands : public QObject
 {
     Q_OBJECT
 public:
-    EditCommands(MainFrame &frame, DocumentManager &documents);
+    explicit EditCommands(const FeatureContext &context);
 
     // Applies a changed setting to every open view (styles, margin, wrapping).
     void applyToAllViews();
@@ -37,8 +36,7 @@ private:
     void gotoLine();
     EditorView *view() const;
 
-    MainFrame &m_frame;
-    DocumentManager &m_documents;
+    FeatureContext m_context;
     ShellSettings &m_settings;
 };
 

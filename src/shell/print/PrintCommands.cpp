@@ -2,10 +2,10 @@
 
 #include "core/UiText.h"
 #include "shell/app/DocumentManager.h"
+#include "shell/base/StatusSink.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
-#include "shell/frame/MainFrame.h"
 
 #include <Qsci/qsciprinter.h>
 
@@ -16,11 +16,11 @@
 
 namespace tovix::shell {
 
-PrintCommands::PrintCommands(MainFrame &frame, DocumentManager &documents)
-    : QObject(&frame), m_frame(frame), m_documents(documents),
+PrintCommands::PrintCommands(const FeatureContext &context)
+    : QObject(&context.window), m_context(context),
       m_printer(std::make_unique<QsciPrinter>(QPrinter::HighResolution))
 {
-    CommandRegistry &c = frame.commands();
+    CommandRegistry &c = m_context.commands;
     c.setHandler(cmd::FilePrint, [this] { print(); });
     c.setHandler(cmd::FilePrintDirect, [this] { quickPrint(); });
     c.setHandler(cmd::FilePrintPreview, [this] { preview(); });
@@ -48,21 +48,21 @@ bool PrintCommands::printView(EditorView &view, QPrinter &printer)
 
 void PrintCommands::print()
 {
-    EditorView *view = m_documents.activeView();
+    EditorView *view = m_context.documents.activeView();
     if (!view)
         return;
-    QPrintDialog dialog(m_printer.get(), &m_frame);
+    QPrintDialog dialog(m_printer.get(), &m_context.window);
     if (dialog.exec() == QDialog::Accepted)
         printView(*view, *m_printer);
 }
 
 void PrintCommands::quickPrint()
 {
-    EditorView *view = m_documents.activeView();
+    EditorView *view = m_context.documents.activeView();
     if (!view)
         return;
     if (QPrinterInfo::defaultPrinter().isNull() && m_printer->outputFileName().isEmpty()) {
-        m_frame.showStatusText(core::UiText(u"no_default_printer"));
+        m_context.status.showStatusText(core::UiText(u"no_default_printer"));
         return;
     }
     printView(*view, *m_printer);
@@ -70,10 +70,10 @@ void PrintCommands::quickPrint()
 
 void PrintCommands::preview()
 {
-    EditorView *view = m_documents.activeView();
+    EditorView *view = m_context.documents.activeView();
     if (!view)
         return;
-    QPrintPreviewDialog dialog(m_printer.get(), &m_frame);
+    QPrintPreviewDialog dialog(m_printer.get(), &m_context.window);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
             [view](QPrinter *printer) { printView(*view, *printer); });
     dialog.exec();
@@ -81,7 +81,7 @@ void PrintCommands::preview()
 
 void PrintCommands::setup()
 {
-    QPageSetupDialog dialog(m_printer.get(), &m_frame);
+    QPageSetupDialog dialog(m_printer.get(), &m_context.window);
     dialog.exec();
 }
 

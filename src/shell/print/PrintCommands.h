@@ -2,6 +2,8 @@
 // is kept for the session; quick print uses the default printer without a dialog.
 #pragma once
 
+#include "shell/base/FeatureContext.h"
+
 #include <QObject>
 
 #include <memory>
@@ -10,15 +12,13 @@ class QPrinter;
 
 namespace tovix::shell {
 
-class DocumentManager;
 class EditorView;
-class MainFrame;
 
 class PrintCommands : public QObject
 {
     Q_OBJECT
 public:
-    PrintCommands(MainFrame &frame, DocumentManager &documents);
+    explicit PrintCommands(const FeatureContext &context);
     ~PrintCommands() override;
 
     // Prints the whole script of view on printer; false when printing failed.
@@ -31,8 +31,7 @@ private:
     void preview();
     void setup();
 
-    MainFrame &m_frame;
-    DocumentManager &m_documents;
+    FeatureContext m_context;
     std::unique_ptr<QPrinter> m_printer;
 };
 

@@ -1,0 +1,69 @@
+// A result list on screen: the model, its sort proxy and a list view wired together.
+//
+// A click on a heading sorts (unless sorting is off for the list); a double click or Enter
+// on a row reports the row's source index (the owner's record). Columns start at their
+// preferred widths, narrowed in proportion while they would not fit the list's width, so
+// that no column opens outside the window; once the user sizes a column by hand, or asks
+// for autofit (every column as wide as its heading and its contents), the widths stay as
+// they are. Ctrl+C copies the selected rows, their cells separated by tabs.
+#pragma once
+
+#include "shell/base/ResultModel.h"
+#include "shell/base/ResultSortProxy.h"
+
+#include <QTreeView>
+
+namespace tovix::shell {
+
+class ResultListView : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit ResultListView(QList<ResultColumn> columns, QWidget *parent = nullptr);
+
+    ResultModel &results() { return *m_model; }
+    ResultSortProxy &sorter() { return *m_proxy; }
+    // Off: heading clicks do nothing.
+    void setSortable(bool on);
+
+    // Every column as wide as the larger of its heading and its contents.
+    void autofitColumns();
+    // The preferred widths, narrowed in proportion so that every column lies inside the
+    // list (none below the width of its heading's text, if the list allows).
+    void fitColumnsToWidth();
+
+    // The source row shown at a view row; -1 outside the list.
+    int sourceRow(int viewRow) const;
+    // The source rows of the selection, in displayed order.
+    QList<int> selectedSourceRows() const;
+    // The rows as displayed (sorted), each with the cells of columns (all when empty).
+    QList<QStringList> displayedRows(const QList<int> &columns = {}) const;
+    // The selected rows, cells joined by tabs, one line each.
+    QString selectedRowsText() const;
+    void copySelectedRows();
+    // Writes the displayed rows (see ResultExport.h); false with the system's text in error.
+    bool exportCsv(const QString &path, const QString &headerLine, const QList<int> &columns = {},
+                   QString *error = nullptr) const;
+
+signals:
+    // A row was double-clicked or entered: its index in the model (the owner's record).
+    void rowActivated(int sourceRow);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void onHeaderClicked(int column);
+
+    ResultModel *m_model = nullptr;
+    ResultSortProxy *m_proxy = nullptr;
+    bool m_sortable = true;
+    bool m_widthsFixed = false; // sized by hand or autofit: no more fitting
+    bool m_fitting = false;     // our own resizing, not the user's
+    bool m_userSizing = false;  // a mouse button is down on the headings
+};
+
+} // namespace tovix::shell

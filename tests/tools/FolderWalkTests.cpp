@@ -1,0 +1,156 @@
+// The folder walk on a real tree: order, filters, links that are not followed, bounds,
+// stop, and what cannot be read.
+#include "tools/FolderWalk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include <unistd.h>
+
+namespace tovix::tools {
+namespace {
+
+class FolderWalkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path();
+        for (const char *name :
+             {"a.txt", "b.TXT", "c.vbs", "sub/d.txt", "sub/deeper/e.txt", "sub/deeper/f.vbs"})
+            touch(name);
+        // A link to a folder (and one back up the tree) must not be walked; a link that
+        // leads nowhere is reported.
+        ASSERT_TRUE(QFile::link(root + "/sub", root + "/linked"));
+        ASSERT_TRUE(QFile::link(root, root + "/sub/up"));
+        ASSERT_TRUE(QFile::link(root + "/missing.txt", root + "/dangling.txt"));
+    }
+    void touch(const QString &relative)
+    {
+        const QString path = root + u'/' + relative;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList relative(const QStringList &paths) const
+    {
+        QStringList out;
+        for (const QString &p : paths)
+            out.append(QDir(root).relativeFilePath(p));
+        return out;
+    }
+    static QStringList sorted(QStringList l)
+    {
+        l.sort();
+        return l;
+    }
+
+    QTemporaryDir dir;
+    QString root;
+};
+
+TEST_F(FolderWalkTest, TakesFilesByExtensionWithoutEnteringLinkedFolders)
+{
+    FolderWalkOptions flat;
+    flat.accept = AcceptExtensions({"txt"});
+    const FolderWalkResult top = WalkFolder(root, flat);
+    EXPECT_EQ(sorted(relative(top.files)), QStringList({"a.txt", "b.TXT"}));
+    EXPECT_EQ(relative(top.unreadable), QStringList({"dangling.txt"}));
+    EXPECT_FALSE(top.truncated);
+    EXPECT_FALSE(top.stopped);
+
+    FolderWalkOptions deep = flat;
+    deep.recursive = true;
+    const FolderWalkResult all = WalkFolder(root, deep);
+    // Each file once: "linked" and "sub/up" lead into walked folders and are skipped.
+    EXPECT_EQ(sorted(relative(all.files)),
+              QStringList({"a.txt", "b.TXT", "sub/d.txt", "sub/deeper/e.txt"}));
+    // Depth first: a folder's files follow each other, the deeper one right after its
+    // parent's.
+    const QStringList order = relative(all.files);
+    EXPECT_EQ(std::abs(order.indexOf("sub/deeper/e.txt") - order.indexOf("sub/d.txt")), 1);
+    EXPECT_FALSE(all.truncated);
+
+    FolderWalkOptions any = deep;
+    any.accept = nullptr;
+    EXPECT_EQ(WalkFolder(root, any).files.size(), 6);
+}
+
+TEST_F(FolderWalkTest, BoundsAndStopEndTheWalk)
+{
+    FolderWalkOptions shallow;
+    shallow.recursive = true;
+    shallow.maxDepth = 1;
+    const FolderWalkResult depth = WalkFolder(root, shallow);
+    EXPECT_FALSE(relative(depth.files).contains("sub/deeper/e.txt"));
+    EXPECT_TRUE(relative(depth.files).contains("sub/d.txt"));
+    EXPECT_TRUE(depth.truncated);
+
+    FolderWalkOptions few;
+    few.recursive = true;
+    few.maxFiles = 2;
+    const FolderWalkResult capped = WalkFolder(root, few);
+    EXPECT_EQ(capped.files.size(), 2);
+    EXPECT_TRUE(capped.truncated);
+
+    int asked = 0;
+    FolderWalkOptions stopping;
+    stopping.recursive = true;
+    stopping.stopRequested = [&asked] { return ++asked > 3; };
+    const FolderWalkResult stopped = WalkFolder(root, stopping);
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_LE(stopped.files.size(), 3);
+}
+
+TEST_F(FolderWalkTest, ReportsWhatCannotBeListed)
+{
+    const FolderWalkResult missing = WalkFolder(root + "/nothing", {});
+    EXPECT_TRUE(missing.files.isEmpty());
+    EXPECT_EQ(relative(missing.unreadable), QStringList({"nothing"}));
+
+    // Root reads every folder: the walk then runs as nobody, with root kept as the saved
+    // id to come back to.
+    const bool asRoot = geteuid() == 0;
+    ASSERT_TRUE(QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(root + "/sub", QFileDevice::WriteOwner));
+    FolderWalkOptions deep;
+    deep.recursive = true;
+    if (asRoot) {
+        ASSERT_EQ(setresgid(65534, 65534, 0), 0);
+        ASSERT_EQ(setresuid(65534, 65534, 0), 0);
+    }
+    const FolderWalkResult result = WalkFolder(root, deep);
+    if (asRoot) {
+        ASSERT_EQ(setresuid(0, 0, 0), 0);
+        ASSERT_EQ(setresgid(0, 0, 0), 0);
+    }
+    QFile::setPermissions(root + "/sub",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_TRUE(result.unreadable.contains(root + "/sub"))
+        << result.unreadable.join(", ").toStdString();
+    EXPECT_EQ(sorted(relative(result.files)), QStringList({"a.txt", "b.TXT", "c.vbs"}));
+}
+
+TEST(AcceptExtensions, ComparesTheLastExtensionIgnoringCase)
+{
+    const auto accept = AcceptExtensions({"txt", "vbs"});
+    const struct
+    {
+        const char *name;
+        bool taken;
+    } cases[] = {{"x.txt", true}, {"x.TXT", true},      {".txt", true}, {"x.vbs", true},
+                 {"txt", false},  {"x.txt.bak", false}, {"x.", false},  {"x.tx", false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(accept(QFileInfo(QString::fromUtf8(c.name))), c.taken) << c.name;
+}
+
+} // namespace
+} // namespace tovix::tools
