@@ -83,8 +83,8 @@ OpenDecision resolveOpenDocumentFile(const std::optional<QString> &requested,
     }
 
     const QString requestedPath = pathRequestedForOpen(text);
-    const QString compared = requestedPath.isEmpty() ? requestedPath
-                                                     : base.absoluteFilePath(requestedPath);
+    const QString compared =
+        requestedPath.isEmpty() ? requestedPath : base.absoluteFilePath(requestedPath);
     for (qsizetype i = 0; i < openPaths.size(); ++i) {
         if (!openPaths[i].isEmpty() && namesSameFile(compared, openPaths[i]))
             return {OpenDecision::Action::Activate, openPaths[i], static_cast<int>(i), false};

@@ -3,6 +3,7 @@
 // on SIGTERM / SIGHUP. Message boxes go to a transcript file (TOVIX_PROMPT_TRANSCRIPT) so
 // that the tests can read what the editor said.
 #include "platform/SingleInstance.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <poll.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -46,87 +44,15 @@ bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds t
     return true;
 }
 
-// tovix-editor with raw argument bytes, a working folder, and its standard output in a pipe.
-class Editor
+// tovix-editor with raw argument bytes in a working folder, its message boxes going to the
+// transcript.
+class Editor : public tovix::testing::ChildProcess
 {
 public:
     Editor(std::vector<std::string> args, const fs::path &cwd, const fs::path &transcript)
-    {
-        const std::string program = TOVIX_EDITOR;
-        std::vector<char *> argv{const_cast<char *>(program.c_str())};
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string transcriptEntry = "TOVIX_PROMPT_TRANSCRIPT=" + transcript.string();
-        std::vector<char *> envp;
-        for (char **e = environ; *e; ++e)
-            envp.push_back(*e);
-        envp.push_back(const_cast<char *>(transcriptEntry.c_str()));
-        envp.push_back(nullptr);
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            if (::chdir(cwd.c_str()) != 0)
-                ::_exit(99);
-            ::execve(program.c_str(), argv.data(), envp.data());
-            ::_exit(98);
-        }
-        ::close(out[1]);
-        m_out = out[0];
-    }
-    ~Editor()
-    {
-        if (m_pid > 0 && !m_reaped) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0)
-            ::close(m_out);
-    }
-
-    void signal(int number) { ::kill(m_pid, number); }
-
-    // Exit code (128 + signal when killed by one), or -1 when it did not end in time.
-    int exitCode(std::chrono::milliseconds timeout = 15s)
-    {
-        int code = -1;
-        waitFor(
-            [&] {
-                int status = 0;
-                if (::waitpid(m_pid, &status, WNOHANG) != m_pid)
-                    return false;
-                m_reaped = true;
-                code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                return true;
-            },
-            timeout);
-        return code;
-    }
-
-    // Everything it printed (call after it ended).
-    std::string output()
-    {
-        std::string text;
-        char chunk[4096];
-        pollfd p{m_out, POLLIN, 0};
-        while (::poll(&p, 1, 1000) > 0) {
-            const ssize_t n = ::read(m_out, chunk, sizeof chunk);
-            if (n <= 0)
-                break;
-            text.append(chunk, static_cast<size_t>(n));
-        }
-        return text;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    bool m_reaped = false;
+        : ChildProcess(TOVIX_EDITOR, std::move(args),
+                       {{"TOVIX_PROMPT_TRANSCRIPT", transcript.string()}}, cwd.string())
+    {}
 };
 
 class EditorProcessTest : public ::testing::Test
@@ -146,7 +72,10 @@ protected:
         fs::remove(transcript);
     }
 
-    void writeScript(const fs::path &path) { std::ofstream(path, std::ios::binary) << "Set V[a] 1\r\n"; }
+    void writeScript(const fs::path &path)
+    {
+        std::ofstream(path, std::ios::binary) << "Set V[a] 1\r\n";
+    }
     std::string prompts() const { return readFile(transcript); }
     std::string recentFiles() const { return readFile(profile); }
     // The running editor listens for later starts (its window exists or is on its way).
@@ -171,8 +100,8 @@ protected:
 TEST_F(EditorProcessTest, SelfCheckStartsTheEditorAndFindsItsTextsAndManual)
 {
     Editor editor({"--self-check"}, folder, transcript);
-    EXPECT_EQ(editor.exitCode(), 0);
-    const std::string out = editor.output();
+    EXPECT_EQ(editor.exitCode(15s), 0);
+    const std::string out = editor.rest();
     EXPECT_NE(out.find("ui.csv: /"), std::string::npos) << out;
     EXPECT_NE(out.find("texts: loaded"), std::string::npos) << out;
     EXPECT_NE(out.find("manual: file:///"), std::string::npos) << out;
@@ -192,7 +121,8 @@ TEST_F(EditorProcessTest, TermAndHangUpEndTheEditorCleanly)
         writeScript(script);
         Editor editor({script.string()}, folder, transcript);
         // The script is in the recent-file list once the event loop runs.
-        ASSERT_TRUE(waitFor([&] { return recentFiles().find("running.txt") != std::string::npos; }));
+        ASSERT_TRUE(
+            waitFor([&] { return recentFiles().find("running.txt") != std::string::npos; }));
         editor.signal(number);
         EXPECT_EQ(editor.exitCode(5s), 0);
         EXPECT_NE(recentFiles().find("WindowState.MainFrame"), std::string::npos);
@@ -218,7 +148,7 @@ TEST_F(EditorProcessTest, SecondStartPathsFollowTheFirstStartsRules)
 
     Editor second({"\"" + quoted.string() + "\"", "missing.txt", "l\xe4t1.txt", last.string()},
                   folder, transcript);
-    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(second.exitCode(15s), 0);
     // The recent-file list is stored an entry at a time: wait for both files.
     const std::string quotedEntry = "\"" + quoted.string() + "\"";
     const std::string lastEntry = "\"" + last.string() + "\"";
@@ -241,7 +171,7 @@ TEST_F(EditorProcessTest, FirstStartRefusesANameThatIsNotUtf8)
     ASSERT_TRUE(waitFor([&] { return !prompts().empty(); }));
     EXPECT_EQ(prompts(), "Opening Document failed received null or bad pointer. Received: \n");
     editor.signal(SIGTERM);
-    EXPECT_EQ(editor.exitCode(), 0);
+    EXPECT_EQ(editor.exitCode(15s), 0);
     EXPECT_EQ(folderEntries(), before);
 }
 

@@ -9,8 +9,8 @@ using namespace tovix::platform;
 
 TEST(Environment, XdgFoldersWinOverHome)
 {
-    tovix::testing::ScopedEnvironment env({{"XDG_CONFIG_HOME", "/x/config"},
-                                           {"XDG_DATA_HOME", "/x/data"}});
+    tovix::testing::ScopedEnvironment env(
+        {{"XDG_CONFIG_HOME", "/x/config"}, {"XDG_DATA_HOME", "/x/data"}});
     EXPECT_EQ(userConfigDir(), "/x/config/tovix-editor");
     EXPECT_EQ(userDataDir(), "/x/data/tovix-editor");
     env.set("XDG_CONFIG_HOME", std::nullopt);

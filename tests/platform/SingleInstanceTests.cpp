@@ -1,4 +1,5 @@
 #include "platform/SingleInstance.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -25,117 +26,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A helper process with its standard output read line by line and its standard input
-// written by the test.
-class Helper
+// The stand-in for the editor's start-up (tests/helpers/SingleInstanceHelper.cpp).
+class Helper : public tovix::testing::ChildProcess
 {
 public:
-    Helper(std::vector<std::string> args, std::map<std::string, std::string> env = {},
-           std::string cwd = {})
-    {
-        // Everything the child needs is prepared before fork: it only redirects and execs.
-        const std::string program = TOVIX_BIN_DIR "/single_instance_helper";
-        std::vector<char *> argv{const_cast<char *>(program.c_str())};
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> environment;
-        for (char **e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (!env.count(entry.substr(0, entry.find('='))))
-                environment.push_back(entry);
-        }
-        for (const auto &[name, value] : env)
-            environment.push_back(name + "=" + value);
-        std::vector<char *> envp;
-        for (std::string &e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        int out[2];
-        int in[2];
-        if (::pipe(out) != 0 || ::pipe(in) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], 1);
-            ::dup2(in[0], 0);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::close(in[0]);
-            ::close(in[1]);
-            if (!cwd.empty() && ::chdir(cwd.c_str()) != 0)
-                ::_exit(99);
-            ::execve(program.c_str(), argv.data(), envp.data());
-            ::_exit(98);
-        }
-        ::close(out[1]);
-        ::close(in[0]);
-        m_out = out[0];
-        m_in = in[1];
-    }
-    ~Helper()
-    {
-        if (m_pid > 0 && !m_reaped) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0)
-            ::close(m_out);
-        if (m_in >= 0)
-            ::close(m_in);
-    }
-
-    void send(const std::string &line)
-    {
-        const std::string bytes = line + "\n";
-        ASSERT_EQ(::write(m_in, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-
-    // The next line, or "<timeout>" / "<eof>".
-    std::string line(std::chrono::milliseconds timeout = 5s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            if (const auto nl = m_buffer.find('\n'); nl != std::string::npos) {
-                std::string l = m_buffer.substr(0, nl);
-                m_buffer.erase(0, nl + 1);
-                return l;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd p{m_out, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                return "<timeout>";
-            char chunk[512];
-            const ssize_t n = ::read(m_out, chunk, sizeof chunk);
-            if (n <= 0)
-                return "<eof>";
-            m_buffer.append(chunk, static_cast<size_t>(n));
-        }
-    }
-
-    // Exit code, or -1 when it did not end within the time.
-    int exitCode(std::chrono::milliseconds timeout = 5s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_reaped = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    int m_in = -1;
-    bool m_reaped = false;
-    std::string m_buffer;
+    Helper(std::vector<std::string> args, const std::map<std::string, std::string> &env = {},
+           const std::string &cwd = {})
+        : ChildProcess(TOVIX_BIN_DIR "/single_instance_helper", std::move(args), env, cwd)
+    {}
 };
 
 class SingleInstanceTest : public ::testing::Test
@@ -172,8 +70,7 @@ TEST_F(SingleInstanceTest, SecondStartHandsOverItsArgumentsAndWorkingFolder)
     Helper second({"start", "a b.txt", "\"/abs/c.txt\"", "l\xe4t1.txt"}, env, runtime + "/work");
     EXPECT_EQ(second.line(), "HANDEDOVER");
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(first.line(),
-              "HANDOVER 3 a b.txt|\"/abs/c.txt\"|l\xe4t1.txt @" + runtime + "/work");
+    EXPECT_EQ(first.line(), "HANDOVER 3 a b.txt|\"/abs/c.txt\"|l\xe4t1.txt @" + runtime + "/work");
 
     // Without arguments: only "come to the front".
     Helper third({"start"}, env, runtime);
@@ -190,7 +87,7 @@ TEST_F(SingleInstanceTest, HandOverBeforeTheWindowExistsIsKeptUntilReady)
     EXPECT_EQ(second.exitCode(), 0); // taken at once, before the primary is ready
     Helper third({"start", "/early/two.txt"}, env, "/");
     EXPECT_EQ(third.exitCode(), 0);
-    first.send("ready");
+    ASSERT_TRUE(first.send("ready"));
     EXPECT_EQ(first.line(), "READY");
     EXPECT_EQ(first.line(), "HANDOVER 1 /early/one.txt @/");
     EXPECT_EQ(first.line(), "HANDOVER 1 /early/two.txt @/");

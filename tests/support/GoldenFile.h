@@ -15,8 +15,7 @@ namespace tovix::testing {
 
 // Use as EXPECT_TRUE(MatchesGoldenFile(path, actual)). A missing expected file is a
 // mismatch (the .new then holds a first expected file to review).
-::testing::AssertionResult MatchesGoldenFile(const QString &expectedPath,
-                                             const QByteArray &actual);
+::testing::AssertionResult MatchesGoldenFile(const QString &expectedPath, const QByteArray &actual);
 
 // The review file of expectedPath.
 QString GoldenReviewPath(const QString &expectedPath);

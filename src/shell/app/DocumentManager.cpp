@@ -179,7 +179,8 @@ ScriptSession *DocumentManager::OpenDocumentFile(const std::optional<QString> &p
     QStringList openPaths;
     for (ScriptSession *s : std::as_const(m_sessions))
         openPaths.append(s->document().filePath());
-    const core::OpenDecision decision = core::resolveOpenDocumentFile(path, openPaths, *this, workingFolder);
+    const core::OpenDecision decision =
+        core::resolveOpenDocumentFile(path, openPaths, *this, workingFolder);
     switch (decision.action) {
     case core::OpenDecision::Action::Refused:
         return nullptr;

@@ -40,8 +40,8 @@ void reportHandOver(bool handedOver, const platform::SingleInstance &guard)
         return;
     }
     if (guard.primaryDisplay() != here) {
-        const std::string there = guard.primaryDisplay().empty() ? std::string("no display")
-                                                                 : guard.primaryDisplay();
+        const std::string there =
+            guard.primaryDisplay().empty() ? std::string("no display") : guard.primaryDisplay();
         std::printf("tovix-editor: handed over to the editor already running on display %s\n",
                     there.c_str());
         std::fflush(stdout);
@@ -142,7 +142,8 @@ int runEditor(int argc, char **argv)
             QList<std::optional<QString>> paths;
             for (const std::string &p : handOver.paths)
                 paths.append(core::commandLinePath(QByteArray::fromStdString(p)));
-            const QString folder = QFile::decodeName(QByteArray::fromStdString(handOver.workingFolder));
+            const QString folder =
+                QFile::decodeName(QByteArray::fromStdString(handOver.workingFolder));
             QMetaObject::invokeMethod(
                 &window.frame(), [&window, paths, folder] { window.openHandedOver(paths, folder); },
                 Qt::QueuedConnection);

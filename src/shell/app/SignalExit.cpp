@@ -20,8 +20,8 @@ extern "C" void onExitSignal(int number)
 {
     const int savedErrno = errno;
     const unsigned char byte = static_cast<unsigned char>(number);
-    if (g_writeFd >= 0)
-        [[maybe_unused]] ssize_t n = ::write(g_writeFd, &byte, 1);
+    if (g_writeFd >= 0) [[maybe_unused]]
+        ssize_t n = ::write(g_writeFd, &byte, 1);
     errno = savedErrno;
 }
 
