@@ -1,5 +1,6 @@
-// Throughput of the colouring function: a whole generated script, and one statement as
-// typing recolours it.
+// Throughput of the colouring function: a whole generated script, one statement as typing
+// recolours it, and a line of 100,000 slashes that are no comment (inside a string), which
+// each keystroke on that line colours again.
 #include "ScriptGenerator.h"
 
 #include "language/Colouring.h"
@@ -40,6 +41,22 @@ void BM_ColourOneStatement(benchmark::State &state)
         benchmark::DoNotOptimize(ColourStatement(lines, 0, context));
 }
 BENCHMARK(BM_ColourOneStatement)->Unit(benchmark::kMicrosecond);
+
+void BM_ColourLineOfSlashesInAString(benchmark::State &state)
+{
+    const QStringList lines{QStringLiteral("Set V[a] \"") + QString(int(state.range(0)), u'/') +
+                            QStringLiteral("\" // the end")};
+    helpcollect catalogue;
+    ColourKeywords keywords(catalogue);
+    const ColourContext context{keywords, nullptr, nullptr};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ColourStatement(lines, 0, context));
+    state.SetBytesProcessed(state.iterations() * lines[0].size() * 2);
+}
+BENCHMARK(BM_ColourLineOfSlashesInAString)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

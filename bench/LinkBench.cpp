@@ -131,11 +131,11 @@ void BM_FetchThousandScreenElements(benchmark::State &state)
     std::vector<double> samples;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const bool ok = link.FetchList(1);
+        const bool ok = link.FetchList(hostlink::ListKind::ScreenElements);
         samples.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
-        if (!ok || link.ListCount(1) != 1000)
+        if (!ok || link.ListCount(hostlink::ListKind::ScreenElements) != 1000)
             state.SkipWithError("fetch failed");
     }
     state.counters["median_ms"] = Median(samples);

@@ -1,5 +1,7 @@
 // Pretty printing a 100,000-line script (target: within 200 ms), in the indent-only mode
-// and in a spelling mode, which also looks up every keyword's options.
+// and in a spelling mode, which also looks up every keyword's options; and ifs nested 10,000
+// and 200,000 deep, whose output stays proportional to the script (counter outPerIn: output
+// characters per input character).
 #include "language/helpcollect.h"
 #include "language/PrettyPrinter.h"
 
@@ -52,7 +54,28 @@ void PrettyPrint100kLines(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 
+void PrettyPrintDeepNesting(benchmark::State &state)
+{
+    const int depth = int(state.range(0));
+    QString script;
+    for (int i = 0; i < depth; ++i)
+        script += QStringLiteral("if V[a]\r");
+    script += QStringLiteral("del F[a]");
+    for (int i = 0; i < depth; ++i)
+        script += QStringLiteral("\rendif");
+    helpcollect catalogue;
+    qsizetype outSize = 0;
+    for (auto _ : state) {
+        QString out = PrettyPrintText(script, PrettyPrintMode::IndentOnly, catalogue);
+        outSize = out.size();
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations() * (2 * depth + 1));
+    state.counters["outPerIn"] = double(outSize) / double(script.size());
+}
+
 } // namespace
 
+BENCHMARK(PrettyPrintDeepNesting)->Arg(10'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrettyPrint100kLines)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -6,6 +6,7 @@
 #include "language/CheckerTexts.h"
 #include "language/CheckReport.h"
 #include "language/DocumentCheck.h"
+#include "language/PrettyPrinterCommandLine.h"
 #include "platform/CodePage.h"
 
 #include <QDir>
@@ -76,8 +77,7 @@ QJsonObject rowJson(const CheckRow &row)
         {QStringLiteral("line"), row.line},
         {QStringLiteral("column"), row.column},
         // the physical line that column counts in (a continuation line of the statement)
-        {QStringLiteral("columnLine"),
-         row.record.positionColumn >= 0 ? row.record.positionLine : row.line},
+        {QStringLiteral("columnLine"), row.columnLine},
         {QStringLiteral("message"), row.record.message},
         {QStringLiteral("messageKey"), row.record.messageKey},
         {QStringLiteral("detail"), row.record.detail},
@@ -91,21 +91,40 @@ QJsonObject rowJson(const CheckRow &row)
 
 QString UsageText()
 {
-    return QStringLiteral(
-        "Usage: tovix-check [options] PATH...\n"
-        "Checks the syntax of Tovix scripts. A file named here is always checked; in a folder\n"
-        "only files ending in .txt are checked.\n"
-        "\n"
-        "Options:\n"
-        "  -r, --recursive       also check the subfolders of each folder\n"
-        "  --code-page N         code page of files without a UTF-8 signature (default 1252;\n"
-        "                        1250-1258, 932, 936, 949, 950)\n"
-        "  --format text|json    output format (default text: path:line:column: message: detail)\n"
-        "  --lang CODE           language of the messages (default en)\n"
-        "  -h, --help            show this help\n"
-        "  --version             show the version\n"
-        "\n"
-        "Exit status: 0 no errors, 1 syntax errors found, 2 bad usage or a file not readable.\n");
+    static constexpr char kUsage[] = R"(Usage: tovix-check [options] PATH...
+       tovix-check --pretty-print[=MODE] [--in-place | --check-format] [--code-page N] FILE...
+       tovix-check --write-manual FOLDER
+Checks the syntax of Tovix scripts. A file named here is always checked; in a folder
+only files ending in .txt are checked.
+
+Options:
+  -r, --recursive       also check the subfolders of each folder
+  --code-page N, --code-page=N
+                        code page of files without a UTF-8 signature: 1250-1258, 932,
+                        936, 949 or 950 (default %1, from the locale)
+  --format text|json    output format (default text: path:line:column: message: detail,
+                        the line being the one the column counts in)
+  --lang CODE           language of the messages (default en)
+  -h, --help            show this help
+  --version             show the version
+  --                    every later argument is a PATH
+
+Pretty printing (the files as the editor would save them):
+  --pretty-print[=MODE] pretty-print each FILE to standard output; MODE 0 indents only
+                        (default), 1 keywords as in the manual, 2 capitalized, 3 lower case
+  --in-place            rewrite the files instead (never one holding bytes that cannot be
+                        decoded)
+  --check-format        write nothing; list the files that would change
+  --code-page N         as above
+
+Keyword manual:
+  --write-manual FOLDER write the pages of the keyword manual into FOLDER
+
+Exit status: 0 no errors, 1 syntax errors found, 2 bad usage or a file not readable.
+With --pretty-print: 0 done, 1 a file would change (--check-format) or held bytes that
+cannot be decoded (written to standard output), 2 bad usage or a file error.
+)";
+    return QString::fromUtf8(kUsage).arg(platform::defaultAnsiCodePage());
 }
 
 ParseResult ParseArguments(const QStringList &arguments)
@@ -136,10 +155,10 @@ ParseResult ParseArguments(const QStringList &arguments)
             o.version = true;
         } else if (a == u"--code-page" || a.startsWith(u"--code-page=")) {
             const QString text = value(QStringLiteral("--code-page"));
-            bool ok = false;
-            o.codePage = text.toInt(&ok);
-            if (result.error.isEmpty() && (!ok || !platform::isSupportedCodePage(o.codePage)))
-                result.error = QStringLiteral("unsupported code page: %1").arg(text);
+            if (result.error.isEmpty()) {
+                if (const auto codePage = language::ParseCodePageArgument(text, &result.error))
+                    o.codePage = *codePage;
+            }
         } else if (a == u"--format" || a.startsWith(u"--format=")) {
             const QString text = value(QStringLiteral("--format"));
             if (text == u"json")

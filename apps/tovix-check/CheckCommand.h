@@ -1,9 +1,12 @@
 // The command line of tovix-check: options, the files to check, and the run.
 //
-// Everything comes from the arguments (never from the editor's settings or the locale), so
-// the output is the same on every machine. Exit status: 0 all clean, 1 errors found, 2 bad
-// usage or a file that could not be read (2 wins).
+// Everything comes from the arguments (never from the editor's settings), except the default
+// code page, which follows the locale as the editor's does: give --code-page for an output
+// that is the same on every machine. Exit status: 0 all clean, 1 errors found, 2 bad usage or
+// a file that could not be read (2 wins).
 #pragma once
+
+#include "platform/CodePage.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,7 +19,7 @@ struct Options
 {
     QStringList paths;
     bool recursive = false;
-    int codePage = 1252;
+    int codePage = platform::defaultAnsiCodePage();
     bool json = false;
     QString language = QStringLiteral("en");
     bool help = false;

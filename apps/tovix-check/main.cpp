@@ -13,7 +13,14 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    // The pretty printer and the manual generator have options of their own.
+    // The pretty printer and the manual generator have options of their own; the help lists
+    // them all.
+    if (tovix::language::IsPrettyPrintInvocation(arguments) &&
+        (arguments.contains(QStringLiteral("--help")) ||
+         arguments.contains(QStringLiteral("-h")))) {
+        std::fputs(tovix::check::UsageText().toUtf8().constData(), stdout);
+        return 0;
+    }
     if (tovix::language::IsPrettyPrintInvocation(arguments)) {
         QString error;
         const auto command = tovix::language::ParsePrettyPrintCommand(arguments, &error);

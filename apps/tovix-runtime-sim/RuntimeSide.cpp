@@ -1,5 +1,6 @@
 #include "RuntimeSide.h"
 
+#include "CommandDispatcher.h"
 #include "hostlink/BlockLayout.h"
 #include "hostlink/HostLink.h"
 #include "platform/CodePage.h"
@@ -74,11 +75,11 @@ bool RuntimeSide::Start(std::string &error)
     AddHandler(messages.wysiwygRequest,
                [this](const WindowMessage &m) { return AnswerWysiwyg(m); });
     AddHandler(messages.editorDebug, [this](const WindowMessage &m) {
-        Record("debug " + std::to_string(m.wParam) + " " + std::to_string(m.lParam));
+        Record("debug", std::to_string(m.wParam) + " " + std::to_string(m.lParam));
         return LResult(0);
     });
     AddMainWindowHandler(kWmCommand, [this](const WindowMessage &m) {
-        Record("command " + std::to_string(m.wParam));
+        Record("command", std::to_string(m.wParam));
         return LResult(0);
     });
 
@@ -140,6 +141,7 @@ void RuntimeSide::AddMainWindowHandler(std::uint32_t message, Handler handler)
 
 LResult RuntimeSide::OnRequest(const WindowMessage &m)
 {
+    CheckBlock();
     LResult answer = 0;
     if (!React(m, answer)) {
         if (auto it = m_handlers.find(m.message); it != m_handlers.end())
@@ -168,7 +170,7 @@ bool RuntimeSide::React(const WindowMessage &m, LResult &answer)
         // Sent to the editor's main window while the editor waits for this answer.
         const SendResult inner = Send(m_view->editorMainWindow(), RegisterMessage(r.sendMessage),
                                       r.sendWParam, r.sendLParam, {}, 60000);
-        Record("reaction " + r.sendMessage + " " + std::to_string(inner.value));
+        Record("reaction", r.sendMessage + " " + std::to_string(inner.value));
         answer = inner.ok() ? inner.value + r.answerOffset : -1;
         return true;
     }
@@ -211,7 +213,7 @@ LResult RuntimeSide::AnswerText()
     hostlink::LinkBlock &b = *m_view;
     const std::u16string question = decodeAnsi(b.dataAnsi(), m_scenario.codePage).text;
     const std::string key = hostlink::Utf16ToUtf8(question);
-    Record("query " + key);
+    Record("query", "", key);
     if (m_scenario.faults.textDelayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_scenario.faults.textDelayMs));
     const auto it = m_scenario.callDescriptions.find(key);
@@ -226,7 +228,7 @@ LResult RuntimeSide::AnswerWysiwyg(const WindowMessage &m)
     hostlink::LinkBlock &b = *m_view;
     if (m.lParam == 9 || m.lParam == 10) {
         const std::string name = hostlink::Utf16ToUtf8(b.dataText());
-        Record("resolve " + std::to_string(m.lParam) + " " + name);
+        Record("resolve", std::to_string(m.lParam), name);
         if (auto it = m_scenario.pathResolutions.find(name);
             it != m_scenario.pathResolutions.end()) {
             std::u16string path;
@@ -235,16 +237,53 @@ LResult RuntimeSide::AnswerWysiwyg(const WindowMessage &m)
         }
         return 1;
     }
-    Record("wysiwyg " + std::to_string(m.wParam) + " " + std::to_string(m.lParam));
+    Record("wysiwyg", std::to_string(m.wParam) + " " + std::to_string(m.lParam));
     return m.lParam == 1 && m.wParam == 1 ? 1 : 0;
 }
 
-void RuntimeSide::Record(const std::string &line)
+void RuntimeSide::Record(const std::string &kind, const std::string &numbers,
+                         const std::optional<std::string> &text)
 {
+    std::string line = kind, notice = kind;
+    if (!numbers.empty()) {
+        line += " " + numbers;
+        notice += " " + numbers;
+    }
+    if (text) {
+        line += " " + *text;
+        notice += " " + QuoteText(*text);
+    }
     if (m_record.is_open()) {
         m_record << line << '\n';
         m_record.flush();
     }
+    if (onNotice)
+        onNotice(notice);
+}
+
+bool RuntimeSide::CheckBlock()
+{
+    if (!m_block)
+        return false;
+    if (!m_block->lost()) {
+        // Cut short and grown again before we touched it: the contents are gone.
+        if (m_request && m_view->runtimeWindow() == 0) {
+            Publish();
+            Record("block-reopened", "");
+            return true;
+        }
+        return false;
+    }
+    std::string error;
+    auto fresh = SharedBlock::Open(layout::kBlockName, layout::kBlockSize, &error);
+    if (!fresh)
+        return false; // tried again at the next check
+    m_lostBlocks.push_back(std::move(m_block));
+    m_block = std::move(fresh);
+    m_view = std::make_unique<hostlink::LinkBlock>(m_block->data());
+    Publish();
+    Record("block-reopened", "");
+    return true;
 }
 
 } // namespace tovix::runtimesim

@@ -6,6 +6,9 @@
 // answered by a handler registered for its number, so later behaviour (WYSIWYG, debugger,
 // traces, syntax check) comes as further handlers. Written against the platform interfaces
 // only, so it builds wherever they do. All of it runs on the thread that called Start.
+//
+// When another process cuts the block short, the runtime side notices (CheckBlock, called
+// by the loop and before each message), opens the block again and publishes afresh.
 #pragma once
 
 #include "hostlink/LinkBlock.h"
@@ -17,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace tovix::runtimesim {
 
@@ -32,6 +36,9 @@ public:
     // Withdraws the windows and clears offset 0, as a runtime does when it ends normally.
     void Stop();
 
+    // Reopens and republishes the block after it was lost; true when that happened.
+    bool CheckBlock();
+
     void AddHandler(std::uint32_t message, Handler handler);
     void AddMainWindowHandler(std::uint32_t message, Handler handler);
 
@@ -41,6 +48,8 @@ public:
     hostlink::LinkBlock &block() { return *m_view; }
     // Called after every message handled (the windowed mode repaints).
     std::function<void(const std::string &event)> onEvent;
+    // Called with each recorded event as a protocol line: "KIND NUMBERS... [TEXT as JSON]".
+    std::function<void(const std::string &line)> onNotice;
 
 private:
     platform::LResult OnRequest(const platform::WindowMessage &m);
@@ -49,12 +58,15 @@ private:
     platform::LResult AnswerText();
     platform::LResult AnswerWysiwyg(const platform::WindowMessage &m);
     bool React(const platform::WindowMessage &m, platform::LResult &answer);
-    void Record(const std::string &line);
+    // One event: written to the record file as "KIND NUMBERS TEXT" and reported to onNotice.
+    void Record(const std::string &kind, const std::string &numbers,
+                const std::optional<std::string> &text = std::nullopt);
     void Publish();
 
     Scenario m_scenario;
     std::ofstream m_record;
     std::unique_ptr<platform::SharedBlock> m_block;
+    std::vector<std::unique_ptr<platform::SharedBlock>> m_lostBlocks; // kept mapped (zeros)
     std::unique_ptr<hostlink::LinkBlock> m_view;
     std::map<int, std::vector<std::uint8_t>> m_records; // encoded lists by kind
     std::map<std::uint32_t, Handler> m_handlers;

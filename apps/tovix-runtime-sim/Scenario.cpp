@@ -51,7 +51,7 @@ std::optional<Scenario> ParseScenario(const std::string &text, std::string &erro
             s.sapGuiFurther = j["sapGui"].value("further", "");
         }
         s.ansiTexts = j.value("ansiTexts", false);
-        s.codePage = j.value("codePage", 1252);
+        s.codePage = j.value("codePage", platform::defaultAnsiCodePage());
         s.sequenceNumber = j.value("sequenceNumber", 1u);
         s.chunkSize = j.value("chunkSize", 50);
         if (s.chunkSize < 1) {

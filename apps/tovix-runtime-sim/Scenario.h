@@ -6,6 +6,7 @@
 
 #include "hostlink/ListRecords.h"
 #include "hostlink/RuntimeVersion.h"
+#include "platform/CodePage.h"
 
 #include <map>
 #include <optional>
@@ -48,7 +49,7 @@ struct Scenario
     bool directoryMode = false;
     std::string sapGuiRelease, sapGuiPatch, sapGuiFurther;
     bool ansiTexts = false; // the marker 'X': the SAP system is not a Unicode system
-    int codePage = 1252;
+    int codePage = platform::defaultAnsiCodePage();
     std::uint32_t sequenceNumber = 1;
     int chunkSize = 50; // records per chunk answer (bounded by the data area)
 

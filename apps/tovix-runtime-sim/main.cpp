@@ -1,9 +1,12 @@
-// tovix-runtime-sim: the runtime's side of the link, driven by a scenario file.
+// tovix-runtime-sim: the runtime's side of the link, driven by a scenario file and by
+// commands on standard input (the protocol is in README.md beside this file).
 //
 //   tovix-runtime-sim [--headless] [--record FILE] SCENARIO.json
 //
 // Prints "ready" on its standard output once the block and its windows are published,
-// and runs until it is terminated (SIGTERM / SIGINT) or its window is closed.
+// and runs until the command "quit", SIGTERM / SIGINT, or (windowed) its window is closed.
+#include "CommandDispatcher.h"
+#include "LinkCommands.h"
 #include "RuntimeSide.h"
 
 #ifdef TOVIX_SIM_WIDGETS
@@ -39,6 +42,7 @@ int usage()
 
 int main(int argc, char **argv)
 {
+    using tovix::runtimesim::CommandDispatcher;
     bool headless = false;
     std::string recordPath, scenarioPath;
     for (int i = 1; i < argc; ++i) {
@@ -81,17 +85,31 @@ int main(int argc, char **argv)
         std::cerr << "cannot start: " << error << "\n";
         return 1;
     }
+    runtime.onNotice = [](const std::string &line) { CommandDispatcher::Event(line); };
+
+    CommandDispatcher commands;
+    commands.Add("quit", 0, 0, [](const std::vector<std::string> &) {
+        g_stop = true;
+        tovix::platform::WakeMessageLoops();
+        return tovix::runtimesim::CommandReply::Ok();
+    });
+    tovix::runtimesim::AddLinkCommands(commands, runtime);
+    if (!commands.StartReading(error)) {
+        std::cerr << "cannot start: " << error << "\n";
+        return 1;
+    }
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
-    std::cout << "ready" << std::endl;
+    CommandDispatcher::Print("ready");
 
 #ifdef TOVIX_SIM_WIDGETS
     if (!headless) {
         tovix::hostlink::QtMessagePump pump;
         tovix::runtimesim::SimScreen screen(runtime);
         screen.show();
-        QTimer stopCheck; // signals only set a flag; the loop looks at it
+        QTimer stopCheck; // signals and "quit" only set a flag; the loop looks at it
         QObject::connect(&stopCheck, &QTimer::timeout, app.get(), [&] {
+            runtime.CheckBlock();
             if (g_stop)
                 app->quit();
         });
@@ -101,7 +119,10 @@ int main(int argc, char **argv)
         return rc;
     }
 #endif
-    tovix::platform::RunMessageLoop(g_stop);
+    while (!g_stop) {
+        tovix::platform::PumpMessages(100);
+        runtime.CheckBlock();
+    }
     runtime.Stop();
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "core/LocalizationManager.h"
 
+#include "core/CommandIds.h"
 #include "core/Resources.h"
 #include "core/UiText.h"
 
@@ -16,17 +17,21 @@ namespace tovix::core {
 namespace {
 
 const std::array<LanguageInfo, kLanguageCount> kLanguages = {{
-    {1, u"en", 35800, "ID_SET_LANGUAGE_ENGLISH", u"English", 1},
-    {2, u"de", 35801, "ID_SET_LANGUAGE_GERMAN", u"Deutsch", 2},
-    {3, u"fr", 35802, "ID_SET_LANGUAGE_FRENCH", u"Fran\u00e7ais", 3},
-    {4, u"pt", 35803, "ID_SET_LANGUAGE_PORTUGUESE", u"Portugu\u00eas", 1},
-    {5, u"ja", 35804, "ID_SET_LANGUAGE_JAPANESE", u"\u65e5\u672c\u8a9e", 1},
-    {6, u"es", 35805, "ID_SET_LANGUAGE_SPANISH", u"Espa\u00f1ol", 1},
-    {7, u"zh_cn", 35806, "ID_SET_LANGUAGE_CHINESE_SIMPLIFIED", u"\u7b80\u4f53\u4e2d\u6587", 1},
-    {8, u"zh_tw", 35807, "ID_SET_LANGUAGE_CHINESE_TRADITIONAL", u"\u7e41\u9ad4\u4e2d\u6587", 1},
-    {9, u"ko", 35808, "ID_SET_LANGUAGE_KOREAN", u"\ud55c\uad6d\uc5b4", 1},
-    {10, u"it", 35809, "ID_SET_LANGUAGE_ITALIAN", u"Italiano", 1},
+    {1, u"en", cmd::SetLanguageFirst + 0, "ID_SET_LANGUAGE_ENGLISH", u"English", 1},
+    {2, u"de", cmd::SetLanguageFirst + 1, "ID_SET_LANGUAGE_GERMAN", u"Deutsch", 2},
+    {3, u"fr", cmd::SetLanguageFirst + 2, "ID_SET_LANGUAGE_FRENCH", u"Fran\u00e7ais", 3},
+    {4, u"pt", cmd::SetLanguageFirst + 3, "ID_SET_LANGUAGE_PORTUGUESE", u"Portugu\u00eas", 1},
+    {5, u"ja", cmd::SetLanguageFirst + 4, "ID_SET_LANGUAGE_JAPANESE", u"\u65e5\u672c\u8a9e", 1},
+    {6, u"es", cmd::SetLanguageFirst + 5, "ID_SET_LANGUAGE_SPANISH", u"Espa\u00f1ol", 1},
+    {7, u"zh_cn", cmd::SetLanguageFirst + 6, "ID_SET_LANGUAGE_CHINESE_SIMPLIFIED",
+     u"\u7b80\u4f53\u4e2d\u6587", 1},
+    {8, u"zh_tw", cmd::SetLanguageFirst + 7, "ID_SET_LANGUAGE_CHINESE_TRADITIONAL",
+     u"\u7e41\u9ad4\u4e2d\u6587", 1},
+    {9, u"ko", cmd::SetLanguageFirst + 8, "ID_SET_LANGUAGE_KOREAN", u"\ud55c\uad6d\uc5b4", 1},
+    {10, u"it", cmd::SetLanguageFirst + 9, "ID_SET_LANGUAGE_ITALIAN", u"Italiano", 1},
 }};
+static_assert(cmd::SetLanguageLast - cmd::SetLanguageFirst + 1 == kLanguageCount,
+              "one language menu command per language");
 
 } // namespace
 

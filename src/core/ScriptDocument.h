@@ -12,6 +12,7 @@
 
 #include "core/ScriptEncoding.h"
 #include "core/ScriptFile.h"
+#include "platform/CodePage.h"
 
 #include <QString>
 #include <QStringList>
@@ -175,7 +176,7 @@ private:
     QString m_filePath;
     bool m_hasFile = false;
     QString m_encodingName;
-    int m_codePage = 1252;
+    int m_codePage = platform::defaultAnsiCodePage();
     bool m_hadInvalidBytes = false;
     bool m_hadZeroBytes = false;
     bool m_replacedBytesConfirmed = false;

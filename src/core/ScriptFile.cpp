@@ -8,43 +8,112 @@
 #include <QStringDecoder>
 
 #include <string>
+#include <string_view>
 
 namespace tovix::core {
 namespace {
 
 constexpr char kUtf8Signature[] = "\xEF\xBB\xBF";
 
-QByteArray collapseCrPairs(const QByteArray &bytes)
+// Loading works in place on two buffers, the file's bytes and the text, each allocated
+// once: a 30 MB script must not pass through a chain of copies.
+
+// Every pair of consecutive CR bytes becomes one CR, left to right, going on behind each
+// pair. Touches (and so copies a shared array) only when there is a pair.
+void collapseCrPairs(QByteArray &bytes)
 {
-    QByteArray out;
-    out.reserve(bytes.size());
+    const std::string_view view(bytes.constData(), size_t(bytes.size()));
+    const size_t pair = view.find("\r\r");
+    if (pair == std::string_view::npos)
+        return;
+    const qsizetype from = qsizetype(pair);
+    char *d = bytes.data();
     const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        out.append(bytes[i]);
-        if (bytes[i] == '\r' && i + 1 < n && bytes[i + 1] == '\r')
-            ++i; // the pair gives one CR; scanning goes on behind it
+    qsizetype out = from;
+    for (qsizetype i = from; i < n; ++i) {
+        d[out++] = d[i];
+        if (d[i] == '\r' && i + 1 < n && d[i + 1] == '\r')
+            ++i; // the pair gives one CR
     }
-    return out;
+    bytes.truncate(out);
 }
 
-// CR LF and lone LF to CR, as the control holds line ends.
-QString toControlLineEnds(const QString &text)
+// Every CR LF becomes LF (the UTF-8 file is read as text), in place.
+void crLfToLf(QString &text)
 {
-    QString out;
-    out.reserve(text.size());
+    qsizetype from = text.indexOf(QStringLiteral("\r\n"));
+    if (from < 0)
+        return;
+    char16_t *d = reinterpret_cast<char16_t *>(text.data());
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
-            out.append(u'\r');
+    qsizetype out = from;
+    for (qsizetype i = from; i < n; ++i) {
+        if (d[i] == u'\r' && i + 1 < n && d[i + 1] == u'\n')
             ++i;
-        } else if (c == u'\n') {
-            out.append(u'\r');
+        d[out++] = d[i];
+    }
+    text.truncate(out);
+}
+
+// CR LF and lone LF to CR, as the control holds line ends, in place.
+void toControlLineEnds(QString &text)
+{
+    const qsizetype from = text.indexOf(u'\n');
+    if (from < 0)
+        return;
+    char16_t *d = reinterpret_cast<char16_t *>(text.data());
+    const qsizetype n = text.size();
+    qsizetype out = from > 0 && d[from - 1] == u'\r' ? from - 1 : from;
+    for (qsizetype i = out; i < n; ++i) {
+        const char16_t c = d[i];
+        if (c == u'\r' && i + 1 < n && d[i + 1] == u'\n') {
+            d[out++] = u'\r';
+            ++i;
         } else {
-            out.append(c);
+            d[out++] = c == u'\n' ? u'\r' : c;
         }
     }
-    return out;
+    text.truncate(out);
+}
+
+// Ansi in one pass from the bytes to the control's text: CR pairs collapse, then CR LF and
+// LF become CR (as collapsing first and converting the line ends of the result would).
+QString decodeAnsiText(QByteArray bytes, int codePage, bool *hadInvalid)
+{
+    const char16_t *high = platform::singleByteHighHalf(codePage);
+    if (!high) {
+        collapseCrPairs(bytes);
+        const platform::DecodeResult decoded = platform::decodeAnsi(
+            std::string_view(bytes.constData(), size_t(bytes.size())), codePage);
+        bytes = QByteArray(); // gone before the text is copied
+        *hadInvalid = decoded.hadInvalidBytes;
+        QString text = QString::fromStdU16String(decoded.text);
+        toControlLineEnds(text);
+        return text;
+    }
+    *hadInvalid = false; // every byte of a single-byte code page has its character
+    const auto *in = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    QString text(n, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    qsizetype written = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = in[i];
+        if (b == '\r') {
+            qsizetype next = i + 1;
+            if (next < n && in[next] == '\r')
+                ++next; // the pair is this one CR
+            if (next < n && in[next] == '\n')
+                ++next; // CR LF is one line break
+            out[written++] = u'\r';
+            i = next;
+            continue;
+        }
+        out[written++] = b == '\n' ? u'\r' : b < 0x80 ? char16_t(b) : high[b - 0x80];
+        ++i;
+    }
+    text.truncate(written);
+    return text;
 }
 
 QString decodeUtf8(QByteArrayView bytes, bool *hadInvalid)
@@ -54,6 +123,37 @@ QString decodeUtf8(QByteArrayView bytes, bool *hadInvalid)
     QString text = decoder.decode(bytes);
     *hadInvalid = decoder.hasError();
     return text;
+}
+
+ScriptLoad decodeOwnedBytes(QByteArray bytes, int codePage)
+{
+    ScriptLoad load;
+    load.encoding =
+        detectScriptEncoding(QByteArrayView(bytes).first(qMin<qsizetype>(3, bytes.size())));
+    switch (load.encoding) {
+    case ScriptEncoding::Utf16Be:
+    case ScriptEncoding::Utf16Le:
+        load.status = ScriptLoad::Status::Unsupported;
+        load.messageText = QStringLiteral("File encoding is not supported (UTF-16).");
+        load.messageTitle = QStringLiteral("Hint");
+        return load;
+    case ScriptEncoding::Ansi:
+        load.text = decodeAnsiText(std::move(bytes), codePage, &load.hadInvalidBytes);
+        break;
+    case ScriptEncoding::Utf8:
+        load.text = decodeUtf8(QByteArrayView(bytes).sliced(3), &load.hadInvalidBytes);
+        bytes = QByteArray(); // the text holds it all now
+        // Read as text: CR LF is LF; then the control's line ends.
+        crLfToLf(load.text);
+        toControlLineEnds(load.text);
+        break;
+    case ScriptEncoding::None:
+        break;
+    }
+    load.hadZeroBytes = load.text.contains(QChar(u'\0'));
+    load.encodingName = encodingDisplayName(load.encoding);
+    load.status = ScriptLoad::Status::Loaded;
+    return load;
 }
 
 } // namespace
@@ -75,38 +175,7 @@ ScriptEncoding detectScriptEncoding(QByteArrayView head)
 
 ScriptLoad decodeScriptBytes(const QByteArray &bytes, int codePage)
 {
-    ScriptLoad load;
-    load.encoding =
-        detectScriptEncoding(QByteArrayView(bytes).first(qMin<qsizetype>(3, bytes.size())));
-    switch (load.encoding) {
-    case ScriptEncoding::Utf16Be:
-    case ScriptEncoding::Utf16Le:
-        load.status = ScriptLoad::Status::Unsupported;
-        load.messageText = QStringLiteral("File encoding is not supported (UTF-16).");
-        load.messageTitle = QStringLiteral("Hint");
-        return load;
-    case ScriptEncoding::Ansi: {
-        const QByteArray collapsed = collapseCrPairs(bytes);
-        const platform::DecodeResult decoded = platform::decodeAnsi(
-            std::string_view(collapsed.constData(), size_t(collapsed.size())), codePage);
-        load.hadInvalidBytes = decoded.hadInvalidBytes;
-        load.text = toControlLineEnds(QString::fromStdU16String(decoded.text));
-        break;
-    }
-    case ScriptEncoding::Utf8: {
-        QString text = decodeUtf8(QByteArrayView(bytes).sliced(3), &load.hadInvalidBytes);
-        // Read as text: CR LF is LF; then the control's line ends.
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        load.text = toControlLineEnds(text);
-        break;
-    }
-    case ScriptEncoding::None:
-        break;
-    }
-    load.hadZeroBytes = load.text.contains(QChar(u'\0'));
-    load.encodingName = encodingDisplayName(load.encoding);
-    load.status = ScriptLoad::Status::Loaded;
-    return load;
+    return decodeOwnedBytes(bytes, codePage);
 }
 
 ScriptLoad loadScriptFile(const QString &path, int codePage)
@@ -129,7 +198,7 @@ ScriptLoad loadScriptFile(const QString &path, int codePage)
         load.messageTitle = QStringLiteral("Problem:");
         return load;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll(); // one buffer of the file's size
     if (file.error() != QFileDevice::NoError) {
         load.status = ScriptLoad::Status::ReadError;
         load.messageText =
@@ -138,7 +207,8 @@ ScriptLoad loadScriptFile(const QString &path, int codePage)
         load.messageTitle = QStringLiteral("Problem:");
         return load;
     }
-    return decodeScriptBytes(bytes, codePage);
+    file.close();
+    return decodeOwnedBytes(std::move(bytes), codePage);
 }
 
 QString textForDisk(QStringView controlText, SaveKind kind)

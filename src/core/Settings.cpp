@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "platform/CodePage.h"
 #include "platform/Environment.h"
 #include "platform/SettingsStore.h"
 
@@ -80,7 +81,7 @@ std::vector<SettingDefinition> settingDefinitions(const DefaultLanguage &languag
         numberSetting(kInsertWithPosition, 0),
         numberSetting(kInsertWithoutComment, 0),
         numberSetting(kIconPickTheme, 0),
-        numberSetting(kAnsiCodePage, 1252),
+        numberSetting(kAnsiCodePage, quint32(platform::defaultAnsiCodePage())),
         numberSetting(kLinkSendTimeout, 10000),
         textSetting(kDocumentationAddress, QString()),
     };
@@ -141,6 +142,7 @@ void Settings::WriteSetting(QStringView name, quint32 value)
     h.number = value;
     if (m_store)
         m_store->writeNumber(platform::kSettingsSection, storeName(h.name), value);
+    notifyChanged(h.name);
 }
 
 void Settings::WriteSetting(QStringView name, const QString &value)
@@ -149,6 +151,29 @@ void Settings::WriteSetting(QStringView name, const QString &value)
     h.text = value;
     if (m_store)
         m_store->writeText(platform::kSettingsSection, storeName(h.name), value.toStdString());
+    notifyChanged(h.name);
+}
+
+int Settings::addChangeListener(ChangeListener listener)
+{
+    const int id = m_nextListener++;
+    m_listeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void Settings::removeChangeListener(int id)
+{
+    m_listeners.erase(id);
+}
+
+void Settings::notifyChanged(const QString &name)
+{
+    // A listener may add or remove listeners: call a copy.
+    const std::map<int, ChangeListener> listeners = m_listeners;
+    for (const auto &[id, listener] : listeners) {
+        if (listener)
+            listener(name);
+    }
 }
 
 BackupSettings Settings::backup() const

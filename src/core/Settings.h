@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -125,7 +126,15 @@ public:
 
     BackupSettings backup() const;
 
+    // Listeners hear of every WriteSetting, after the held value changed, with the value's
+    // name as the table spells it. The id removes the listener again.
+    using ChangeListener = std::function<void(QStringView name)>;
+    int addChangeListener(ChangeListener listener);
+    void removeChangeListener(int id);
+
 private:
+    void notifyChanged(const QString &name);
+
     struct Held
     {
         QString name; // spelling of the table
@@ -137,6 +146,8 @@ private:
 
     platform::SettingsStore *m_store;
     std::map<QString, Held> m_values; // key: name in lower case
+    std::map<int, ChangeListener> m_listeners;
+    int m_nextListener = 1;
 };
 
 } // namespace tovix::core

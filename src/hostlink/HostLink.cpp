@@ -31,14 +31,48 @@ HostLink &HostLink::Instance()
 
 bool HostLink::Open()
 {
+    if (m_block && m_block->lost()) {
+        // Another process cut the block short; its memory now reads as zeros. Keep it
+        // mapped for anything still pointing into it and open the block again.
+        m_view.reset();
+        m_lostBlocks.push_back(std::move(m_block));
+        ++m_blockLosses;
+    }
     if (m_block)
         return true;
-    m_block = SharedBlock::Open(layout::kBlockName, layout::kBlockSize);
+    m_block = SharedBlock::Open(layout::kBlockName, layout::kBlockSize, &m_openError);
     if (!m_block)
         return false; // tried again at the next call
+    m_openError.clear();
     m_view.emplace(m_block->data());
     m_messages = LinkMessages::Register();
     return true;
+}
+
+LinkStatus HostLink::Status()
+{
+    LinkStatus status;
+    Open();
+    const std::string messaging = MessagingError();
+    if (!messaging.empty())
+        status.reason = "window messaging unavailable: " + messaging;
+    else if (!m_block)
+        status.reason = m_openError.empty() ? "the shared block cannot be opened" : m_openError;
+    status.state = status.reason.empty() ? LinkState::On : LinkState::Off;
+    status.blockLosses = m_blockLosses;
+    if (m_blockLosses > 0)
+        status.lastLoss = "the shared block was cut short by another process and opened again";
+    return status;
+}
+
+std::string LinkStatus::Text() const
+{
+    if (state == LinkState::Off)
+        return "Runtime link off: " + reason;
+    if (blockLosses > 0)
+        return "Runtime link: " + lastLoss + " (" + std::to_string(blockLosses) +
+               (blockLosses == 1 ? " time)" : " times)");
+    return {};
 }
 
 WindowHandle HostLink::RuntimeWindow()
@@ -65,7 +99,13 @@ SendResult HostLink::SendToRuntime(WindowHandle target, std::uint32_t message, W
     return r;
 }
 
-bool HostLink::FetchList(int kind, WindowHandle target)
+const HostLink::ListBuffer *HostLink::List(ListKind kind) const
+{
+    const int index = int(kind) - 1;
+    return index >= 0 && index < int(m_lists.size()) ? &m_lists[std::size_t(index)] : nullptr;
+}
+
+bool HostLink::FetchList(ListKind kind, WindowHandle target)
 {
     const std::size_t recordSize = RecordSize(kind);
     if (recordSize == 0 || !Open())
@@ -73,7 +113,7 @@ bool HostLink::FetchList(int kind, WindowHandle target)
     LinkBlock &block = *m_view;
     if (target == 0)
         target = block.runtimeWindow();
-    ListBuffer &list = m_lists[kind - 1];
+    ListBuffer &list = m_lists[std::size_t(kind) - 1];
     const std::uint32_t sequence = block.sequenceNumber();
     list.count = 0;
     list.itemSize = 0;
@@ -82,7 +122,7 @@ bool HostLink::FetchList(int kind, WindowHandle target)
 
     block.setItemCount(0);
     block.setItemSize(0);
-    if (!SendToRuntime(target, m_messages.request, WParam(kind), -1).ok())
+    if (!SendToRuntime(target, m_messages.request, WParam(int(kind)), -1).ok())
         return false;
     const std::int32_t count = block.itemCount();
     const std::int32_t size = block.itemSize();
@@ -104,7 +144,7 @@ bool HostLink::FetchList(int kind, WindowHandle target)
     const std::int32_t maxPerChunk = std::int32_t(layout::kDataAreaBytes / recordSize);
     std::int32_t start = 0;
     while (start < count) {
-        if (!SendToRuntime(target, m_messages.request, WParam(kind), start).ok())
+        if (!SendToRuntime(target, m_messages.request, WParam(int(kind)), start).ok())
             return false;
         if (block.sequenceNumber() != sequence)
             return false;
@@ -119,24 +159,28 @@ bool HostLink::FetchList(int kind, WindowHandle target)
     return block.sequenceNumber() == sequence;
 }
 
-std::int32_t HostLink::ListCount(int kind) const
+std::int32_t HostLink::ListCount(ListKind kind) const
 {
-    return RecordSize(kind) ? m_lists[kind - 1].count : 0;
+    const ListBuffer *list = List(kind);
+    return list ? list->count : 0;
 }
 
-std::int32_t HostLink::ListItemSize(int kind) const
+std::int32_t HostLink::ListItemSize(ListKind kind) const
 {
-    return RecordSize(kind) ? m_lists[kind - 1].itemSize : 0;
+    const ListBuffer *list = List(kind);
+    return list ? list->itemSize : 0;
 }
 
-const std::uint8_t *HostLink::ListData(int kind) const
+const std::uint8_t *HostLink::ListData(ListKind kind) const
 {
-    return RecordSize(kind) ? m_lists[kind - 1].bytes.data() : nullptr;
+    const ListBuffer *list = List(kind);
+    return list ? list->bytes.data() : nullptr;
 }
 
-std::size_t HostLink::ListCapacity(int kind) const
+std::size_t HostLink::ListCapacity(ListKind kind) const
 {
-    return RecordSize(kind) ? m_lists[kind - 1].bytes.size() : 0;
+    const ListBuffer *list = List(kind);
+    return list ? list->bytes.size() : 0;
 }
 
 ListEncoding HostLink::Encoding()
@@ -146,22 +190,26 @@ ListEncoding HostLink::Encoding()
 
 std::vector<ScreenElement> HostLink::ScreenElements()
 {
-    return DecodeScreenElements(ListData(1), std::size_t(ListCount(1)), Encoding());
+    return DecodeScreenElements(ListData(ListKind::ScreenElements),
+                                std::size_t(ListCount(ListKind::ScreenElements)), Encoding());
 }
 
 std::vector<GridColumn> HostLink::GridColumns()
 {
-    return DecodeGridColumns(ListData(2), std::size_t(ListCount(2)), Encoding());
+    return DecodeGridColumns(ListData(ListKind::GridColumns),
+                             std::size_t(ListCount(ListKind::GridColumns)), Encoding());
 }
 
 std::vector<ToolbarButton> HostLink::ToolbarButtons()
 {
-    return DecodeToolbarButtons(ListData(3), std::size_t(ListCount(3)), Encoding());
+    return DecodeToolbarButtons(ListData(ListKind::ToolbarButtons),
+                                std::size_t(ListCount(ListKind::ToolbarButtons)), Encoding());
 }
 
 std::vector<TableColumn> HostLink::TableColumns()
 {
-    return DecodeTableColumns(ListData(4), std::size_t(ListCount(4)), Encoding());
+    return DecodeTableColumns(ListData(ListKind::TableColumns),
+                              std::size_t(ListCount(ListKind::TableColumns)), Encoding());
 }
 
 TextAnswer HostLink::QueryText(std::u16string_view question)
@@ -181,11 +229,11 @@ TextAnswer HostLink::QueryText(std::u16string_view question)
     if (text[0] == 'E') {
         // Characters 1 and 2 hold the number, the message starts at 4.
         const std::string digits = text.substr(1, 2);
-        answer.resultCode = std::atoi(digits.c_str());
+        answer.result = language::CallResult(std::atoi(digits.c_str()));
         if (text.size() > 4)
             answer.message = decodeAnsi(std::string_view(text).substr(4), m_codePage).text;
     } else if (text[0] == 'S') {
-        answer.resultCode = 0;
+        answer.result = language::CallResult::Known;
         std::size_t lineStart = text.find('\n');
         while (lineStart != std::string::npos) {
             ++lineStart;

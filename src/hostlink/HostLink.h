@@ -12,12 +12,20 @@
 // count, its item size (must be the kind's record size) and every chunk (must fit the data
 // area); a fetch that breaks a bound fails without reading past the block.
 //
+// The link is off while the block cannot be opened (for example because the user's link
+// folder was created by somebody else) or the window messaging is unavailable; Status()
+// says so and why, in words the shell can show. A block that another process cut short
+// is dropped (its memory reads as zeros, so the runtime looks absent) and opened afresh at
+// the next operation; Status() counts these losses.
+//
 // One thread uses a HostLink at a time (the editor's GUI thread).
 #pragma once
 
 #include "hostlink/LinkBlock.h"
 #include "hostlink/ListRecords.h"
 #include "hostlink/RuntimeVersion.h"
+#include "language/CallResult.h"
+#include "platform/CodePage.h"
 #include "platform/SharedBlock.h"
 #include "platform/WindowMessaging.h"
 
@@ -45,8 +53,8 @@ struct LinkMessages
 // The answer of a text query (kind 5).
 struct TextAnswer
 {
-    int resultCode = -1;                // -1: no answer; 0: "S"; else the "E" number
-    std::u16string message;             // text of an "E" answer
+    language::CallResult result = language::CallResult::NoAnswer; // "S", or the "E" number
+    std::u16string message;                                       // text of an "E" answer
     std::vector<std::u16string> fields; // second fields of the lines of an "S" answer
 };
 
@@ -63,6 +71,21 @@ constexpr std::array<const char *, 4> kRuntimeMainTitles = {"Pelorinex Tovix", "
 // Largest list accepted from the runtime; more is taken for a faulty runtime.
 constexpr std::int32_t kMaxListItems = 65536;
 
+enum class LinkState {
+    On,  // block mapped and messaging available (the runtime may still be absent)
+    Off, // see LinkStatus::reason
+};
+
+struct LinkStatus
+{
+    LinkState state = LinkState::Off;
+    std::string reason;       // why the link is off; empty while it is on
+    unsigned blockLosses = 0; // times the block was found cut short and reopened
+    std::string lastLoss;     // what happened the last time, empty if never
+    // One line for the user: empty while the link is on and nothing was lost.
+    std::string Text() const;
+};
+
 class HostLink
 {
 public:
@@ -71,6 +94,7 @@ public:
 
     bool Open();
     bool IsOpen() const { return m_block != nullptr; }
+    LinkStatus Status();
     LinkBlock *Block() { return m_block ? &*m_view : nullptr; }
     const LinkMessages &Messages() const { return m_messages; }
 
@@ -85,12 +109,12 @@ public:
     bool RuntimeRunning(); // offset 0 is nonzero and names a live window
     RuntimeVersionNumber RuntimeVersion();
 
-    // Fetches list kind 1..4 from target (0: the runtime's request window).
-    bool FetchList(int kind, platform::WindowHandle target = 0);
-    std::int32_t ListCount(int kind) const;
-    std::int32_t ListItemSize(int kind) const;
-    const std::uint8_t *ListData(int kind) const;
-    std::size_t ListCapacity(int kind) const; // bytes held by the kind's buffer
+    // Fetches a list from target (0: the runtime's request window).
+    bool FetchList(ListKind kind, platform::WindowHandle target = 0);
+    std::int32_t ListCount(ListKind kind) const;
+    std::int32_t ListItemSize(ListKind kind) const;
+    const std::uint8_t *ListData(ListKind kind) const;
+    std::size_t ListCapacity(ListKind kind) const; // bytes held by the kind's buffer
     ListEncoding Encoding();
     std::vector<ScreenElement> ScreenElements();
     std::vector<GridColumn> GridColumns();
@@ -125,12 +149,18 @@ private:
     };
     platform::SendResult SendToRuntime(platform::WindowHandle target, std::uint32_t message,
                                        platform::WParam wParam, platform::LParam lParam);
+    const ListBuffer *List(ListKind kind) const;
 
-    std::unique_ptr<platform::SharedBlock> m_block; // never unmapped while the link lives
+    std::unique_ptr<platform::SharedBlock> m_block;
+    // Blocks found cut short: kept mapped (as zeros) so that nothing still pointing into
+    // them can fault; never more than a few in a process's life.
+    std::vector<std::unique_ptr<platform::SharedBlock>> m_lostBlocks;
+    std::string m_openError;
+    unsigned m_blockLosses = 0;
     std::optional<LinkBlock> m_view;
     LinkMessages m_messages;
     std::array<ListBuffer, 4> m_lists;
-    int m_codePage = 1252;
+    int m_codePage = platform::defaultAnsiCodePage();
     int m_sendTimeoutMs = 10000;
     platform::SendStatus m_lastStatus = platform::SendStatus::Ok;
 };

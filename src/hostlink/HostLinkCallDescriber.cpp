@@ -6,7 +6,7 @@ language::CallDescription HostLinkCallDescriber::DescribeCall(const QString &cal
 {
     const TextAnswer answer = m_link.QueryText(callText.toStdU16String());
     language::CallDescription d;
-    d.resultCode = answer.resultCode;
+    d.result = answer.result;
     d.message = QString::fromStdU16String(answer.message);
     for (const auto &field : answer.fields)
         d.parameters << QString::fromStdU16String(field);

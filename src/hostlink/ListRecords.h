@@ -7,6 +7,8 @@
 // same layout; the runtime simulator and the tests use them.
 #pragma once
 
+#include "platform/CodePage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,13 +19,17 @@ namespace tovix::hostlink {
 
 enum class ListKind { ScreenElements = 1, GridColumns = 2, ToolbarButtons = 3, TableColumns = 4 };
 
-// The record size of a kind, 0 for anything else.
+// The record size of a kind, 0 for anything else (the int form takes a kind off the wire).
 std::size_t RecordSize(int kind);
+inline std::size_t RecordSize(ListKind kind)
+{
+    return RecordSize(int(kind));
+}
 
 struct ListEncoding
 {
-    bool textsAreAnsi = false; // the block's marker 'X'
-    int codePage = 1252;       // the editor's ANSI code page
+    bool textsAreAnsi = false;                      // the block's marker 'X'
+    int codePage = platform::defaultAnsiCodePage(); // the editor's ANSI code page
 };
 
 struct ScreenElement

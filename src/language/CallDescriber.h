@@ -5,14 +5,16 @@
 // in, NullCallDescriber answers "unknown" for everything.
 #pragma once
 
+#include "language/CallResult.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace tovix::language {
 
-struct CallDescription {
-    int resultCode = -1;    // -1 no answer; 0 known; 13/14 only the part before the first/last
-                            // full stop is known; anything else unknown
+struct CallDescription
+{
+    CallResult result = CallResult::NoAnswer;
     QString message;        // the runtime's message for an "E" answer
     QStringList parameters; // parameter names for an "S" answer
 };

@@ -26,7 +26,9 @@ QList<CheckRow> MakeCheckRows(const QList<SyntaxErrorRecord> &records, const QSt
         CheckRow row;
         row.path = path;
         row.line = record.line;
-        row.column = record.positionColumn >= 0 ? record.positionColumn + 1 : 1;
+        const bool placed = record.positionColumn >= 0;
+        row.columnLine = placed ? record.positionLine : record.line;
+        row.column = placed ? record.positionColumn + 1 : 1;
         row.record = record;
         rows.append(std::move(row));
     }
@@ -43,9 +45,11 @@ QList<CheckRow> MakeCheckRows(const QList<SyntaxErrorRecord> &records, const QSt
 
 QString FormatCheckRow(const CheckRow &row)
 {
-    return printable(row.path + u':' + QString::number(row.line) + u':' +
-                     QString::number(row.column) + QStringLiteral(": ") + row.record.message +
-                     QStringLiteral(": ") + row.record.detail);
+    QString text = row.path + u':' + QString::number(row.columnLine) + u':' +
+                   QString::number(row.column) + QStringLiteral(": ") + row.record.message;
+    if (row.record.detail != row.record.message)
+        text += QStringLiteral(": ") + row.record.detail;
+    return printable(std::move(text));
 }
 
 } // namespace tovix::language

@@ -1,6 +1,7 @@
 #include "language/CheckText.h"
 
 #include "language/SyntaxPatterns.h"
+#include "language/TextScan.h"
 #include "platform/CodePage.h"
 
 #include <QChar>
@@ -10,7 +11,7 @@ namespace tovix::language {
 char32_t CheckLower(char32_t c)
 {
     if (c < 0x80)
-        return (c >= U'A' && c <= U'Z') ? c + 32 : c;
+        return AsciiLower(char16_t(c));
     const char32_t lower = QChar::toLower(c);
     return lower < 0x80 ? c : lower;
 }
@@ -29,7 +30,7 @@ void CheckTextBuilder::Build(QStringView statement, CheckText &out)
 {
     const qsizetype n = statement.size();
     qsizetype start = 0;
-    while (start < n && IsBlank(statement[start].unicode()))
+    while (start < n && IsBlankChar(statement[start].unicode()))
         ++start;
     out.removedBlanks = int(start);
     out.firstLetter = -1;
@@ -39,8 +40,7 @@ void CheckTextBuilder::Build(QStringView statement, CheckText &out)
     for (qsizetype i = start; i < n; ++i) {
         char16_t c = statement[i].unicode();
         if (c < 0x80) {
-            if (c >= u'A' && c <= u'Z')
-                c = char16_t(c + 32);
+            c = AsciiLower(c);
         } else if (QChar::isHighSurrogate(c) && i + 1 < n &&
                    QChar::isLowSurrogate(statement[i + 1].unicode())) {
             ++i;      // one code point, one character

@@ -2,21 +2,16 @@
 
 #include "language/ContinuedLine.h"
 #include "language/helpcollect.h"
+#include "language/TextScan.h"
 
 #include <QVarLengthArray>
 
 namespace tovix::language {
 namespace {
 
-bool isBlank(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || (u >= 9 && u <= 13);
-}
-
 bool isWhite(QChar c)
 {
-    return isBlank(c) || c.isSpace();
+    return IsBlankChar(c) || c.isSpace();
 }
 
 using Paint = QVarLengthArray<ColourClass, 256>;
@@ -27,33 +22,6 @@ void paint(Paint &classes, qsizetype from, qsizetype to, ColourClass colour)
     to = std::min<qsizetype>(to, classes.size());
     for (qsizetype i = from; i < to; ++i)
         classes[i] = colour;
-}
-
-// Lower-cases ASCII letters only: keywords and options are ASCII, and a one-to-one mapping
-// keeps positions in the lowered text equal to those in the original.
-QString asciiLower(QStringView text)
-{
-    QString out(text.size(), Qt::Uninitialized);
-    QChar *d = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        d[i] = (u >= u'A' && u <= u'Z') ? QChar(char16_t(u + 32)) : text[i];
-    }
-    return out;
-}
-
-bool asciiEqualsLower(QStringView word, QStringView lower)
-{
-    if (word.size() != lower.size())
-        return false;
-    for (qsizetype i = 0; i < word.size(); ++i) {
-        char16_t u = word[i].unicode();
-        if (u >= u'A' && u <= u'Z')
-            u = char16_t(u + 32);
-        if (u != lower[i].unicode())
-            return false;
-    }
-    return true;
 }
 
 void colourRoundBrackets(QStringView text, qsizetype from, Paint &classes)
@@ -116,21 +84,21 @@ void colourCall(QStringView lower, QStringView original, qsizetype keywordEnd,
     const CallDescription *d = calls.find(target);
     if (!d)
         return;
-    const QString lowerTarget = asciiLower(target);
+    const QString lowerTarget = AsciiLowered(target);
     const qsizetype at = lower.indexOf(lowerTarget, keywordEnd);
     if (at >= 0) {
         qsizetype length = -1;
-        if (d->resultCode == 0)
+        if (d->result == CallResult::Known)
             length = lowerTarget.size();
-        else if (d->resultCode == 13)
+        else if (d->result == CallResult::FirstPartKnown)
             length = lowerTarget.indexOf(u'.');
-        else if (d->resultCode == 14)
+        else if (d->result == CallResult::AllButLastPartKnown)
             length = lowerTarget.lastIndexOf(u'.');
         if (length > 0)
             paint(classes, at, at + length, ColourClass::Option);
     }
     for (const QString &name : d->parameters)
-        colourWord(lower, asciiLower(name) + QStringLiteral(":="), keywordEnd, classes);
+        colourWord(lower, AsciiLowered(name) + QStringLiteral(":="), keywordEnd, classes);
 }
 
 void colourStrings(QStringView text, Paint &classes)
@@ -146,6 +114,19 @@ void colourStrings(QStringView text, Paint &classes)
         paint(classes, open, close + 1, ColourClass::String);
         p = close + 1;
     }
+}
+
+ColourClass keywordColour(KeywordCategory category)
+{
+    switch (category) {
+    case KeywordCategory::Screen:
+        return ColourClass::Screen;
+    case KeywordCategory::Condition:
+        return ColourClass::If;
+    case KeywordCategory::Ordinary:
+        break;
+    }
+    return ColourClass::Keyword;
 }
 
 std::vector<ColourSpan> toSpans(const ColourClass *classes, qsizetype size)
@@ -168,14 +149,14 @@ ColourKeywords::ColourKeywords(const helpcollect &catalogue) : m_catalogue(catal
 {
     const int count = catalogue.KeywordCount();
     m_lowerOptions.resize(count + 1);
-    m_categories.resize(count + 1, 0);
+    m_categories.resize(count + 1, KeywordCategory::Ordinary);
     m_lowerKeywords.resize(count + 1);
     for (int n = 1; n <= count; ++n) {
-        m_categories[n] = int(catalogue.Category(n));
-        m_lowerKeywords[n] = asciiLower(catalogue.Keyword(n));
+        m_categories[n] = catalogue.Category(n);
+        m_lowerKeywords[n] = AsciiLowered(catalogue.Keyword(n));
         QStringList options = catalogue.Options(n);
         for (QString &o : options)
-            o = asciiLower(o);
+            o = AsciiLowered(o);
         options.removeDuplicates();
         m_lowerOptions[n] = options;
     }
@@ -183,7 +164,7 @@ ColourKeywords::ColourKeywords(const helpcollect &catalogue) : m_catalogue(catal
 
 int ColourKeywords::find(QStringView word) const
 {
-    if (m_last > 0 && asciiEqualsLower(word, m_lowerKeywords[m_last])) {
+    if (m_last > 0 && AsciiEqualsLower(word, m_lowerKeywords[m_last])) {
         // The catalogue answers with the last equal keyword; the cache holds that one.
         return m_last;
     }
@@ -193,9 +174,10 @@ int ColourKeywords::find(QStringView word) const
     return n;
 }
 
-int ColourKeywords::category(int number) const
+KeywordCategory ColourKeywords::category(int number) const
 {
-    return number > 0 && number < int(m_categories.size()) ? m_categories[number] : 0;
+    return number > 0 && number < int(m_categories.size()) ? m_categories[number]
+                                                           : KeywordCategory::Ordinary;
 }
 
 const QStringList &ColourKeywords::lowerOptions(int number) const
@@ -243,7 +225,7 @@ QString CallTargetOf(QStringView statement)
     }
     if (tokens.size() < 2)
         return {};
-    const QString keyword = asciiLower(tokens[0]);
+    const QString keyword = AsciiLowered(tokens[0]);
     if (keyword != u"callvb" && keyword != u"callvbasync")
         return {};
     qsizetype i = 1;
@@ -259,14 +241,26 @@ QString CallTargetOf(QStringView statement)
 
 ColourSpan FindComment(QStringView line)
 {
-    qsizetype p = 0;
-    while ((p = line.indexOf(u"//", p)) >= 0) {
-        const QStringView before = line.left(p);
-        if (before.count(u'"') % 2 == 0 && before.count(u'[') <= before.count(u']'))
-            return {int(p), int(line.size() - p), ColourClass::Comment};
-        p += 2;
+    // One pass with running counts of what stands before each "//"; a "//" that does not
+    // start a comment is stepped over whole, as a search for the next "//" behind it would.
+    const char16_t *d = line.utf16();
+    const qsizetype n = line.size();
+    qsizetype quotes = 0, opened = 0, closed = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = d[i];
+        if (c == u'/' && i + 1 < n && d[i + 1] == u'/') {
+            if (quotes % 2 == 0 && opened <= closed)
+                return {int(i), int(n - i), ColourClass::Comment};
+            ++i;
+        } else if (c == u'"') {
+            ++quotes;
+        } else if (c == u'[') {
+            ++opened;
+        } else if (c == u']') {
+            ++closed;
+        }
     }
-    return {int(line.size()), 0, ColourClass::Comment};
+    return {int(n), 0, ColourClass::Comment};
 }
 
 std::vector<LineColours> ColourStatement(const QStringList &lines, int firstLine,
@@ -274,7 +268,7 @@ std::vector<LineColours> ColourStatement(const QStringList &lines, int firstLine
 {
     // The statement as one text, lines separated by CR as in the control.
     QString text = lines.join(u'\r');
-    const QString lower = asciiLower(text);
+    const QString lower = AsciiLowered(text);
     Paint classes(text.size());
     paint(classes, 0, text.size(), ColourClass::Text);
 
@@ -290,11 +284,7 @@ std::vector<LineColours> ColourStatement(const QStringList &lines, int firstLine
     if (wordEnd > wordStart && text[wordStart] != u'/') {
         number = context.keywords.find(QStringView(text).mid(wordStart, wordEnd - wordStart));
         if (number > 0) {
-            const int category = context.keywords.category(number);
-            paint(classes, wordStart, wordEnd,
-                  category == 1   ? ColourClass::Screen
-                  : category == 2 ? ColourClass::If
-                                  : ColourClass::Keyword);
+            paint(classes, wordStart, wordEnd, keywordColour(context.keywords.category(number)));
             keywordEnd = wordEnd;
         }
     }
@@ -353,10 +343,8 @@ std::vector<LineColours> ColourLines(const std::function<QString(int)> &lineAt, 
         return result;
     if (last < 0 || last >= lineCount)
         last = lineCount - 1;
-    int line = std::max(first - 1, 0);
-    // Start at the beginning of the statement the first line belongs to.
-    while (line > 0 && IsContinuedLine(lineAt(line - 1)))
-        --line;
+    // Start at the beginning of the statement the line before the first belongs to.
+    int line = StatementStart(lineAt, std::max(first - 1, 0));
     while (line <= last) {
         QStringList block{lineAt(line)};
         while (IsContinuedLine(block.last()) && line + block.size() < lineCount)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "language/CallDescriber.h"
+#include "language/helpcollect.h"
 
 #include <QHash>
 #include <QSet>
@@ -22,8 +23,6 @@
 #include <vector>
 
 namespace tovix::language {
-
-class helpcollect;
 
 // The nine colour classes. Plain is text that colouring has not touched (colouring off).
 enum class ColourClass : std::uint8_t {
@@ -71,14 +70,14 @@ public:
 
     // Number of the keyword (1-based), -1 when the word is not one. Tries the last hit first.
     int find(QStringView word) const;
-    int category(int number) const; // 0 ordinary, 1 Screen, 2 condition
+    KeywordCategory category(int number) const; // Ordinary for a number out of range
     const QStringList &lowerOptions(int number) const;
     int lastHit() const { return m_last; }
 
 private:
     const helpcollect &m_catalogue;
     std::vector<QStringList> m_lowerOptions; // index = number
-    std::vector<int> m_categories;
+    std::vector<KeywordCategory> m_categories;
     std::vector<QString> m_lowerKeywords;
     mutable int m_last = -1;
 };

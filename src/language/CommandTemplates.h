@@ -8,6 +8,8 @@
 // the commands are listed in the menus.
 #pragma once
 
+#include "core/CommandIds.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -52,9 +54,9 @@ struct InsertText
 };
 
 // Command id ranges of the built-in insert commands (first id of each table).
-inline constexpr int kFirstTemplateCommandId = 36001;
-inline constexpr int kFirstSystemVariableCommandId = 36301;
-inline constexpr int kFirstControlCallCommandId = 36401;
+inline constexpr int kFirstTemplateCommandId = core::cmd::CommandTemplateFirst;
+inline constexpr int kFirstSystemVariableCommandId = core::cmd::SystemVariableFirst;
+inline constexpr int kFirstControlCallCommandId = core::cmd::ControlCallFirst;
 
 std::span<const CommandTemplate> CommandTemplates();
 std::span<const InsertText> SystemVariables();

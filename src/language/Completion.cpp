@@ -1,14 +1,9 @@
 #include "language/Completion.h"
 
 #include "language/ContinuedLine.h"
+#include "language/TextScan.h"
 
 namespace tovix::language {
-
-bool IsBlankChar(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || (u >= 9 && u <= 13);
-}
 
 std::vector<LineSpan> SplitScriptLines(QStringView text)
 {
@@ -97,12 +92,7 @@ StatementLines StatementAround(QStringView text, int line)
     auto lineText = [&](int i) {
         return text.mid(spans[size_t(i)].start, spans[size_t(i)].length);
     };
-    StatementLines s{line, line};
-    while (s.first > 0 && IsContinuedLine(lineText(s.first - 1)))
-        --s.first;
-    while (s.last + 1 < count && IsContinuedLine(lineText(s.last)))
-        ++s.last;
-    return s;
+    return {StatementStart(lineText, line), StatementEnd(lineText, count, line)};
 }
 
 QString JoinedStatement(QStringView text, StatementLines statement)
@@ -153,17 +143,6 @@ TextEdit InsertIntoStatement(QStringView text, int line, QStringView word)
     }
     edit.selectionEnd = edit.selectionStart + word.size();
     return edit;
-}
-
-QStringView FirstWord(QStringView line)
-{
-    qsizetype i = 0;
-    while (i < line.size() && IsBlankChar(line[i]))
-        ++i;
-    qsizetype j = i;
-    while (j < line.size() && !IsBlankChar(line[j]))
-        ++j;
-    return line.mid(i, j - i);
 }
 
 namespace {

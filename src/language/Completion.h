@@ -84,9 +84,4 @@ QString CallTargetOfStatement(QStringView statement);
 // CallVB / CallVBasync call into the control library.
 QString ControlCallDocumentationKey(QStringView statement);
 
-// The first word of a line (after leading blanks, up to the next blank).
-QStringView FirstWord(QStringView line);
-
-bool IsBlankChar(QChar c); // space or U+0009 to U+000D
-
 } // namespace tovix::language

@@ -5,6 +5,7 @@
 #include "language/Completion.h"
 #include "language/helpcollect.h"
 #include "language/KeywordOptions.h"
+#include "language/TextScan.h"
 
 #include <QFileInfo>
 

@@ -10,6 +10,7 @@
 // them.
 #pragma once
 
+#include "core/CommandIds.h"
 #include "language/ReferencedFile.h"
 
 #include <QString>
@@ -39,38 +40,38 @@ struct MenuItem
 };
 using Menu = std::vector<MenuItem>;
 
-// Fixed ids of the menus.
+// Fixed ids of the menus, by the names the menu code uses (the numbers are in CommandIds.h).
 namespace MenuId {
-inline constexpr int kShowDocu = 32777;
-inline constexpr int kOpenFile = 32778;
-inline constexpr int kPlaceholder = 35014;
-inline constexpr int kOpenTemplateDirectory = 35438;
-inline constexpr int kOData = 33100;
-inline constexpr int kAddToOwnTemplates = 35425;
-inline constexpr int kInsertIcon = 35405;
-inline constexpr int kWatchVariable = 40148;
-inline constexpr int kSetNextStatement = 40153;
-inline constexpr int kToggleBreakpoint = 40150;
-inline constexpr int kDeleteBreakpointsInScript = 40145;
-inline constexpr int kDeleteAllBreakpoints = 40132;
-inline constexpr int kUndo = 57643;
-inline constexpr int kRedo = 57644;
-inline constexpr int kCut = 57635;
-inline constexpr int kCopy = 57634;
-inline constexpr int kPaste = 57637;
-inline constexpr int kSelectAll = 57642;
-inline constexpr int kFirstTemplate = 20001;
-inline constexpr int kLastTemplate = 20099;
-inline constexpr int kFirstElement = 21001;
-inline constexpr int kFirstTechnicalElement = 23001;
-inline constexpr int kFirstGridColumn = 24001;
-inline constexpr int kFirstToolbarButton = 25001;
-inline constexpr int kFirstTableColumn = 26001;
-inline constexpr int kRangeSize = 999;
-inline constexpr int kFirstOption = 35101;
-inline constexpr int kLastOption = 35201;
-inline constexpr int kFirstCallParameter = 35250;
-inline constexpr int kLastCallParameter = 35270;
+inline constexpr int kShowDocu = core::cmd::ShowDocu;
+inline constexpr int kOpenFile = core::cmd::OpenFile;
+inline constexpr int kPlaceholder = core::cmd::KeywordOptionsPlaceholder;
+inline constexpr int kOpenTemplateDirectory = core::cmd::OpenTemplateDirectory;
+inline constexpr int kOData = core::cmd::OData;
+inline constexpr int kAddToOwnTemplates = core::cmd::AddToOwnTemplates;
+inline constexpr int kInsertIcon = core::cmd::InsertIcon;
+inline constexpr int kWatchVariable = core::cmd::WatchVariableEntry;
+inline constexpr int kSetNextStatement = core::cmd::RunFromHere;
+inline constexpr int kToggleBreakpoint = core::cmd::SetBreakpoint;
+inline constexpr int kDeleteBreakpointsInScript = core::cmd::DeleteBreakpoints;
+inline constexpr int kDeleteAllBreakpoints = core::cmd::ResetBreakpoints;
+inline constexpr int kUndo = core::cmd::EditUndo;
+inline constexpr int kRedo = core::cmd::EditRedo;
+inline constexpr int kCut = core::cmd::EditCut;
+inline constexpr int kCopy = core::cmd::EditCopy;
+inline constexpr int kPaste = core::cmd::EditPaste;
+inline constexpr int kSelectAll = core::cmd::EditSelectAll;
+inline constexpr int kFirstTemplate = core::cmd::OwnTemplateFirst;
+inline constexpr int kLastTemplate = core::cmd::OwnTemplateLast;
+inline constexpr int kFirstElement = core::cmd::ElementFirst;
+inline constexpr int kFirstTechnicalElement = core::cmd::TechnicalElementFirst;
+inline constexpr int kFirstGridColumn = core::cmd::GridColumnFirst;
+inline constexpr int kFirstToolbarButton = core::cmd::ToolbarButtonFirst;
+inline constexpr int kFirstTableColumn = core::cmd::TableColumnFirst;
+inline constexpr int kRangeSize = core::cmd::ScreenListRangeSize;
+inline constexpr int kFirstOption = core::cmd::KeywordOptionFirst;
+inline constexpr int kLastOption = core::cmd::KeywordOptionLast;
+inline constexpr int kFirstCallParameter = core::cmd::CallParameterFirst;
+inline constexpr int kLastCallParameter = core::cmd::CallParameterLast;
 } // namespace MenuId
 
 // One element of the current SAP screen as the runtime lists it.
@@ -123,7 +124,7 @@ struct ContextMenu
     QStringList options;        // ids kFirstOption + i
     QStringList callParameters; // ids kFirstCallParameter + i, each ending in ":="
     ScreenLists lists;
-    QString watchVariable; // debugger menu: the variable of entry 40148
+    QString watchVariable; // debugger menu: the variable of the watch entry
 
     // The text that choosing `id` inserts at the selection start (screen entries) or into
     // the statement (options, call parameters); nullopt for an id outside the current lists.

@@ -1,15 +1,8 @@
 #include "language/ContinuedLine.h"
 
+#include "language/TextScan.h"
+
 namespace tovix::language {
-namespace {
-
-bool isBlank(QChar c)
-{
-    const char16_t u = c.unicode();
-    return u == u' ' || (u >= 9 && u <= 13);
-}
-
-} // namespace
 
 bool IsContinuedLine(QStringView line)
 {
@@ -33,9 +26,9 @@ bool IsContinuedLine(QStringView line)
             marked = false;
         } else if (c == u'/' && i + 1 < n && line[i + 1] == u'/') {
             break;
-        } else if (c == u'_' && i > 0 && isBlank(line[i - 1])) {
+        } else if (c == u'_' && i > 0 && IsBlankChar(line[i - 1])) {
             marked = true;
-        } else if (!isBlank(c)) {
+        } else if (!IsBlankChar(c)) {
             marked = false;
         }
     }

@@ -4,6 +4,7 @@
 #include "core/UiText.h"
 #include "language/Completion.h"
 #include "language/helpcollect.h"
+#include "language/TextScan.h"
 
 #include <QFileInfo>
 #include <QUrl>

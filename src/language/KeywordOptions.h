@@ -7,6 +7,8 @@
 // ("docu_e/inputfield.html"), so F1 works offline and in any browser.
 #pragma once
 
+#include "core/CommandIds.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -26,8 +28,8 @@ struct LineKeyword
 // `statement`: the caret's statement (continued lines joined).
 LineKeyword GetLineKeyword(QStringView statement, const helpcollect &catalogue, bool withCallKeys);
 
-inline constexpr int kFirstOptionCommandId = 35101;
-inline constexpr int kLastOptionCommandId = 35201;
+inline constexpr int kFirstOptionCommandId = core::cmd::KeywordOptionFirst;
+inline constexpr int kLastOptionCommandId = core::cmd::KeywordOptionLast;
 
 // F4: the options of the caret line's keyword, or the balloon message to show instead.
 struct KeywordOptionsPopup

@@ -1,6 +1,7 @@
 #include "language/LineChecks.h"
 
 #include "core/UiText.h"
+#include "language/TextScan.h"
 
 namespace tovix::language {
 
@@ -24,7 +25,7 @@ bool isLetter(char16_t c)
 
 qsizetype endOfWord(QStringView line, qsizetype from)
 {
-    while (from < line.size() && !IsBlank(line[from].unicode()))
+    while (from < line.size() && !IsBlankChar(line[from].unicode()))
         ++from;
     return from;
 }
@@ -43,15 +44,6 @@ bool isPlainKeyword(QStringView word)
     return false;
 }
 
-QString asciiLower(QString text)
-{
-    for (QChar &c : text) {
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    }
-    return text;
-}
-
 void fillOptionError(const helpcollect &catalogue, int keyword, QStringView token,
                      QStringView arrow, QStringView question, SyntaxErrorRecord &record)
 {
@@ -60,7 +52,7 @@ void fillOptionError(const helpcollect &catalogue, int keyword, QStringView toke
     record.found = token.toString();
     record.suggestion = spelling;
     record.detail = record.found;
-    record.detail.append(arrow).append(asciiLower(spelling)).append(question);
+    record.detail.append(arrow).append(AsciiLowered(spelling)).append(question);
 }
 
 // True when the line's first letter stands behind a "//".
@@ -203,8 +195,8 @@ bool CheckLine(const SyntaxPatterns &patterns, QStringView line, SyntaxErrorReco
         record.message = UiText(u"keywordnotfound");
         record.found = found.toString();
         record.suggestion = catalogue.Keyword(keyword);
-        record.detail = record.found + QStringLiteral("   ->   ") + asciiLower(record.suggestion) +
-                        QStringLiteral("   ?");
+        record.detail = record.found + QStringLiteral("   ->   ") +
+                        AsciiLowered(record.suggestion) + QStringLiteral("   ?");
         return true;
     }
 
@@ -259,7 +251,7 @@ bool CheckLine(const SyntaxPatterns &patterns, QStringView line, SyntaxErrorReco
                 const bool valid = catalogue.HasLowerOption(keyword, token) ||
                                    (lastTerminator < start &&
                                     SyntaxPatterns::OptionPatternPrefixMatches(token, true));
-                const bool empty = valid && !(token.size() == 1) && IsBlank(d[i + 1]);
+                const bool empty = valid && !(token.size() == 1) && IsBlankChar(d[i + 1]);
                 if (!valid || empty) {
                     valueStart = start;
                     valueEnd = i + 1;
@@ -268,7 +260,7 @@ bool CheckLine(const SyntaxPatterns &patterns, QStringView line, SyntaxErrorReco
                     checkFlags = false; // a value option error comes first anyway
                 }
             }
-        } else if (c == u'-' && checkFlags && i >= 1 && open && IsBlank(d[i - 1])) {
+        } else if (c == u'-' && checkFlags && i >= 1 && open && IsBlankChar(d[i - 1])) {
             // The token runs from the "-" up to the next blank.
             const qsizetype end = endOfWord(text, i);
             const QStringView token = text.sliced(i, end - i);
@@ -283,7 +275,7 @@ bool CheckLine(const SyntaxPatterns &patterns, QStringView line, SyntaxErrorReco
                 checkFlags = false;
             }
         }
-        if (IsBlank(c))
+        if (IsBlankChar(c))
             lastBlank = i;
         else if (isBracketOrBrace(c) || c == u'"')
             lastBad = i;

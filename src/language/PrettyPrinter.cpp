@@ -3,6 +3,7 @@
 #include "language/Completion.h"
 #include "language/ContinuedLine.h"
 #include "language/helpcollect.h"
+#include "language/TextScan.h"
 
 #include <vector>
 
@@ -10,30 +11,6 @@ namespace tovix::language {
 namespace {
 
 constexpr int kIndentWidth = 2;
-
-char16_t asciiLower(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-}
-
-QString asciiLowered(QStringView s)
-{
-    QString out(s.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i)
-        out[i] = QChar(asciiLower(s[i].unicode()));
-    return out;
-}
-
-bool equalsLower(QStringView s, QStringView lower)
-{
-    if (s.size() != lower.size())
-        return false;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (asciiLower(s[i].unicode()) != lower[i].unicode())
-            return false;
-    }
-    return true;
-}
 
 bool isWordChar(QChar c)
 {
@@ -110,7 +87,7 @@ public:
                 const QString option = m_catalogue.Option(i);
                 if (option.size() < 2)
                     continue; // "=" has no spelling
-                k.options.push_back({asciiLowered(option), OptionSpelling(option, m_mode),
+                k.options.push_back({AsciiLowered(option), OptionSpelling(option, m_mode),
                                      option.back().isLetterOrNumber()});
             }
         }
@@ -139,7 +116,7 @@ void respellStatement(QString &line, PrettyPrintMode mode, helpcollect &catalogu
     if (from == line.size())
         return;
 
-    const QString lowerLine = asciiLowered(line);
+    const QString lowerLine = AsciiLowered(line);
     markCode(line, code);
     const QStringView lowerKeyword = QStringView(lowerLine).left(from);
     if (lowerKeyword == u"callvb" || lowerKeyword == u"callvbasync") {
@@ -147,7 +124,7 @@ void respellStatement(QString &line, PrettyPrintMode mode, helpcollect &catalogu
         if (!target.isEmpty() && catalogue.DescribeCall(target) > 0) {
             for (const QString &name : catalogue.CallParameters()) {
                 const QString spelledName = OptionSpelling(name, mode) + QStringLiteral(":=");
-                respell(line, lowerLine, code, from, asciiLowered(name) + QStringLiteral(":="),
+                respell(line, lowerLine, code, from, AsciiLowered(name) + QStringLiteral(":="),
                         spelledName, false);
             }
         }
@@ -171,11 +148,6 @@ void respellStatement(QString &line, PrettyPrintMode mode, helpcollect &catalogu
     }
 }
 
-bool isLeadingBlank(QChar c)
-{
-    return IsBlankChar(c);
-}
-
 } // namespace
 
 PrettyPrintMode PrettyPrintModeFromSetting(int value)
@@ -193,14 +165,14 @@ QString KeywordSpelling(QStringView word, PrettyPrintMode mode, const helpcollec
     case PrettyPrintMode::AsInDocu:
         return catalogue.CanonicalKeyword(word);
     case PrettyPrintMode::Capitalized: {
-        QString s = asciiLowered(word);
+        QString s = AsciiLowered(word);
         if (s == u"if" || s == u"else" || s == u"endif" || s == u"pos" || s == u"del")
             return s;
         s[0] = s[0].toUpper();
         return s;
     }
     case PrettyPrintMode::LowerCase:
-        return asciiLowered(word);
+        return AsciiLowered(word);
     }
     return {};
 }
@@ -209,7 +181,7 @@ QString OptionSpelling(QStringView option, PrettyPrintMode mode)
 {
     if (mode != PrettyPrintMode::Capitalized && mode != PrettyPrintMode::LowerCase)
         return option.toString();
-    QString s = asciiLowered(option);
+    QString s = AsciiLowered(option);
     if (mode == PrettyPrintMode::Capitalized && !s.isEmpty()) {
         const qsizetype at = (s.startsWith(u'-') && s.size() > 1) ? 1 : 0;
         if (s[at] >= u'a' && s[at] <= u'z')
@@ -221,6 +193,7 @@ QString OptionSpelling(QStringView option, PrettyPrintMode mode)
 QString PrettyPrintText(QStringView text, PrettyPrintMode mode, helpcollect &catalogue)
 {
     const std::vector<LineSpan> spans = SplitScriptLines(text);
+    const QString spaces(kMaxIndentLevel * kIndentWidth, u' ');
     QString out;
     out.reserve(text.size() + text.size() / 4);
     std::vector<char> code;
@@ -233,7 +206,7 @@ QString PrettyPrintText(QStringView text, PrettyPrintMode mode, helpcollect &cat
     auto trimmedAt = [&](int i) {
         QStringView l = text.mid(spans[size_t(i)].start, spans[size_t(i)].length);
         qsizetype k = 0;
-        while (k < l.size() && isLeadingBlank(l[k]))
+        while (k < l.size() && IsBlankChar(l[k]))
             ++k;
         return l.mid(k);
     };
@@ -254,7 +227,7 @@ QString PrettyPrintText(QStringView text, PrettyPrintMode mode, helpcollect &cat
             respellStatement(line, mode, catalogue, cache, code);
 
         const QStringView first = FirstWord(line);
-        auto is = [&](QStringView word) { return statementStart && equalsLower(first, word); };
+        auto is = [&](QStringView word) { return statementStart && AsciiEqualsLower(first, word); };
         if (is(u"endif") || is(u"else"))
             level = qMax(0, level - 1);
         const int indent = is(u"screen") ? 0 : is(u"using") ? level + 1 : level;
@@ -274,7 +247,8 @@ QString PrettyPrintText(QStringView text, PrettyPrintMode mode, helpcollect &cat
         previousContinues = continues;
 
         if (!line.isEmpty())
-            out.append(QString(indent * kIndentWidth, u' ')).append(line);
+            out.append(QStringView(spaces).first(std::min(indent, kMaxIndentLevel) * kIndentWidth))
+                .append(line);
         out.append(text.mid(span.end(), span.breakLength));
     }
     return out;

@@ -4,11 +4,14 @@
 // Indent rules (two spaces a level): a Screen line has none and the lines after it one
 // level; if/else/endif open and close levels (never below 0); a Using line is one level
 // deeper than its neighbours; the continuation lines of a statement are one level deeper
-// than its first line; a comment line right before a Screen line has none. Only leading
-// whitespace changes (a blank line becomes empty), so the transform keeps every line and its
-// line break. Spelling (mode 1 to 3) touches only catalogue keywords and their options
-// outside strings and comments. The editor keeps a PrettyPrinter per view so that an
-// unchanged text is not processed again.
+// than its first line; a comment line right before a Screen line has none. Indentation stops
+// growing at kMaxIndentLevel levels (the nesting is still counted beyond it), so that a
+// script nested thousands of levels deep gives an output at most 2 * kMaxIndentLevel
+// characters per line longer than its input instead of one growing with the square of the
+// depth. Only leading whitespace changes (a blank line becomes empty), so the transform
+// keeps every line and its line break. Spelling (mode 1 to 3) touches only catalogue
+// keywords and their options outside strings and comments. The editor keeps a PrettyPrinter
+// per view so that an unchanged text is not processed again.
 #pragma once
 
 #include <QString>
@@ -20,6 +23,8 @@
 namespace tovix::language {
 
 class helpcollect;
+
+inline constexpr int kMaxIndentLevel = 100;
 
 enum class PrettyPrintMode {
     IndentOnly = 0,  // "Indent code only"

@@ -1,5 +1,7 @@
 #include "language/PrettyPrinterBlockEdits.h"
 
+#include "language/TextScan.h"
+
 namespace tovix::language {
 namespace {
 

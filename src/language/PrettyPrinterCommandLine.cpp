@@ -4,6 +4,8 @@
 #include "core/ScriptFileWriter.h"
 #include "language/helpcollect.h"
 
+#include <algorithm>
+
 namespace tovix::language {
 
 bool IsPrettyPrintInvocation(const QStringList &arguments)
@@ -13,6 +15,18 @@ bool IsPrettyPrintInvocation(const QStringList &arguments)
             return true;
     }
     return false;
+}
+
+std::optional<int> ParseCodePageArgument(const QString &value, QString *error)
+{
+    bool ok = false;
+    const int codePage = value.toInt(&ok);
+    if (ok && platform::isSupportedCodePage(codePage))
+        return codePage;
+    if (error)
+        *error = QStringLiteral("unsupported code page: %1 (use 1250-1258, 932, 936, 949 or 950)")
+                     .arg(value);
+    return std::nullopt;
 }
 
 std::optional<PrettyPrintCommand> ParsePrettyPrintCommand(const QStringList &arguments,
@@ -25,7 +39,8 @@ std::optional<PrettyPrintCommand> ParsePrettyPrintCommand(const QStringList &arg
         return std::nullopt;
     };
     bool seen = false;
-    for (const QString &a : arguments) {
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
         if (a == u"--pretty-print") {
             seen = true;
         } else if (a.startsWith(u"--pretty-print=")) {
@@ -39,11 +54,14 @@ std::optional<PrettyPrintCommand> ParsePrettyPrintCommand(const QStringList &arg
             command.inPlace = true;
         } else if (a == u"--check-format") {
             command.checkFormat = true;
-        } else if (a.startsWith(u"--code-page=")) {
-            bool ok = false;
-            command.codePage = a.mid(12).toInt(&ok);
-            if (!ok)
-                return fail(QStringLiteral("--code-page: a number is needed"));
+        } else if (a == u"--code-page" || a.startsWith(u"--code-page=")) {
+            if (a == u"--code-page" && i + 1 == arguments.size())
+                return fail(QStringLiteral("option --code-page needs a value"));
+            const QString value = a == u"--code-page" ? arguments[++i] : a.mid(12);
+            const std::optional<int> codePage = ParseCodePageArgument(value, error);
+            if (!codePage)
+                return std::nullopt;
+            command.codePage = *codePage;
         } else if (a.startsWith(u"--")) {
             return fail(QStringLiteral("unknown option for --pretty-print: ") + a);
         } else {
@@ -87,6 +105,13 @@ int RunPrettyPrintCommand(const PrettyPrintCommand &command, std::FILE *out, std
             core::encodeScriptText(pretty, core::SaveKind::SaveAs, load.encoding, command.codePage);
         if (!command.inPlace) {
             std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
+            if (load.hadInvalidBytes) {
+                std::fprintf(err,
+                             "%s: warning: holds bytes that cannot be decoded; they were "
+                             "written as replacement characters\n",
+                             qPrintable(path));
+                status = std::max(status, 1);
+            }
             continue;
         }
         if (!changed)
@@ -105,9 +130,7 @@ int RunPrettyPrintCommand(const PrettyPrintCommand &command, std::FILE *out, std
         }
     }
     std::fflush(out);
-    if (status != 0)
-        return status;
-    return changes ? 1 : 0;
+    return std::max(status, changes ? 1 : 0);
 }
 
 } // namespace tovix::language

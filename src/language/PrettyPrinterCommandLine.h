@@ -5,12 +5,16 @@
 //   --in-place                      rewrites the files instead (atomically, same encoding)
 //   --check-format                  writes nothing; lists the files that pretty printing
 //                                   would change and exits 1 when there is one
+//   --code-page N, --code-page=N    code page of files without the UTF-8 signature
 // MODE is 0 to 3 as the editor's setting; the default 0 keeps the output independent of any
-// user's settings. Exit codes: 0 done / nothing to change, 1 files would change, 2 usage or
-// file errors.
+// user's settings. Exit codes: 0 done / nothing to change, 1 files would change or (written
+// to standard output) held bytes that cannot be decoded, 2 usage or file errors. A file with
+// undecodable bytes is never rewritten in place; on standard output it is written with
+// those bytes replaced, and a warning says so.
 #pragma once
 
 #include "language/PrettyPrinter.h"
+#include "platform/CodePage.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,13 +29,16 @@ struct PrettyPrintCommand
     PrettyPrintMode mode = PrettyPrintMode::IndentOnly;
     bool inPlace = false;
     bool checkFormat = false;
-    int codePage = 1252; // for files without the UTF-8 signature
+    int codePage = platform::defaultAnsiCodePage(); // for files without the UTF-8 signature
     QStringList files;
 };
 
 // True when the arguments ask for the pretty printer ("--pretty-print" or
 // "--pretty-print=MODE" among them).
 bool IsPrettyPrintInvocation(const QStringList &arguments);
+
+// A --code-page value: a supported code page, or nullopt with `error` set.
+std::optional<int> ParseCodePageArgument(const QString &value, QString *error);
 
 // Parses the arguments (without the program name); nullopt with `error` set on bad usage.
 std::optional<PrettyPrintCommand> ParsePrettyPrintCommand(const QStringList &arguments,

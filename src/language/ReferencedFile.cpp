@@ -4,6 +4,7 @@
 #include "core/UiText.h"
 #include "language/Completion.h"
 #include "language/ContinuedLine.h"
+#include "language/TextScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -236,7 +237,7 @@ bool OpenReferencedFile(const QString &name, const QString &activeDocumentPath,
         return false;
     }
     file.close();
-    ui.ReportStatus(11);
+    ui.ReportStatus(StatusKind::FileCreated);
     ui.OpenDocument(path);
     return true;
 }

@@ -8,6 +8,8 @@
 // Names read out of scripts accept "\" and "/" as separators.
 #pragma once
 
+#include "language/StatusKind.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -65,7 +67,7 @@ public:
     virtual ~ReferencedFileUi() = default;
     virtual bool AskYesNo(const QString &question) = 0;
     virtual void ShowMessage(const QString &text) = 0;
-    virtual void ReportStatus(int kind) = 0; // syntax status kind, 11: file created
+    virtual void ReportStatus(StatusKind kind) = 0;
     virtual void OpenDocument(const QString &path) = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "language/SyntaxPatterns.h"
 
+#include "language/TextScan.h"
+
 namespace tovix::language {
 namespace {
 
@@ -30,15 +32,10 @@ bool startsWithWordFollowedByBlankOrEnd(QStringView line, qsizetype at, QStringV
 {
     if (line.size() - at < word.size())
         return false;
-    for (qsizetype k = 0; k < word.size(); ++k) {
-        char16_t c = line[at + k].unicode();
-        if (c >= u'A' && c <= u'Z')
-            c = char16_t(c + 32);
-        if (c != word[k].unicode())
-            return false;
-    }
+    if (!AsciiEqualsLower(line.sliced(at, word.size()), word))
+        return false;
     const qsizetype after = at + word.size();
-    return after == line.size() || IsBlank(line[after].unicode());
+    return after == line.size() || IsBlankChar(line[after].unicode());
 }
 
 } // namespace
@@ -89,7 +86,7 @@ bool SyntaxPatterns::PlainKeywordLineFound(QStringView line)
 bool SyntaxPatterns::BlankLineMatches(QStringView line)
 {
     for (QChar c : line) {
-        if (!IsBlank(c.unicode()))
+        if (!IsBlankChar(c.unicode()))
             return false;
     }
     return true;
@@ -98,7 +95,7 @@ bool SyntaxPatterns::BlankLineMatches(QStringView line)
 NestingWord SyntaxPatterns::ClassifyNesting(QStringView line)
 {
     qsizetype i = 0;
-    while (i < line.size() && IsBlank(line[i].unicode()))
+    while (i < line.size() && IsBlankChar(line[i].unicode()))
         ++i;
     if (startsWithWordFollowedByBlankOrEnd(line, i, u"if"))
         return NestingWord::If;

@@ -68,10 +68,4 @@ private:
 // Prepares the patterns from the catalogue; done once per check run.
 SyntaxPatterns PrepareSyntaxPatterns(const helpcollect &catalogue);
 
-// Space or a character from 9 to 13: "\s" of the patterns.
-inline bool IsBlank(char16_t c)
-{
-    return c == u' ' || (c >= 9 && c <= 13);
-}
-
 } // namespace tovix::language

@@ -1,5 +1,7 @@
 #include "language/helpcollect.h"
 
+#include "language/TextScan.h"
+
 #include <algorithm>
 
 namespace tovix::language {
@@ -9,20 +11,6 @@ NullCallDescriber &nullDescriber()
 {
     static NullCallDescriber instance;
     return instance;
-}
-
-char16_t asciiLower(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-}
-
-QString asciiLowered(QStringView text)
-{
-    QString out(text.size(), Qt::Uninitialized);
-    char16_t *d = reinterpret_cast<char16_t *>(out.data());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        d[i] = asciiLower(text[i].unicode());
-    return out;
 }
 
 } // namespace
@@ -42,7 +30,7 @@ helpcollect::helpcollect() : m_describer(&nullDescriber())
     for (size_t i = 0; i < spellings.size(); ++i) {
         KeywordEntry entry;
         entry.spelling = spellings[i];
-        entry.lower = asciiLowered(spellings[i]);
+        entry.lower = AsciiLowered(spellings[i]);
         entry.category = categories[i];
         entry.optionStart = starts[i];
         m_maxKeywordLength = std::max(m_maxKeywordLength, int(entry.lower.size()));
@@ -53,7 +41,7 @@ helpcollect::helpcollect() : m_describer(&nullDescriber())
 
     m_lowerOptions.reserve(m_options.size());
     for (const QString &option : m_options)
-        m_lowerOptions.push_back(asciiLowered(option));
+        m_lowerOptions.push_back(AsciiLowered(option));
     m_sortedLowerOptions.resize(m_keywords.size());
     for (int n = 1; n <= KeywordCount(); ++n) {
         auto &sorted = m_sortedLowerOptions[size_t(n - 1)];
@@ -117,14 +105,14 @@ int helpcollect::FindKeywordIndex(QStringView word) const
 {
     if (word.isEmpty() || word.size() > m_maxKeywordLength)
         return -1;
-    return FindLowerKeyword(asciiLowered(word));
+    return FindLowerKeyword(AsciiLowered(word));
 }
 
 QString helpcollect::CanonicalKeyword(QStringView word) const
 {
     if (word.isEmpty() || word.size() > m_maxKeywordLength)
         return {};
-    const QString lower = asciiLowered(word);
+    const QString lower = AsciiLowered(word);
     for (const KeywordEntry &entry : m_keywords) {
         if (entry.lower == lower)
             return entry.spelling;
@@ -178,7 +166,7 @@ int helpcollect::EditDistance(QStringView a, QStringView b)
 
 int helpcollect::SuggestKeyword(QStringView word) const
 {
-    const QString lower = asciiLowered(word);
+    const QString lower = AsciiLowered(word);
     int best = kNoBest;
     int found = -1;
     for (int n = 1; n <= KeywordCount(); ++n) {
@@ -197,7 +185,7 @@ int helpcollect::SuggestKeyword(QStringView word) const
 
 int helpcollect::SuggestOption(int number, QStringView token) const
 {
-    const QString lower = asciiLowered(token);
+    const QString lower = AsciiLowered(token);
     int best = kNoBest;
     int found = -1;
     for (int i = OptionStart(number); i < OptionEnd(number); ++i) {

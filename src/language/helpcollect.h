@@ -13,12 +13,15 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace tovix::language {
 
-enum class KeywordCategory {
+// How a keyword is coloured: as a keyword, as a Screen line, or as a condition (if, else,
+// endif).
+enum class KeywordCategory : std::uint8_t {
     Ordinary = 0,
     Screen = 1,
     Condition = 2,
@@ -70,7 +73,7 @@ public:
     // one that answers "unknown"). Returns the number of parameter names received.
     void SetCallDescriber(CallDescriber *describer);
     int DescribeCall(const QString &callText);
-    int CallResultCode() const { return m_lastCall.resultCode; }
+    CallResult CallResultCode() const { return m_lastCall.result; }
     QString CallMessage() const { return m_lastCall.message; }
     QStringList CallParameters() const { return m_lastCall.parameters; }
 

@@ -3,21 +3,35 @@
 #include "platform/CodePageTables.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace tovix::platform {
 namespace {
 
-constexpr int kFallbackCodePage = 1252;
-
-bool isMultibyte(int codePage)
-{
-    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
-}
-
-// The code page to convert with: an unsupported one falls back to 1252.
+// The code page to convert with: an unsupported one falls back to the Western one.
 int effectiveCodePage(int codePage)
 {
-    return isSupportedCodePage(codePage) ? codePage : kFallbackCodePage;
+    return isSupportedCodePage(codePage) ? codePage : kWesternCodePage;
+}
+
+// Windows' ANSI code page by language (ISO 639 code, lower case).
+struct LanguageCodePage
+{
+    std::string_view language;
+    int codePage;
+};
+constexpr LanguageCodePage kLanguageCodePages[] = {
+    {"ja", 932},  {"ko", 949},  {"cs", 1250}, {"pl", 1250}, {"hu", 1250}, {"sk", 1250},
+    {"sl", 1250}, {"hr", 1250}, {"ro", 1250}, {"sq", 1250}, {"bs", 1250}, {"ru", 1251},
+    {"uk", 1251}, {"be", 1251}, {"bg", 1251}, {"mk", 1251}, {"sr", 1251}, {"el", 1253},
+    {"tr", 1254}, {"az", 1254}, {"he", 1255}, {"ar", 1256}, {"fa", 1256}, {"ur", 1256},
+    {"lt", 1257}, {"lv", 1257}, {"et", 1257}, {"vi", 1258},
+};
+
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
 int encodeSingle(const detail::SingleBytePage &page, char32_t ch)
@@ -46,32 +60,84 @@ bool isLowSurrogate(char16_t c)
 
 } // namespace
 
+bool isMultibyteCodePage(int codePage)
+{
+    return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950;
+}
+
 bool isSupportedCodePage(int codePage)
 {
-    return detail::singleBytePage(codePage) != nullptr || isMultibyte(codePage);
+    return detail::singleBytePage(codePage) != nullptr || isMultibyteCodePage(codePage);
+}
+
+int codePageForLocale(std::string_view locale)
+{
+    // language[_territory][.codeset][@modifier]; BCP 47 style "sr-Latn" is read as well.
+    const size_t languageEnd = std::min(locale.find_first_of("_-.@"), locale.size());
+    std::string language(locale.substr(0, languageEnd));
+    std::transform(language.begin(), language.end(), language.begin(), lowerAscii);
+    std::string rest(locale.substr(languageEnd));
+    std::transform(rest.begin(), rest.end(), rest.begin(), lowerAscii);
+    const auto hasPart = [&rest](std::string_view part) {
+        for (size_t at = rest.find(part); at != std::string::npos; at = rest.find(part, at + 1)) {
+            const size_t end = at + part.size();
+            const bool starts =
+                at > 0 && (rest[at - 1] == '_' || rest[at - 1] == '-' || rest[at - 1] == '@');
+            const bool ends = end == rest.size() || rest[end] == '_' || rest[end] == '-' ||
+                              rest[end] == '.' || rest[end] == '@';
+            if (starts && ends)
+                return true;
+        }
+        return false;
+    };
+    if (language == "zh")
+        return hasPart("tw") || hasPart("hk") || hasPart("mo") || hasPart("hant") ? 950 : 936;
+    if (language == "sr" && (hasPart("latin") || hasPart("latn")))
+        return 1250;
+    for (const LanguageCodePage &entry : kLanguageCodePages) {
+        if (entry.language == language)
+            return entry.codePage;
+    }
+    return kWesternCodePage;
+}
+
+int defaultAnsiCodePage()
+{
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char *value = std::getenv(name);
+        if (value && *value)
+            return codePageForLocale(value);
+    }
+    return kWesternCodePage;
 }
 
 DecodeResult decodeAnsi(std::string_view bytes, int codePage)
 {
     codePage = effectiveCodePage(codePage);
-    if (isMultibyte(codePage))
+    if (isMultibyteCodePage(codePage))
         return detail::decodeMultibyte(bytes, codePage);
 
     // Every byte of the single-byte pages decodes, so nothing is ever invalid here.
-    const detail::SingleBytePage &page = *detail::singleBytePage(codePage);
+    const char16_t *high = singleByteHighHalf(codePage);
     DecodeResult result;
     result.text.resize(bytes.size());
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        result.text[i] = b < 0x80 ? char16_t(b) : page.high[b - 0x80];
+        result.text[i] = b < 0x80 ? char16_t(b) : high[b - 0x80];
     }
     return result;
+}
+
+const char16_t *singleByteHighHalf(int codePage)
+{
+    codePage = effectiveCodePage(codePage);
+    return isMultibyteCodePage(codePage) ? nullptr : detail::singleBytePage(codePage)->high;
 }
 
 std::string encodeAnsi(std::u16string_view text, int codePage)
 {
     codePage = effectiveCodePage(codePage);
-    if (isMultibyte(codePage))
+    if (isMultibyteCodePage(codePage))
         return detail::encodeMultibyte(text, codePage);
 
     const detail::SingleBytePage &page = *detail::singleBytePage(codePage);
@@ -93,7 +159,7 @@ std::string encodeAnsi(std::u16string_view text, int codePage)
 bool canEncode(char32_t codePoint, int codePage)
 {
     codePage = effectiveCodePage(codePage);
-    if (isMultibyte(codePage))
+    if (isMultibyteCodePage(codePage))
         return detail::canEncodeMultibyte(codePoint, codePage);
     return encodeSingle(*detail::singleBytePage(codePage), codePoint) >= 0;
 }

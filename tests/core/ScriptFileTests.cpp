@@ -65,6 +65,9 @@ TEST(ScriptFile, DecodesLineEndsAsTheControlHoldsThem)
         {"ansi four CRs become two", "a\r\r\r\rb", u"a\r\rb"_qs, ScriptEncoding::Ansi},
         {"ansi lone LF", "a\nb\n", u"a\rb\r"_qs, ScriptEncoding::Ansi},
         {"ansi lone CR", "a\rb", u"a\rb"_qs, ScriptEncoding::Ansi},
+        {"ansi starts with CR LF", "\r\na\n", u"\ra\r"_qs, ScriptEncoding::Ansi},
+        {"ansi starts with LF", "\n\na", u"\r\ra"_qs, ScriptEncoding::Ansi},
+        {"ansi CR pairs then LF", "\r\r\r\r\n", u"\r\r"_qs, ScriptEncoding::Ansi},
         {"ansi VT stays", "a\vb\r\n", u"a\vb\r"_qs, ScriptEncoding::Ansi},
         {"ansi EF BB 41 keeps all three", "\xEF\xBB\x41", u"\u00EF\u00BBA"_qs,
          ScriptEncoding::Ansi},
@@ -77,6 +80,10 @@ TEST(ScriptFile, DecodesLineEndsAsTheControlHoldsThem)
          "\xEF\xBB\xBF"
          "a\r\r\nb",
          u"a\rb"_qs, ScriptEncoding::Utf8},
+        {"utf8 CR LF right after the signature",
+         "\xEF\xBB\xBF"
+         "\r\na",
+         u"\ra"_qs, ScriptEncoding::Utf8},
         {"utf8 lone LF",
          "\xEF\xBB\xBF"
          "a\nb",
@@ -88,7 +95,9 @@ TEST(ScriptFile, DecodesLineEndsAsTheControlHoldsThem)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        const QByteArray before(c.bytes.constData(), c.bytes.size()); // a copy of its own
         const ScriptLoad load = decodeScriptBytes(c.bytes, 1252);
+        EXPECT_EQ(c.bytes, before) << "the caller's bytes are left alone";
         ASSERT_TRUE(load.ok());
         EXPECT_EQ(load.text, c.text);
         EXPECT_EQ(load.encoding, c.encoding);

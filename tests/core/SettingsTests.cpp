@@ -26,10 +26,33 @@ protected:
     QTemporaryDir dir;
 };
 
+// LC_ALL set to a locale while it lives, then put back as it was.
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const char *locale)
+        : m_had(qEnvironmentVariableIsSet("LC_ALL")), m_old(qgetenv("LC_ALL"))
+    {
+        qputenv("LC_ALL", locale);
+    }
+    ~LocaleScope()
+    {
+        if (m_had)
+            qputenv("LC_ALL", m_old);
+        else
+            qunsetenv("LC_ALL");
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
 } // namespace
 
 TEST_F(SettingsTest, FirstStartYieldsTheDefaults)
 {
+    const LocaleScope locale("C");
     auto store = openStore();
     Settings settings(store.get());
     settings.LoadSettings({2, 2});
@@ -79,6 +102,25 @@ TEST_F(SettingsTest, FirstStartYieldsTheDefaults)
     EXPECT_TRUE(settings.text(setting::kTemplateDirectory).endsWith(u"/tovix-editor/mytemplates/"));
     EXPECT_TRUE(settings.text(setting::kCompareToolParameters).contains(u"%1 %2"));
     EXPECT_TRUE(store->valueNames(kSettingsSection).empty()); // loading writes nothing
+}
+
+// Until the user chooses one, the ANSI code page is the one of the locale's language.
+TEST_F(SettingsTest, AnsiCodePageFollowsTheLocaleUntilTheUserSetsIt)
+{
+    auto store = openStore();
+    const std::pair<const char *, quint32> cases[] = {
+        {"ja_JP.UTF-8", 932u}, {"pl_PL.UTF-8", 1250u}, {"en_GB.UTF-8", 1252u}};
+    for (const auto &[locale, codePage] : cases) {
+        const LocaleScope scope(locale);
+        Settings settings(store.get());
+        settings.LoadSettings();
+        EXPECT_EQ(settings.number(setting::kAnsiCodePage), codePage) << locale;
+    }
+    const LocaleScope japanese("ja_JP.UTF-8");
+    Settings(store.get()).WriteSetting(setting::kAnsiCodePage, 1252u);
+    Settings settings(store.get());
+    settings.LoadSettings();
+    EXPECT_EQ(settings.number(setting::kAnsiCodePage), 1252u);
 }
 
 TEST_F(SettingsTest, StoredValuesWinWhateverTheCaseOfTheirNames)

@@ -215,7 +215,9 @@ std::set<QString> keysLookedUpInSources(int *filesScanned)
 }
 
 // The caption keys and command ids of the shell's command table, read from its source as
-// data (the core tests do not link the shell). Ribbon captions also need their tooltip.
+// data (the core tests do not link the shell): the ids it names (cmd::Name or
+// cmd::Name + offset) resolved through the header of command ids. Ribbon captions also need
+// their tooltip.
 struct CommandTableKeys
 {
     bool present = false;
@@ -223,23 +225,32 @@ struct CommandTableKeys
     std::set<int> ids;
 };
 
+std::map<QString, int> commandIdConstants()
+{
+    std::map<QString, int> ids;
+    const QString header = readUtf8(QStringLiteral(TOVIX_SOURCE_DIR "/src/core/CommandIds.h"));
+    static const QRegularExpression constant(
+        QStringLiteral(R"re(constexpr\s+int\s+(\w+)\s*=\s*(\d+)\s*;)re"));
+    for (const QRegularExpressionMatch &m : constant.globalMatch(header))
+        ids[m.captured(1)] = m.captured(2).toInt();
+    return ids;
+}
+
 CommandTableKeys commandTableKeys()
 {
     CommandTableKeys result;
-    const QString header =
-        readUtf8(QStringLiteral(TOVIX_SOURCE_DIR "/src/shell/frame/CommandTable.h"));
+    const std::map<QString, int> constants = commandIdConstants();
     const QString table =
         readUtf8(QStringLiteral(TOVIX_SOURCE_DIR "/src/shell/frame/CommandTable.cpp"));
-    if (header.isEmpty() || table.isEmpty())
+    if (constants.empty() || table.isEmpty())
         return result;
     result.present = true;
-    static const QRegularExpression constant(
-        QStringLiteral(R"re(constexpr\s+int\s+\w+\s*=\s*(\d+)\s*;)re"));
-    for (const QRegularExpressionMatch &m : constant.globalMatch(header))
-        result.ids.insert(m.captured(1).toInt());
-    static const QRegularExpression literalId(QStringLiteral(R"re(\{\s*(\d+)\s*,\s*u")re"));
-    for (const QRegularExpressionMatch &m : literalId.globalMatch(table))
-        result.ids.insert(m.captured(1).toInt());
+    static const QRegularExpression named(
+        QStringLiteral(R"re(\{\s*cmd::(\w+)(?:\s*\+\s*(\d+))?\s*,\s*u")re"));
+    for (const QRegularExpressionMatch &m : named.globalMatch(table)) {
+        if (auto it = constants.find(m.captured(1)); it != constants.end())
+            result.ids.insert(it->second + m.captured(2).toInt());
+    }
     static const QRegularExpression key(QStringLiteral(R"re(u"([a-z][a-z0-9_]*)")re"));
     for (const QRegularExpressionMatch &m : key.globalMatch(table)) {
         result.keys.insert(m.captured(1));
@@ -255,32 +266,29 @@ CommandTableKeys commandTableKeys()
 std::set<int> insertCommandIds(bool *present, QStringList *unread)
 {
     std::set<int> ids;
-    const QString header =
-        readUtf8(QStringLiteral(TOVIX_SOURCE_DIR "/src/language/CommandTemplates.h"));
+    const std::map<QString, int> constants = commandIdConstants();
     const QString source =
         readUtf8(QStringLiteral(TOVIX_SOURCE_DIR "/src/language/CommandTemplates.cpp"));
-    *present = !header.isEmpty() && !source.isEmpty();
+    *present = !constants.empty() && !source.isEmpty();
     if (!*present)
         return ids;
     const std::pair<const char *, const char *> tables[] = {
-        {"kFirstTemplateCommandId", "kTemplateRows[]"},
-        {"kFirstSystemVariableCommandId", "kSystemVariableRows[]"},
-        {"kFirstControlCallCommandId", "kControlCallRows[]"},
+        {"CommandTemplateFirst", "kTemplateRows[]"},
+        {"SystemVariableFirst", "kSystemVariableRows[]"},
+        {"ControlCallFirst", "kControlCallRows[]"},
     };
     static const QRegularExpression row(QStringLiteral("^    \\{u\""),
                                         QRegularExpression::MultilineOption);
     for (const auto &[constant, table] : tables) {
-        const QRegularExpression first(QString::fromLatin1(constant) +
-                                       QStringLiteral("\\s*=\\s*(\\d+)"));
-        const QRegularExpressionMatch m = first.match(header);
+        const auto first = constants.find(QString::fromLatin1(constant));
         const qsizetype begin = source.indexOf(QString::fromLatin1(table));
-        if (!m.hasMatch() || begin < 0) {
+        if (first == constants.end() || begin < 0) {
             *unread << QString::fromLatin1(table);
             continue;
         }
         const qsizetype end = source.indexOf(QStringLiteral("};"), begin);
         const QString rows = source.mid(begin, end - begin);
-        int id = m.captured(1).toInt();
+        int id = first->second;
         for (auto it = row.globalMatch(rows); it.hasNext(); it.next())
             ids.insert(id++);
     }

@@ -7,6 +7,7 @@
 using namespace tovix::hostlink;
 using namespace tovix::platform;
 using nlohmann::json;
+using tovix::language::CallResult;
 using tovix::testing::LinkTest;
 
 namespace {
@@ -53,11 +54,11 @@ TEST_F(LinkTest, WithoutRuntimeEveryRequestReturnsAtOnceWithoutData)
     ASSERT_TRUE(m_link.Open());
     EXPECT_EQ(m_link.RuntimeWindow(), 0u);
     EXPECT_FALSE(m_link.RuntimeRunning());
-    EXPECT_FALSE(m_link.FetchList(1));
-    EXPECT_EQ(m_link.ListCount(1), 0);
+    EXPECT_FALSE(m_link.FetchList(ListKind::ScreenElements));
+    EXPECT_EQ(m_link.ListCount(ListKind::ScreenElements), 0);
     // A question that looks like an answer is not read back as one.
     const auto answer = m_link.QueryText(u"E13 looks like an answer");
-    EXPECT_EQ(answer.resultCode, -1);
+    EXPECT_EQ(answer.result, CallResult::NoAnswer);
     EXPECT_TRUE(answer.fields.empty());
     EXPECT_EQ(m_link.ResolveScriptPath(u"\"sapwr:ZSCRIPT\" -x", false), u"sapwr:ZSCRIPT");
     EXPECT_FALSE(m_link.PostRuntimeCommand(kCommandRefresh));
@@ -95,19 +96,19 @@ TEST_F(LinkTest, PublishedFieldsAreRead)
 TEST_F(LinkTest, ThousandScreenElementsInChunksOfSevenDecodeExactly)
 {
     StartSim({{"chunkSize", 7}, {"screenElements", thousandElements()}});
-    ASSERT_TRUE(m_link.FetchList(1));
-    EXPECT_EQ(m_link.ListCount(1), 1000);
-    EXPECT_EQ(m_link.ListItemSize(1), 204);
+    ASSERT_TRUE(m_link.FetchList(ListKind::ScreenElements));
+    EXPECT_EQ(m_link.ListCount(ListKind::ScreenElements), 1000);
+    EXPECT_EQ(m_link.ListItemSize(ListKind::ScreenElements), 204);
     const auto elements = m_link.ScreenElements();
     ASSERT_EQ(elements.size(), 1000u);
     for (int i = 0; i < 1000; ++i)
         ASSERT_EQ(elements[i], expected(i)) << "element " << i;
 
     // A refresh reuses the kind's buffer.
-    const std::uint8_t *before = m_link.ListData(1);
-    ASSERT_TRUE(m_link.FetchList(1));
-    EXPECT_EQ(m_link.ListData(1), before);
-    EXPECT_EQ(m_link.ListCapacity(1), 1000u * 204);
+    const std::uint8_t *before = m_link.ListData(ListKind::ScreenElements);
+    ASSERT_TRUE(m_link.FetchList(ListKind::ScreenElements));
+    EXPECT_EQ(m_link.ListData(ListKind::ScreenElements), before);
+    EXPECT_EQ(m_link.ListCapacity(ListKind::ScreenElements), 1000u * 204);
 }
 
 TEST_F(LinkTest, OtherKindsAndAnsiTextsDecode)
@@ -130,17 +131,17 @@ TEST_F(LinkTest, OtherKindsAndAnsiTextsDecode)
             {"further", "ABCD"}}}},
          {"tableColumns",
           {{{"name", "TC"}, {"title", "Position"}, {"field", "tovix_POSNR"}, {"further", "f"}}}}});
-    ASSERT_TRUE(m_link.FetchList(1));
+    ASSERT_TRUE(m_link.FetchList(ListKind::ScreenElements));
     EXPECT_EQ(m_link.ScreenElements().at(0).text, u"Gr\u00f6\u00dfe");
-    ASSERT_TRUE(m_link.FetchList(2));
+    ASSERT_TRUE(m_link.FetchList(ListKind::GridColumns));
     EXPECT_EQ(m_link.GridColumns().at(0), (GridColumn{u"Column", u"Men\u00e4", u"MENGE"}));
-    ASSERT_TRUE(m_link.FetchList(3));
+    ASSERT_TRUE(m_link.FetchList(ListKind::ToolbarButtons));
     EXPECT_EQ(m_link.ToolbarButtons().at(0),
               (ToolbarButton{u"Button", u"Sichern", u"SAVE", u"12", u"Zweiter", u"@2L@", u"ABCD"}));
-    ASSERT_TRUE(m_link.FetchList(4));
+    ASSERT_TRUE(m_link.FetchList(ListKind::TableColumns));
     EXPECT_EQ(m_link.TableColumns().at(0), (TableColumn{u"TC", u"Position", u"tovix_POSNR", u"f"}));
-    EXPECT_FALSE(m_link.FetchList(0));
-    EXPECT_FALSE(m_link.FetchList(5));
+    EXPECT_FALSE(m_link.FetchList(ListKind(0)));
+    EXPECT_FALSE(m_link.FetchList(ListKind(5)));
 }
 
 // What a faulty or changing runtime reports ends the fetch as a failure, at once.
@@ -172,8 +173,9 @@ TEST_F(LinkTest, FaultyListAnswersFailTheFetch)
             sim.Start({{"chunkSize", 7}, {"screenElements", elements}, {"faults", c.faults}}, m_ns))
             << sim.error();
         HostLink link;
-        EXPECT_FALSE(link.FetchList(1));
-        EXPECT_LE(link.ListCapacity(1), 40u * 204); // nothing huge was allocated
+        EXPECT_FALSE(link.FetchList(ListKind::ScreenElements));
+        EXPECT_LE(link.ListCapacity(ListKind::ScreenElements),
+                  40u * 204); // nothing huge was allocated
         sim.Terminate();
     }
 }
@@ -185,17 +187,17 @@ TEST_F(LinkTest, TextQueriesAndCallDescriptions)
                 {"Tovix.Demo", "E13 only the class is known"},
                 {"Odd", "X whatever"}}}});
     auto ok = m_link.QueryText(u"Tovix.Demo.Add");
-    EXPECT_EQ(ok.resultCode, 0);
+    EXPECT_EQ(ok.result, CallResult::Known);
     EXPECT_EQ(ok.fields, (std::vector<std::u16string>{u"a", u"b"}));
     auto err = m_link.QueryText(u"Tovix.Demo");
-    EXPECT_EQ(err.resultCode, 13);
+    EXPECT_EQ(err.result, CallResult::FirstPartKnown);
     EXPECT_EQ(err.message, u"only the class is known");
-    EXPECT_EQ(m_link.QueryText(u"Odd").resultCode, -1);
-    EXPECT_EQ(m_link.QueryText(u"Unknown.Call").resultCode, 99);
+    EXPECT_EQ(m_link.QueryText(u"Odd").result, CallResult::NoAnswer);
+    EXPECT_EQ(int(m_link.QueryText(u"Unknown.Call").result), 99);
 
     HostLinkCallDescriber describer(m_link);
     const auto d = describer.DescribeCall(QStringLiteral("Tovix.Demo.Add"));
-    EXPECT_EQ(d.resultCode, 0);
+    EXPECT_EQ(d.result, CallResult::Known);
     EXPECT_EQ(d.parameters, (QStringList{"a", "b"}));
     EXPECT_NE(m_sim.Record().find("query Tovix.Demo.Add"), std::string::npos);
 }
@@ -229,8 +231,7 @@ TEST_F(LinkTest, CommandsArePostedToTheMainWindowUnderAnyOfTheFourTitles)
         ASSERT_TRUE(sim.Start({{"mainTitle", title}}, m_ns)) << sim.error();
         HostLink link;
         EXPECT_TRUE(link.PostRuntimeCommand(kCommandRefresh));
-        EXPECT_TRUE(
-            Eventually([&] { return sim.Record().find("command 40133") != std::string::npos; }));
+        EXPECT_EQ(sim.WaitEvent("command "), "command 40133");
         sim.Terminate();
     }
     tovix::testing::SimProcess untitled;

@@ -7,9 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 namespace tovix::testing {
 
@@ -29,17 +27,8 @@ protected:
         ASSERT_TRUE(m_link.Open());
     }
     // Waits (generously, never as a measurement) for a condition that another process
-    // brings about.
-    static bool Eventually(const std::function<bool()> &condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < end) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
+    // brings about, handling this thread's link messages meanwhile.
+    static bool Eventually(const std::function<bool()> &condition) { return WaitUntil(condition); }
 
     std::string m_ns;
     SimProcess m_sim;

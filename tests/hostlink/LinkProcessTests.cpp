@@ -63,7 +63,7 @@ TEST_F(LinkTest, RuntimeDyingInTheMiddleOfATransferLeavesAStaleBlock)
               {"faults", {{"exitAtChunk", 3}}}});
     const WindowHandle runtime = m_link.RuntimeWindow();
     ASSERT_TRUE(m_link.RuntimeRunning());
-    EXPECT_FALSE(m_link.FetchList(1));
+    EXPECT_FALSE(m_link.FetchList(ListKind::ScreenElements));
     EXPECT_EQ(m_link.LastSendStatus(), SendStatus::NoWindow);
     m_sim.Kill(); // reap the child
     // The block still names the dead runtime's window; it does not count as running.
@@ -73,8 +73,8 @@ TEST_F(LinkTest, RuntimeDyingInTheMiddleOfATransferLeavesAStaleBlock)
     const auto r = Send(runtime, m_link.Messages().request, 1, -1);
     EXPECT_EQ(r.status, SendStatus::NoWindow);
     EXPECT_EQ(r.value, 0);
-    EXPECT_EQ(m_link.QueryText(u"anything").resultCode, -1);
-    EXPECT_FALSE(m_link.FetchList(1));
+    EXPECT_EQ(m_link.QueryText(u"anything").result, tovix::language::CallResult::NoAnswer);
+    EXPECT_FALSE(m_link.FetchList(ListKind::ScreenElements));
 }
 
 TEST_F(LinkTest, KilledRuntimesHandlesStayDeadWhenANewRuntimeStarts)
@@ -95,15 +95,15 @@ TEST_F(LinkTest, KilledRuntimesHandlesStayDeadWhenANewRuntimeStarts)
     EXPECT_TRUE(IsWindow(now));
     EXPECT_FALSE(IsWindow(first));
     EXPECT_EQ(Send(first, m_link.Messages().request, 1, -1).status, SendStatus::NoWindow);
-    ASSERT_TRUE(m_link.FetchList(1));
-    EXPECT_EQ(m_link.ListCount(1), 5);
+    ASSERT_TRUE(m_link.FetchList(ListKind::ScreenElements));
+    EXPECT_EQ(m_link.ListCount(ListKind::ScreenElements), 5);
 }
 
 TEST_F(LinkTest, UnansweredSendLeavesTheRuntimeBusyUntilItsLateAnswer)
 {
     StartSim({{"faults", {{"textDelayMs", 1500}}}, {"callDescriptions", {{"Slow", "S\nx\ty\n"}}}});
     m_link.SetSendTimeout(100);
-    EXPECT_EQ(m_link.QueryText(u"Slow").resultCode, -1);
+    EXPECT_EQ(m_link.QueryText(u"Slow").result, tovix::language::CallResult::NoAnswer);
     EXPECT_EQ(m_link.LastSendStatus(), SendStatus::TimedOut);
     const WindowHandle runtime = m_link.RuntimeWindow();
     // The late answer must not land in the next exchange: until it comes, sends refuse.
@@ -111,7 +111,7 @@ TEST_F(LinkTest, UnansweredSendLeavesTheRuntimeBusyUntilItsLateAnswer)
     ASSERT_TRUE(Eventually([&] { return !IsBusy(runtime); }));
     m_link.SetSendTimeout(kWaitForever);
     const auto answer = m_link.QueryText(u"Slow");
-    EXPECT_EQ(answer.resultCode, 0);
+    EXPECT_EQ(answer.result, tovix::language::CallResult::Known);
     EXPECT_EQ(answer.fields, std::vector<std::u16string>{u"y"});
 }
 
@@ -185,6 +185,6 @@ TEST_F(LinkTest, MalformedFramesAreDroppedWithoutACrash)
     EXPECT_EQ(answer->id, 1u);
     EXPECT_EQ(answer->status, 0u);
 
-    ASSERT_TRUE(m_link.FetchList(1));
-    EXPECT_EQ(m_link.ListCount(1), 10);
+    ASSERT_TRUE(m_link.FetchList(ListKind::ScreenElements));
+    EXPECT_EQ(m_link.ListCount(ListKind::ScreenElements), 10);
 }

@@ -1,3 +1,4 @@
+#include "hostlink/HostLink.h"
 #include "hostlink/QtMessagePump.h"
 #include "platform/WindowMessaging.h"
 #include "support/SimProcess.h"
@@ -40,4 +41,31 @@ TEST(QtMessagePump, PostedMessagesArriveThroughTheQtLoop)
     for (int i = 0; i < 100; ++i)
         EXPECT_EQ(seen[i], i);
     DestroyMessageWindow(window);
+}
+
+// The test helper waits for a simulator command by running the Qt loop: the simulator's
+// send to a window of this thread arrives through the pump, and Qt's own events (a timer
+// here) are handled during the wait as well.
+TEST(QtMessagePump, SimulatorSendDuringACommandIsAnsweredThroughTheQtLoop)
+{
+    const std::string ns = tovix::testing::ProcessNamespace();
+    int argc = 0;
+    QCoreApplication app(argc, nullptr);
+    tovix::hostlink::QtMessagePump pump;
+    tovix::testing::SimProcess sim;
+    ASSERT_TRUE(sim.Start(nlohmann::json::object(), ns)) << sim.error();
+    bool timerFired = false;
+    QTimer::singleShot(0, [&] { timerFired = true; });
+    const WindowHandle editor = CreateMessageWindow("QtEditor", "", [&](const WindowMessage &) {
+        return timerFired ? LResult(2) : LResult(1);
+    });
+    tovix::hostlink::HostLink link;
+    ASSERT_TRUE(link.Open());
+    link.Block()->setEditorMainWindow(editor);
+    const auto answer = sim.Command("send editor MsgGuideEditorDebug 0 0");
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(answer.rest, "2");
+    sim.Terminate();
+    DestroyMessageWindow(editor);
+    tovix::testing::RemoveBlock(ns);
 }

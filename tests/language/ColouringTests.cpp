@@ -69,7 +69,7 @@ TEST(Colouring, GoldenFiles)
         Fixture fx;
         // The runtime knows one call target in these files.
         fx.calls.store(QStringLiteral("mirelo.GridControl.GetRowCount"),
-                       {0, {}, {QStringLiteral("row"), QStringLiteral("col")}});
+                       {CallResult::Known, {}, {QStringLiteral("row"), QStringLiteral("col")}});
         const std::vector<ErrorMark> errors{{15, QStringLiteral("unknownword")}};
         const ColourContext context{fx.keywords, &fx.calls, &errors};
         const QStringList lines = readLines(dir.filePath(name));
@@ -102,7 +102,7 @@ TEST(Colouring, CallTargetsFollowTheDescription)
     const QString line = QStringLiteral("CallVB x = a.b.Method p:=1");
     for (const Case &c : cases) {
         Fixture fx;
-        fx.calls.store(QStringLiteral("a.b.Method"), {c.code, {}, {}});
+        fx.calls.store(QStringLiteral("a.b.Method"), {CallResult(c.code), {}, {}});
         const ColourContext context{fx.keywords, &fx.calls, nullptr};
         const auto colours = ColourStatement({line}, 0, context);
         QString coloured;
@@ -147,6 +147,40 @@ TEST(Colouring, CommentNeedsBalancedQuotesAndBrackets)
         const ColourSpan s = FindComment(QString::fromLatin1(c.line));
         EXPECT_EQ(s.length > 0 ? s.start : -1, c.start) << c.line;
     }
+}
+
+// A line of 100,000 slashes that are no comment (inside a string, or behind an open "["):
+// the comment found is the one after them. The search is linear; its speed is measured by
+// the colouring benchmark.
+TEST(Colouring, CommentAfterManySlashesThatAreNone)
+{
+    const QString slashes(100000, u'/');
+    struct Case
+    {
+        const char *name;
+        QString line;
+        int start; // -1: no comment
+    } cases[] = {
+        {"in a string", QStringLiteral("Set V[a] \"") + slashes + QStringLiteral("\" // c"),
+         100012},
+        {"behind an open bracket", QStringLiteral("Set V[a") + slashes + QStringLiteral("] // c"),
+         100009},
+        {"string never closed", QStringLiteral("Set V[a] \"") + slashes, -1},
+        {"all of them a comment", slashes, 0},
+    };
+    for (const Case &c : cases) {
+        const ColourSpan s = FindComment(c.line);
+        EXPECT_EQ(s.length > 0 ? s.start : -1, c.start) << c.name;
+    }
+    // The whole statement colours the same way: the tail is a comment, the slashes a string.
+    Fixture fx;
+    const ColourContext context{fx.keywords, nullptr, nullptr};
+    const auto colours = ColourStatement({cases[0].line}, 0, context);
+    ASSERT_EQ(colours.size(), 1u);
+    ASSERT_FALSE(colours[0].spans.empty());
+    EXPECT_EQ(colours[0].spans.back(), (ColourSpan{100012, 4, ColourClass::Comment}));
+    EXPECT_EQ(colours[0].spans[colours[0].spans.size() - 3],
+              (ColourSpan{9, 100002, ColourClass::String}));
 }
 
 TEST(Colouring, KeywordCacheAgreesWithTheCatalogue)

@@ -33,7 +33,7 @@ class Describer : public CallDescriber
 public:
     CallDescription DescribeCall(const QString &) override
     {
-        return {0, {}, {QStringLiteral("row"), QStringLiteral("column")}};
+        return {CallResult::Known, {}, {QStringLiteral("row"), QStringLiteral("column")}};
     }
 };
 

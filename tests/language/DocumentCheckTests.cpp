@@ -157,12 +157,18 @@ TEST(CheckReport, RowsAreSortedAndRepeatedRowsDropped)
     SyntaxErrorRecord b = a;
     b.message = QStringLiteral("second"); // same line and detail: dropped
     SyntaxErrorRecord c = a;
-    c.line = 2;
+    c.line = 2; // a statement of lines 2 and 3, the error on its continuation line
     c.startPos = 3;
+    c.positionLine = 3;
     c.positionColumn = 3;
     c.detail = QStringLiteral("tab\there");
-    const QList<CheckRow> rows = MakeCheckRows({a, b, c}, QStringLiteral("p.txt"));
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(FormatCheckRow(rows[0]), u"p.txt:2:4: first: tab?here");
+    SyntaxErrorRecord d = a;
+    d.line = 7;
+    d.message = d.detail = QStringLiteral("] is missing");
+    const QList<CheckRow> rows = MakeCheckRows({a, b, c, d}, QStringLiteral("p.txt"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].line, 2);
+    EXPECT_EQ(FormatCheckRow(rows[0]), u"p.txt:3:4: first: tab?here");
     EXPECT_EQ(FormatCheckRow(rows[1]), u"p.txt:5:1: first: x");
+    EXPECT_EQ(FormatCheckRow(rows[2]), u"p.txt:7:1: ] is missing") << "the same text once";
 }

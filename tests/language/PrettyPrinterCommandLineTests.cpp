@@ -73,8 +73,39 @@ TEST(PrettyPrinterCommandLineTest, Arguments)
          {QStringList{"--pretty-print=4", "a"}, QStringList{"--pretty-print=x", "a"},
           QStringList{"--pretty-print"},
           QStringList{"--pretty-print", "--in-place", "--check-format", "a"},
-          QStringList{"--pretty-print", "--frobnicate", "a"}})
+          QStringList{"--pretty-print", "--frobnicate", "a"},
+          QStringList{"--pretty-print", "--code-page=1234", "a"},
+          QStringList{"--pretty-print", "a", "--code-page"}})
         EXPECT_FALSE(ParsePrettyPrintCommand(bad, &error)) << bad.join(u' ').toStdString();
+    // The code page as the next argument or after "=".
+    for (const QStringList &good : {QStringList{"--pretty-print", "--code-page", "932", "a"},
+                                    QStringList{"--pretty-print", "--code-page=932", "a"}}) {
+        const auto command = ParsePrettyPrintCommand(good, &error);
+        ASSERT_TRUE(command) << error.toStdString();
+        EXPECT_EQ(command->codePage, 932);
+        EXPECT_EQ(command->files, QStringList{"a"});
+    }
+}
+
+// Bytes that cannot be decoded are replaced in the output: written to standard output with a
+// warning and exit status 1, never written back in place.
+TEST(PrettyPrinterCommandLineTest, UndecodableBytesAreWarnedAndNeverRewritten)
+{
+    QTemporaryDir dir;
+    const QString bad = dir.filePath("bad.txt"), good = dir.filePath("good.txt");
+    const QByteArray badBytes("\xEF\xBB\xBFif V[\xC3\x28]\r\ndel F[a]\r\nendif\r\n");
+    writeFile(bad, badBytes);
+    writeFile(good, "del F[a]\r\n");
+
+    const RunResult toStdout = run({"--pretty-print", good, bad});
+    EXPECT_EQ(toStdout.status, 1);
+    EXPECT_TRUE(toStdout.out.endsWith("\r\n  del F[a]\r\nendif\r\n")) << toStdout.out.toStdString();
+    EXPECT_TRUE(toStdout.err.contains(bad.toUtf8() + ": warning:")) << toStdout.err.toStdString();
+    EXPECT_FALSE(toStdout.err.contains(good.toUtf8()));
+    EXPECT_EQ(run({"--pretty-print", good}).status, 0);
+
+    EXPECT_EQ(run({"--pretty-print", "--in-place", bad}).status, 2);
+    EXPECT_EQ(readFile(bad), badBytes);
 }
 
 TEST(PrettyPrinterCommandLineTest, CheckFormatListsFilesThatWouldChange)

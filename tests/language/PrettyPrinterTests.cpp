@@ -32,7 +32,7 @@ public:
     CallDescription DescribeCall(const QString &callText) override
     {
         asked << callText;
-        return {0, {}, {QStringLiteral("Row"), QStringLiteral("Column")}};
+        return {CallResult::Known, {}, {QStringLiteral("Row"), QStringLiteral("Column")}};
     }
 };
 
@@ -94,6 +94,36 @@ TEST(PrettyPrinterTest, IndentRules)
     };
     for (const Case &c : cases)
         EXPECT_EQ(prettyPrint(c.input), QString::fromUtf16(c.expected)) << c.name;
+}
+
+// Nested ifs thousands deep: indentation stops growing at kMaxIndentLevel, the nesting is
+// still counted (the closing lines come back out level by level), and the output stays
+// within a bound proportional to the script.
+TEST(PrettyPrinterTest, DeepNestingIndentsNoFurtherThanTheLimit)
+{
+    for (const int depth : {10'000, 200'000}) {
+        SCOPED_TRACE(depth);
+        QString script;
+        for (int i = 0; i < depth; ++i)
+            script += QStringLiteral("if V[a]\r");
+        script += QStringLiteral("del F[a]");
+        for (int i = 0; i < depth; ++i)
+            script += QStringLiteral("\rendif");
+        const qsizetype lines = 2 * qsizetype(depth) + 1;
+
+        const QString out = prettyPrint(script);
+        ASSERT_LE(out.size(), script.size() + lines * 2 * kMaxIndentLevel);
+        const QList<QStringView> outLines = QStringView(out).split(u'\r');
+        ASSERT_EQ(outLines.size(), lines);
+        const QString deepest = QString(2 * kMaxIndentLevel, u' ');
+        EXPECT_EQ(outLines[1], QStringLiteral("  if V[a]"));
+        EXPECT_EQ(outLines[kMaxIndentLevel], deepest + QStringLiteral("if V[a]"));
+        EXPECT_EQ(outLines[depth], deepest + QStringLiteral("del F[a]"));
+        EXPECT_EQ(outLines[lines - kMaxIndentLevel - 1], deepest + QStringLiteral("endif"));
+        EXPECT_EQ(outLines[lines - kMaxIndentLevel],
+                  QString(2 * kMaxIndentLevel - 2, u' ') + QStringLiteral("endif"));
+        EXPECT_EQ(outLines.back(), QStringLiteral("endif"));
+    }
 }
 
 TEST(PrettyPrinterTest, SpellingModes)

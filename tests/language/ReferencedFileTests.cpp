@@ -122,7 +122,10 @@ public:
         return answer;
     }
     void ShowMessage(const QString &t) override { log << QStringLiteral("show:") + t; }
-    void ReportStatus(int kind) override { log << QStringLiteral("status:%1").arg(kind); }
+    void ReportStatus(StatusKind kind) override
+    {
+        log << QStringLiteral("status:%1").arg(statusNumber(kind));
+    }
     void OpenDocument(const QString &p) override { log << QStringLiteral("open:") + p; }
 };
 

@@ -19,11 +19,17 @@ struct CheckRun
     std::string err;
 };
 
-CheckRun runCheck(const QStringList &arguments, const QString &workingDir = QString())
+// The program runs in the C locale unless `locale` names another (its default code page
+// follows the locale).
+CheckRun runCheck(const QStringList &arguments, const QString &workingDir = QString(),
+                  const QString &locale = QStringLiteral("C"))
 {
     QProcess process;
     if (!workingDir.isEmpty())
         process.setWorkingDirectory(workingDir);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), locale);
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TOVIX_BIN_DIR "/tovix-check"), arguments);
     EXPECT_TRUE(process.waitForFinished(60000));
     CheckRun run;
@@ -63,7 +69,7 @@ TEST_F(TovixCheck, FoldersTakeTxtFilesInNameOrderAndNamedFilesAlways)
     write("sub/d.txt", "else\r\n");
     CheckRun run = runCheck({QStringLiteral(".")}, root());
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "./a.txt:2:1: \" is missing: \" is missing\n"
+    EXPECT_EQ(run.out, "./a.txt:2:1: \" is missing\n"
                        "./b.TXT:1:1: Keyword not found: inputfeld   ->   inputfield   ?\n");
     run = runCheck({QStringLiteral("-r"), QStringLiteral("sub"), QStringLiteral("c.vbs")}, root());
     EXPECT_EQ(run.exitCode, 1);
@@ -143,7 +149,59 @@ TEST_F(TovixCheck, CodePageDecidesTheCharacters)
         runCheck({QStringLiteral("--code-page=932"), QStringLiteral("sjis.txt")}, root()).exitCode,
         0);
     const CheckRun run = runCheck({QStringLiteral("sjis.txt")}, root());
-    EXPECT_EQ(run.out, "sjis.txt:1:1: ] is missing: ] is missing\n");
+    EXPECT_EQ(run.out, "sjis.txt:1:1: ] is missing\n");
+    // Without --code-page the locale decides, as Windows' system code page would.
+    EXPECT_EQ(
+        runCheck({QStringLiteral("sjis.txt")}, root(), QStringLiteral("ja_JP.UTF-8")).exitCode, 0);
+    EXPECT_EQ(
+        runCheck({QStringLiteral("sjis.txt")}, root(), QStringLiteral("de_DE.UTF-8")).exitCode, 1);
+    // Both spellings of the option; a code page that is not supported is refused.
+    EXPECT_EQ(
+        runCheck({QStringLiteral("--code-page"), QStringLiteral("932"), QStringLiteral("sjis.txt")},
+                 root())
+            .exitCode,
+        0);
+    for (const QStringList &bad :
+         {QStringList{"--code-page=65001", "sjis.txt"}, QStringList{"--code-page", "x", "sjis.txt"},
+          QStringList{"--pretty-print", "--code-page=1234", "sjis.txt"},
+          QStringList{"--pretty-print", "--code-page", "1234", "sjis.txt"}}) {
+        const CheckRun refused = runCheck(bad, root());
+        EXPECT_EQ(refused.exitCode, 2) << bad.join(u' ').toStdString();
+        EXPECT_NE(refused.err.find("unsupported code page"), std::string::npos) << refused.err;
+    }
+}
+
+// A continued statement is reported on its first line, but a text row names the line its
+// column counts in, so that an editor jumping to "file:line:column" lands on the error.
+TEST_F(TovixCheck, TextRowNamesTheLineOfItsColumn)
+{
+    write("a.txt", "InputField (1,1) _\r\n  \"L\" sise=1\r\n");
+    const CheckRun run = runCheck({QStringLiteral("a.txt")}, root());
+    EXPECT_EQ(run.out.substr(0, 29), "a.txt:2:7: Option not found: ") << run.out;
+}
+
+TEST_F(TovixCheck, HelpListsEveryOption)
+{
+    const char *options[] = {"--recursive",
+                             "-r,",
+                             "--code-page N",
+                             "--code-page=N",
+                             "--format",
+                             "--lang",
+                             "--help",
+                             "--version",
+                             "--pretty-print[=MODE]",
+                             "--in-place",
+                             "--check-format",
+                             "--write-manual FOLDER",
+                             "\n  --  "};
+    for (const QStringList &arguments :
+         {QStringList{"--help"}, QStringList{"-h"}, QStringList{"--pretty-print", "--help"}}) {
+        const CheckRun run = runCheck(arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments.join(u' ').toStdString();
+        for (const char *option : options)
+            EXPECT_NE(run.out.find(option), std::string::npos) << option;
+    }
 }
 
 TEST_F(TovixCheck, JsonReport)

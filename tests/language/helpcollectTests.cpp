@@ -206,9 +206,9 @@ TEST(helpcollect, BoundedSuggestionEqualsThePlainRule)
 TEST(helpcollect, DescribeCallKeepsTheLastAnswer)
 {
     helpcollect c;
-    EXPECT_EQ(c.CallResultCode(), -1);
+    EXPECT_EQ(c.CallResultCode(), tovix::language::CallResult::NoAnswer);
     EXPECT_EQ(c.DescribeCall(QStringLiteral("Some.Class.Method")), 0);
-    EXPECT_EQ(c.CallResultCode(), -1);
+    EXPECT_EQ(c.CallResultCode(), tovix::language::CallResult::NoAnswer);
     EXPECT_TRUE(c.CallParameters().isEmpty());
 
     struct Known final : CallDescriber
@@ -216,13 +216,15 @@ TEST(helpcollect, DescribeCallKeepsTheLastAnswer)
         CallDescription DescribeCall(const QString &text) override
         {
             asked = text;
-            return {0, QString(), {QStringLiteral("a"), QStringLiteral("b")}};
+            return {tovix::language::CallResult::Known,
+                    QString(),
+                    {QStringLiteral("a"), QStringLiteral("b")}};
         }
         QString asked;
     } known;
     c.SetCallDescriber(&known);
     EXPECT_EQ(c.DescribeCall(QStringLiteral("X.Y")), 2);
     EXPECT_EQ(known.asked, u"X.Y");
-    EXPECT_EQ(c.CallResultCode(), 0);
+    EXPECT_EQ(c.CallResultCode(), tovix::language::CallResult::Known);
     EXPECT_EQ(c.CallParameters(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -246,4 +248,97 @@ TEST(CodePage, ConvertsOnSeveralThreadsAtOnce)
     for (std::thread &t : threads)
         t.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
+}
+
+TEST(CodePage, DefaultFollowsTheLanguageOfTheLocale)
+{
+    struct Case
+    {
+        const char *locale;
+        int codePage;
+    } cases[] = {
+        {"ja_JP.UTF-8", 932},
+        {"ja", 932},
+        {"zh_CN.UTF-8", 936},
+        {"zh_SG", 936},
+        {"zh_TW.UTF-8", 950},
+        {"zh_HK.Big5-HKSCS", 950},
+        {"zh", 936},
+        {"ko_KR.EUC-KR", 949},
+        {"cs_CZ", 1250},
+        {"pl_PL.UTF-8", 1250},
+        {"hu_HU", 1250},
+        {"sk_SK", 1250},
+        {"sl_SI", 1250},
+        {"hr_HR", 1250},
+        {"ro_RO", 1250},
+        {"sq_AL", 1250},
+        {"bs_BA", 1250},
+        {"sr_RS@latin", 1250},
+        {"sr-Latn-RS", 1250},
+        {"sr_RS.UTF-8", 1251},
+        {"ru_RU.UTF-8", 1251},
+        {"uk_UA", 1251},
+        {"be_BY", 1251},
+        {"bg_BG", 1251},
+        {"mk_MK", 1251},
+        {"el_GR.UTF-8", 1253},
+        {"tr_TR", 1254},
+        {"az_AZ", 1254},
+        {"he_IL", 1255},
+        {"ar_EG.UTF-8", 1256},
+        {"fa_IR", 1256},
+        {"ur_PK", 1256},
+        {"lt_LT", 1257},
+        {"lv_LV", 1257},
+        {"et_EE", 1257},
+        {"vi_VN", 1258},
+        {"de_DE.UTF-8", 1252},
+        {"en_US", 1252},
+        {"pt_BR.ISO-8859-1", 1252},
+        {"C", 1252},
+        {"C.UTF-8", 1252},
+        {"POSIX", 1252},
+        {"", 1252},
+        {"JA_jp", 932},
+        {"hr", 1250},
+        {"jav_ID", 1252}, // not "ja"
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(codePageForLocale(c.locale), c.codePage) << '"' << c.locale << '"';
+}
+
+TEST(CodePage, DefaultReadsLcAllThenLcCtypeThenLang)
+{
+    // Restores the three variables as they were.
+    struct Saved
+    {
+        std::vector<std::pair<std::string, std::optional<std::string>>> values;
+        Saved()
+        {
+            for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+                const char *v = std::getenv(name);
+                values.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+            }
+        }
+        ~Saved()
+        {
+            for (const auto &[name, value] : values) {
+                if (value)
+                    setenv(name.c_str(), value->c_str(), 1);
+                else
+                    unsetenv(name.c_str());
+            }
+        }
+    } saved;
+    setenv("LANG", "ru_RU.UTF-8", 1);
+    setenv("LC_CTYPE", "el_GR.UTF-8", 1);
+    setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    EXPECT_EQ(defaultAnsiCodePage(), 932);
+    setenv("LC_ALL", "", 1); // set but empty: not used
+    EXPECT_EQ(defaultAnsiCodePage(), 1253);
+    unsetenv("LC_CTYPE");
+    EXPECT_EQ(defaultAnsiCodePage(), 1251);
+    unsetenv("LANG");
+    EXPECT_EQ(defaultAnsiCodePage(), 1252);
 }

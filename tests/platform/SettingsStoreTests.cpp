@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,43 @@ TEST_F(SettingsStoreTest, UnreadableEntriesGiveNothingAndAreKeptOnRewrite)
     const std::string rewritten = slurp(path);
     EXPECT_NE(rewritten.find("\"comment\": \"kept\""), std::string::npos);
     EXPECT_NE(rewritten.find("\"Quoted\""), std::string::npos);
+}
+
+// Writing goes down a structure once per level, so a file nested absurdly deep would be read
+// and then bring the program down on the next write: it counts as damaged when it is read. A
+// modest nesting in an entry we do not know is still kept.
+TEST_F(SettingsStoreTest, AbsurdNestingIsADamagedFile)
+{
+    const auto nested = [](int depth) {
+        return std::string(size_t(depth), '[') + std::string(size_t(depth), ']');
+    };
+    spit(path, R"({ "values": { "A": { "number": 1 }, "Deep": )" + nested(20) + " } }");
+    {
+        auto store = openSettingsFile(path);
+        EXPECT_TRUE(store->movedAsidePath().empty());
+        EXPECT_EQ(store->readNumber(kSettingsSection, "A"), 1u);
+        ASSERT_TRUE(store->writeNumber(kSettingsSection, "B", 2));
+        const std::string rewritten = slurp(path);
+        EXPECT_EQ(std::count(rewritten.begin(), rewritten.end(), '['), 20); // kept whole
+    }
+
+    const std::string deep =
+        R"({ "values": { "A": { "number": 1 }, "Deep": )" + nested(300000) + " } }";
+    spit(path, deep);
+    auto store = openSettingsFile(path);
+    EXPECT_FALSE(store->readNumber(kSettingsSection, "A")); // defaults apply
+    const std::string aside = store->movedAsidePath();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_NE(aside.find(".corrupt-"), std::string::npos);
+    EXPECT_EQ(slurp(aside), deep);
+    EXPECT_TRUE(store->writeNumber(kSettingsSection, "A", 3));
+    EXPECT_EQ(openSettingsFile(path)->readNumber(kSettingsSection, "A"), 3u);
+
+    // Damaged the same way while open: kept aside before the next write, which succeeds.
+    spit(path, deep);
+    EXPECT_TRUE(store->writeNumber(kSettingsSection, "B", 4));
+    EXPECT_EQ(slurp(store->movedAsidePath()), deep);
+    EXPECT_EQ(openSettingsFile(path)->readNumber(kSettingsSection, "B"), 4u);
 }
 
 TEST_F(SettingsStoreTest, TwoStoresOnOneFileKeepEachOthersValues)

@@ -1,5 +1,6 @@
 // Window messaging between threads of this process; the same rules between processes are
 // tested against the runtime simulator in tests/hostlink.
+#include "LinkTestNamespace.h"
 #include "platform/Environment.h"
 #include "platform/ListSink.h"
 #include "platform/posix/LinkFrame.h"
@@ -30,11 +31,11 @@ public:
         m_thread = std::thread([&, proc] {
             m_window = CreateMessageWindow("TestWindow", "loop", proc);
             ready = true;
+            ready.notify_all();
             RunMessageLoop(m_stop);
             DestroyMessageWindow(m_window);
         });
-        while (!ready)
-            std::this_thread::yield();
+        ready.wait(false);
     }
     ~LoopThread()
     {
@@ -55,15 +56,9 @@ class WindowMessagingTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        // A namespace of our own, set before the link's first use in this process.
-        const std::string ns = "wmtest" + std::to_string(getpid()) + "-";
-        setenv("TOVIX_LINK_NAMESPACE", ns.c_str(), 1);
+        tovix::testing::UseLinkTestNamespace();
         ASSERT_NE(CreateMessageWindow("Probe", "", [](const WindowMessage &) { return 0; }), 0u)
             << MessagingError();
-    }
-    static void TearDownTestSuite()
-    {
-        std::filesystem::remove_all(tovix::platform::posix::LinkFolder(linkNamespace()));
     }
 };
 
@@ -164,14 +159,14 @@ TEST_F(WindowMessagingTest, SendTimesOutWhenTheOwnerDoesNotAnswer)
 {
     std::atomic<bool> release{false};
     LoopThread slow([&](const WindowMessage &) {
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        release.wait(false);
         return 3;
     });
     const auto r = Send(slow.window(), 0x400, 0, 0, {}, 50);
     EXPECT_EQ(r.status, SendStatus::TimedOut);
     EXPECT_EQ(r.value, 0);
     release = true;
+    release.notify_all();
     // The late answer is discarded; the next exchange gets its own answer.
     EXPECT_EQ(Send(slow.window(), 0x400, 0, 0).value, 3);
 }

@@ -1,4 +1,5 @@
-// The balloon of the margin markers: content, the empty text, ending when the focus moves.
+// The balloon of the margin markers: content, the empty text, ending when the focus moves,
+// room for all of its text, and its place on the screen.
 #include "ShellFixture.h"
 
 #include "shell/editor/BalloonTip.h"
@@ -7,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 
 namespace tovix::shell::test {
@@ -40,6 +42,48 @@ TEST(BalloonTip, EndsWhenTheFocusMovesOrTheUserClicks)
     QTest::mouseClick(a, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_TRUE(!second || !second->isVisible());
+}
+
+// The text is painted in the rectangle it was measured for: laid out there it needs no more
+// room, so no word is cut off or wrapped away.
+TEST(BalloonTip, PaintsItsTextWhereItFits)
+{
+    const QString texts[] = {
+        "Keyword not found",
+        "Option not found in line 12: -readonly is not an option of InputField, try -noinput",
+        "first line\nsecond line that is a good deal longer than the first one",
+    };
+    for (const QString &title : {QString(), QStringLiteral("Title")}) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE(text.toStdString());
+            QPointer<BalloonTip> tip =
+                BalloonTip::showBalloon(title, text, QPoint(50, 50), nullptr);
+            ASSERT_TRUE(tip);
+            const QRect room = tip->textRect();
+            const QRect needed =
+                QFontMetrics(tip->font()).boundingRect(room, Qt::TextWordWrap, text);
+            EXPECT_LE(needed.width(), room.width());
+            EXPECT_LE(needed.height(), room.height());
+            EXPECT_TRUE(tip->rect().contains(room));
+            delete tip;
+        }
+    }
+}
+
+TEST(BalloonTip, StaysWithinTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString text = "A message long enough to need a few lines in the balloon, so that it "
+                         "is wide and tall";
+    for (const QPoint &anchor :
+         {area.topLeft(), area.bottomRight(), area.topRight(), area.bottomLeft(), area.center()}) {
+        SCOPED_TRACE(QStringLiteral("%1,%2").arg(anchor.x()).arg(anchor.y()).toStdString());
+        QPointer<BalloonTip> tip = BalloonTip::showBalloon({}, text, anchor, nullptr);
+        ASSERT_TRUE(tip);
+        EXPECT_TRUE(area.contains(tip->geometry()))
+            << tip->geometry().x() << "," << tip->geometry().y();
+        delete tip;
+    }
 }
 
 TEST(BalloonTip, MarkerBalloonListsTheMessagesOfItsLine)

@@ -58,9 +58,8 @@ TEST_F(EditorWindowTest, PresetSwitchRecoloursEveryViewAndNamesThePreset)
     settings.WriteSetting(core::setting::kColorKeyword, core::colorRef(1, 2, 3));
     commands.action(cmd::PresetUserDefined)->trigger();
     EXPECT_EQ(styleFore(v, ColourClass::Keyword), 1 | (2 << 8) | (3 << 16));
-    // Weight 700 makes every class bold.
+    // Weight 700 makes every class bold: the views follow the setting, whoever writes it.
     settings.WriteSetting(core::setting::kFontWeight, 700u);
-    window->editCommands().recolourAllViews();
     EXPECT_TRUE(styleBold(v, ColourClass::Text));
     EXPECT_TRUE(styleBold(v, ColourClass::String));
 }
@@ -90,7 +89,7 @@ TEST_F(EditorWindowTest, RendersTheMainWindowWithAColouredScript)
     v->setText(QString::fromUtf8(sample.readAll()));
     v->errors().addCheckError({{}, "Keyword not found", "unknownword", 15});
     v->colouring().RecolourDocument();
-    window->frame().ShowSyntaxMessage(core::UiText(u"syntaxerror_99"), 99);
+    window->frame().ShowSyntaxMessage(core::UiText(u"syntaxerror_99"), StatusKind::ErrorsFound);
     window->frame().resize(1280, 800);
     QCoreApplication::processEvents();
 

@@ -94,6 +94,27 @@ TEST_F(EditorWindowTest, InvalidUtf8WarnsOnOpeningAndAsksBeforeTheFirstSave)
     EXPECT_EQ(readBytes(path), original) << "declining leaves the file as it was";
 }
 
+// A zero byte is text like any other: the whole script is shown and saved, nothing is cut
+// off behind it.
+TEST_F(EditorWindowTest, ZeroBytesSurviveOpeningEditingAndSaving)
+{
+    settings.WriteSetting(core::setting::kBackupfiles, 0u);
+    const QString path = dir.filePath("nul.txt");
+    const QByteArray original("Set V[a] \"x\0y\"\r\nTitle \"after\"\r\n", 31);
+    writeBytes(path, original);
+    ScriptSession *s = window->documents().OpenDocumentFile(path);
+    ASSERT_NE(s, nullptr);
+    EditorView *v = s->primaryView();
+    EXPECT_EQ(v->lineCount(), 3);
+    EXPECT_EQ(v->text().size(), 29) << "the text behind the zero byte is shown";
+    v->setCursorPosition(1, 0);
+    QTest::keyClicks(v, "X");
+    EXPECT_EQ(window->documents().save(s), core::SaveOutcome::Saved);
+    QByteArray expected = original;
+    expected.insert(original.indexOf("Title"), 'X');
+    EXPECT_EQ(readBytes(path), expected);
+}
+
 TEST_F(EditorWindowTest, OpeningAnOpenFileActivatesItAndDroppedFilesOpen)
 {
     const QString a = dir.filePath("a.txt");

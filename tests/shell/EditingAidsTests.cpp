@@ -7,9 +7,12 @@
 #include "core/TemplateFolder.h"
 #include "core/UiText.h"
 #include "language/CommandTemplates.h"
+#include "shell/aids/ContextMenus.h"
+#include "shell/aids/DocumentationLookup.h"
 #include "shell/aids/EditingAids.h"
 #include "shell/aids/HelpPageWindow.h"
 #include "shell/aids/MenuPopup.h"
+#include "shell/aids/ScriptInsertion.h"
 #include "shell/aids/TemplateNameDialog.h"
 #include "shell/aids/ViewEditing.h"
 #include "shell/app/DocumentManager.h"
@@ -34,8 +37,6 @@
 namespace tovix::shell::test {
 namespace {
 
-using Sci = QsciScintillaBase;
-
 class EditingAidsTest : public EditorWindowTest
 {
 protected:
@@ -43,13 +44,15 @@ protected:
     {
         EditorWindowTest::SetUp();
         aids = &window->aids();
-        aids->runMenu = [this](QMenu &menu, const QPoint &) {
+        menus = &aids->menus();
+        insertion = &aids->insertion();
+        menus->runMenu = [this](QMenu &menu, const QPoint &) {
             shownMenus.push_back(topLevelTexts(menu));
             const int id = choose ? choose(menu) : 0;
             chosenText = id ? FindAction(menu, id)->text() : QString();
             return id;
         };
-        aids->openUrl = [this](const QUrl &url) { opened.push_back(url); };
+        aids->shared().openUrl = [this](const QUrl &url) { opened.push_back(url); };
         window->documents().newDocument();
         view = window->documents().activeView();
         ASSERT_NE(view, nullptr);
@@ -66,22 +69,18 @@ protected:
     void load(const QString &text, int line, int column = 0)
     {
         view->setText(text);
-        view->SendScintilla(Sci::SCI_GOTOPOS,
-                            view->SendScintilla(Sci::SCI_POSITIONFROMLINE, line) + column);
+        view->moveCaretTo(view->lineStart(line) + column);
     }
     void select(qsizetype start, qsizetype end) { SelectCharacters(*view, start, end); }
     int styleAtLine(int line, int column = 0)
     {
         QCoreApplication::processEvents();
-        const long pos = view->SendScintilla(Sci::SCI_POSITIONFROMLINE, line) + column;
-        return int(view->SendScintilla(Sci::SCI_GETSTYLEAT, pos));
+        return view->styleAt(view->lineStart(line) + column);
     }
     QPoint globalPointOfLine(int line)
     {
-        const long pos = view->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-        const int x = int(view->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0, pos)) + 2;
-        const int y = int(view->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0, pos)) + 2;
-        return view->viewport()->mapToGlobal(QPoint(x, y));
+        return view->viewport()->mapToGlobal(view->pointOfPosition(view->lineStart(line)) +
+                                             QPoint(2, 2));
     }
     // Chooses the entry with this id from the next menu.
     void chooseId(int id)
@@ -99,6 +98,8 @@ protected:
     }
 
     EditingAids *aids = nullptr;
+    ContextMenus *menus = nullptr;
+    ScriptInsertion *insertion = nullptr;
     EditorView *view = nullptr;
     std::function<int(QMenu &)> choose;
     QString chosenText; // the text of the entry chosen from the last menu
@@ -116,15 +117,14 @@ TEST_F(EditingAidsTest, TemplateGoesBelowTheCaretLineAsOneColouredUndoStep)
 {
     const QString before = "a\rb\rc\rd\rline five\rf";
     load(before, 4, 3);
-    aids->dispatch(templateId(u"AppendFile"), {});
+    menus->dispatch(templateId(u"AppendFile"), {});
     ASSERT_EQ(view->lineCount(), 10);
     EXPECT_EQ(view->lineText(5).left(11), "AppendFile ");
     EXPECT_EQ(view->lineText(6), "if not Q[ok]");
     EXPECT_EQ(view->lineText(8), "endif");
     EXPECT_EQ(view->lineText(9), "f");
     EXPECT_EQ(view->caretLine(), 5);
-    EXPECT_EQ(view->SendScintilla(Sci::SCI_GETCURRENTPOS),
-              view->SendScintilla(Sci::SCI_POSITIONFROMLINE, 5));
+    EXPECT_EQ(view->caretPosition(), view->lineStart(5));
     EXPECT_EQ(styleAtLine(5), styleOf(language::ColourClass::Keyword));
     EXPECT_EQ(styleAtLine(6), styleOf(language::ColourClass::If));
     EXPECT_EQ(undoAll(), 1);
@@ -149,13 +149,13 @@ TEST_F(EditingAidsTest, SystemVariableAndControlCallGoInAtTheSelectionStart)
     ASSERT_EQ(user.text, "&V[_user]");
     load("Title \"abc\"", 0);
     select(7, 10); // "abc"
-    aids->dispatch(user.commandId, {});
+    menus->dispatch(user.commandId, {});
     EXPECT_EQ(view->text(), "Title \"&V[_user]abc\"");
     EXPECT_EQ(undoAll(), 1);
 
     const language::InsertText &call = language::ControlInterfaceCalls()[0];
     load("\r", 0);
-    aids->dispatch(call.commandId, {});
+    menus->dispatch(call.commandId, {});
     EXPECT_EQ(view->lineText(0), call.text);
     EXPECT_EQ(styleAtLine(0), styleOf(language::ColourClass::Keyword)) << "recoloured";
 }
@@ -167,13 +167,13 @@ TEST_F(EditingAidsTest, PrettyPrintIsOneUndoStepKeepsTheSelectionAndFollowsTheMo
     const qsizetype field = before.indexOf("inputfield");
     select(field, field + 10);
     window->settings().writeNumber(core::setting::kPrettyPrintMode, 2);
-    aids->prettyPrint();
+    insertion->prettyPrint();
     EXPECT_EQ(view->text(),
               "Screen x.100\r  if V[a]\r    Inputfield (1,1) \"A\" -Readonly\r  endif");
     EXPECT_EQ(view->selectedText().toStdString(), "Inputfield");
     EXPECT_TRUE(view->isModified());
     // Unchanged since the last run: no new undo step.
-    aids->prettyPrint();
+    insertion->prettyPrint();
     EXPECT_EQ(undoAll(), 1);
     EXPECT_EQ(view->text(), before);
 }
@@ -186,7 +186,7 @@ TEST_F(EditingAidsTest, PrettyPrintOfManyChangedLinesIsStillOneUndoStep)
         before += "\rdel F[f" + QString::number(i) + "]";
     load(before, 150, 4);
     window->settings().writeNumber(core::setting::kPrettyPrintMode, 0);
-    aids->prettyPrint();
+    insertion->prettyPrint();
     EXPECT_EQ(view->lineText(1), "  del F[f0]");
     EXPECT_EQ(view->lineText(300), "  del F[f299]");
     EXPECT_EQ(view->lineCount(), 301);
@@ -201,10 +201,10 @@ TEST_F(EditingAidsTest, PrettyPrintOfManyChangedLinesIsStillOneUndoStep)
 TEST_F(EditingAidsTest, InsertIntoActiveScriptWithAndWithoutReformat)
 {
     load("Screen x.100\rTitle \"t\"", 1);
-    aids->InsertIntoActiveScript("del F[a]\r", false);
+    insertion->InsertIntoActiveScript("del F[a]\r", false);
     EXPECT_EQ(view->text(), "Screen x.100\rdel F[a]\rTitle \"t\"");
     EXPECT_TRUE(view->isModified());
-    aids->InsertIntoActiveScript("pos F[b] (1,1)\r", true);
+    insertion->InsertIntoActiveScript("pos F[b] (1,1)\r", true);
     EXPECT_EQ(view->text(), "Screen x.100\r  del F[a]\r  pos F[b] (1,1)\r  Title \"t\"");
 }
 
@@ -213,15 +213,15 @@ TEST_F(EditingAidsTest, CommentTogglesAndIsRefusedInWysiwygMode)
     const QString before = "a\r  //b\r\rc";
     load(before, 0);
     select(0, before.size());
-    aids->toggleComment();
+    insertion->toggleComment();
     EXPECT_EQ(view->text(), "//a\r  ////b\r\r//c");
     select(0, view->text().size());
-    aids->toggleComment();
+    insertion->toggleComment();
     EXPECT_EQ(view->text(), before);
 
-    aids->wysiwygMode = [] { return true; };
+    aids->shared().wysiwygMode = [] { return true; };
     select(0, 1);
-    aids->toggleComment();
+    insertion->toggleComment();
     EXPECT_EQ(view->text(), before);
     EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"syntaxerror_13"));
 }
@@ -231,7 +231,7 @@ TEST_F(EditingAidsTest, WrapInIfMarksAnUnchangedDocumentModifiedAndIsOneStep)
     load("a\rb\rc", 1);
     view->setModified(false);
     select(2, 3);
-    aids->wrapInIf();
+    insertion->wrapInIf();
     EXPECT_EQ(view->text(), "a\rIf Q[Transaction=xxxx]\rb\rEndif\rc");
     EXPECT_TRUE(window->documents().activeSession()->document().isModified());
     EXPECT_EQ(undoAll(), 1);
@@ -240,12 +240,12 @@ TEST_F(EditingAidsTest, WrapInIfMarksAnUnchangedDocumentModifiedAndIsOneStep)
 TEST_F(EditingAidsTest, RightClickShowsTheMenuOfTheLineAndInsertsTheChosenOption)
 {
     load("  \rpos F[Field] (1,2)// note", 0);
-    aids->showContextMenu(*view, globalPointOfLine(0));
+    menus->showContextMenu(*view, globalPointOfLine(0));
     ASSERT_EQ(shownMenus.size(), 1u);
     EXPECT_TRUE(shownMenus[0].contains(core::UiText(u"menu_my_templates"))) << "command menu";
 
     chooseId(language::MenuId::kFirstOption); // the first option of pos
-    aids->showContextMenu(*view, globalPointOfLine(1));
+    menus->showContextMenu(*view, globalPointOfLine(1));
     ASSERT_EQ(shownMenus.size(), 2u);
     EXPECT_TRUE(shownMenus[1].contains(core::UiText(u"string_opendocu_keyword") + " \"pos\""));
     const QString option = chosenText;
@@ -260,7 +260,7 @@ TEST_F(EditingAidsTest, RightClickOnASelectionShowsTheLoadedMenuAndCanWrapIt)
     load("pos F[a] (1,1)\rdel F[b]", 0);
     select(0, 4);
     chooseId(kWrapInIfCommandId);
-    aids->showContextMenu(*view, globalPointOfLine(0));
+    menus->showContextMenu(*view, globalPointOfLine(0));
     ASSERT_EQ(shownMenus.size(), 1u);
     EXPECT_FALSE(shownMenus[0].contains(core::UiText(u"string_opendocu_keyword") + " \"pos\""));
     EXPECT_EQ(view->lineText(0), "If Q[Transaction=xxxx]");
@@ -275,11 +275,31 @@ TEST_F(EditingAidsTest, KeywordOptionsAndDocuLookupByKey)
     EXPECT_TRUE(QToolTip::text().contains("using", Qt::CaseInsensitive))
         << QToolTip::text().toStdString();
 
+    // The keyword menu: "Show docu" for the keyword, the options in the "Keyword Options"
+    // submenu, and the menu's other entries.
     load("pos F[a] (1,1)", 0, 3);
-    chooseId(language::MenuId::kFirstOption + 1);
+    QStringList options;
+    QString optionsTitle;
+    choose = [&](QMenu &menu) {
+        for (QAction *a : menu.actions()) {
+            if (a->menu() && FindAction(*a->menu(), language::MenuId::kFirstOption)) {
+                optionsTitle = a->menu()->title();
+                for (QAction *option : a->menu()->actions())
+                    options << option->text();
+            }
+        }
+        EXPECT_NE(FindAction(menu, language::MenuId::kUndo), nullptr);
+        EXPECT_NE(FindAction(menu, language::MenuId::kAddToOwnTemplates), nullptr);
+        return language::MenuId::kFirstOption + 1;
+    };
     QTest::keyClick(view, Qt::Key_F4);
     ASSERT_EQ(shownMenus.size(), 1u);
-    ASSERT_FALSE(chosenText.isEmpty());
+    EXPECT_EQ(shownMenus[0].front(), "Show docu \"pos\"");
+    EXPECT_EQ(optionsTitle, core::UiText(u"menu_keyword_options"));
+    language::helpcollect &catalogue = ViewAidState::of(*view).catalogue();
+    EXPECT_EQ(options, catalogue.Options(catalogue.FindKeywordIndex(u"pos")));
+    ASSERT_GE(options.size(), 2);
+    EXPECT_EQ(chosenText, options[1]);
     EXPECT_EQ(view->text(), "pos F[a] (1,1) " + chosenText);
 
     load("if V[a]\rendif", 1);
@@ -316,7 +336,7 @@ TEST_F(EditingAidsTest, DocuLookupGoesToTheHelpWindowOrTheBrowserBySetting)
 {
     load("InputField (1,1) \"a\" (1,10) size=3 name=\"x\"", 0);
     window->settings().writeNumber(core::setting::kOptionShowBrowserHelp, 1);
-    aids->showDocu();
+    aids->docu().showDocu();
     ASSERT_NE(HelpPageWindow::current(), nullptr);
     EXPECT_TRUE(HelpPageWindow::current()->source().toString().endsWith("docu_e/inputfield.html"));
     EXPECT_FALSE(HelpPageWindow::current()->toPlainText().isEmpty()) << "the manual page loads";
@@ -324,7 +344,7 @@ TEST_F(EditingAidsTest, DocuLookupGoesToTheHelpWindowOrTheBrowserBySetting)
     delete HelpPageWindow::current();
 
     window->settings().writeNumber(core::setting::kOptionShowBrowserHelp, 2);
-    aids->showDocu();
+    aids->docu().showDocu();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].isLocalFile());
 }
@@ -336,7 +356,7 @@ TEST_F(EditingAidsTest, OpenFileCreatesTheMissingFolderAfterAskingAndOpensTheFil
     PromptRecorder prompts;
     prompts.answers = {PromptAnswer::Yes, PromptAnswer::Ok};
     chooseId(language::MenuId::kOpenFile);
-    aids->showContextMenu(*view, globalPointOfLine(0));
+    menus->showContextMenu(*view, globalPointOfLine(0));
     ASSERT_GE(prompts.requests.size(), 1u);
     EXPECT_TRUE(prompts.requests[0].text.contains(dir.filePath("sub")));
     QFile file(path);
@@ -349,8 +369,8 @@ TEST_F(EditingAidsTest, OwnTemplatesAreListedInsertedAndSavedWithTheOverwriteQue
 {
     const QString folder = dir.filePath("mytemplates");
     window->settings().writeText(core::setting::kTemplateDirectory, folder);
-    aids->reloadTemplateFolder();
-    EXPECT_EQ(aids->templates().Count(), 0) << "missing folder";
+    insertion->reloadTemplateFolder();
+    EXPECT_EQ(insertion->templates().Count(), 0) << "missing folder";
 
     load("first line\rsecond", 1);
     select(0, 10);
@@ -358,13 +378,13 @@ TEST_F(EditingAidsTest, OwnTemplatesAreListedInsertedAndSavedWithTheOverwriteQue
     prompts.answers = {PromptAnswer::Yes}; // create the folder
     bool closed = false;
     QString name = "mine";
-    aids->runTemplateDialog = [&](TemplateNameDialog &dialog) {
+    insertion->runTemplateDialog = [&](TemplateNameDialog &dialog) {
         dialog.nameField()->setText(name);
         closed = dialog.trySave();
     };
-    aids->addToOwnTemplates();
+    insertion->addToOwnTemplates();
     EXPECT_TRUE(closed);
-    ASSERT_EQ(aids->templates().Count(), 1);
+    ASSERT_EQ(insertion->templates().Count(), 1);
     QFile saved(folder + "/mine.txt");
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), QByteArray("\xEF\xBB\xBF"
@@ -374,16 +394,16 @@ TEST_F(EditingAidsTest, OwnTemplatesAreListedInsertedAndSavedWithTheOverwriteQue
     // Same name again: "No" keeps the file and the dialog, "Yes" replaces it.
     select(11, 17);
     prompts.answers = {PromptAnswer::No};
-    aids->addToOwnTemplates();
+    insertion->addToOwnTemplates();
     EXPECT_FALSE(closed);
     prompts.answers = {PromptAnswer::Yes};
-    aids->addToOwnTemplates();
+    insertion->addToOwnTemplates();
     EXPECT_TRUE(closed);
 
     // The template menu lists it; choosing it inserts the new content at the caret.
     load("x\r\ry", 2);
     chooseId(language::MenuId::kFirstTemplate);
-    aids->showContextMenu(*view, globalPointOfLine(1)); // the caret moves to the blank line
+    menus->showContextMenu(*view, globalPointOfLine(1)); // the caret moves to the blank line
     EXPECT_EQ(chosenText, "mine");
     EXPECT_EQ(view->text(), "x\rsecond\r\ry"); // every template line ends with a break
     EXPECT_EQ(undoAll(), 1);

@@ -179,7 +179,7 @@ TEST_F(EditorLinkTest, CallDescriptionsAreAskedAgainWhenARuntimeAppears)
     QCoreApplication::processEvents();
     const language::CallDescription *unknown = calls.cache().find(call);
     ASSERT_NE(unknown, nullptr);
-    EXPECT_EQ(unknown->resultCode, -1); // no runtime: nothing was sent
+    EXPECT_EQ(unknown->result, language::CallResult::NoAnswer); // no runtime: nothing was sent
 
     StartSim({{"callDescriptions", {{"Lib.Call", "S\nh\tfirst\nh\tsecond\n"}}}});
     QSignalSpy appeared(editorLink.get(), &EditorLink::runtimeAppeared);
@@ -204,7 +204,7 @@ TEST_F(EditorLinkTest, SendsWaitAsLongAsTheSettingSays)
     MakeLink();
     const language::CallDescription d =
         LinkServices::callDescriber().DescribeCall(QStringLiteral("Slow.Call"));
-    EXPECT_EQ(d.resultCode, -1); // not responding: no answer, nothing read back
+    EXPECT_EQ(d.result, language::CallResult::NoAnswer); // not responding: nothing read back
     EXPECT_EQ(hostLink->LastSendStatus(), platform::SendStatus::TimedOut);
     EXPECT_EQ(hostLink->SendTimeout(), 300);
 

@@ -8,7 +8,10 @@
 #include "shell/editor/ErrorMarks.h"
 #include "shell/editor/ViewColouring.h"
 #include "shell/frame/CaptionBar.h"
+#include "shell/frame/CommandTable.h"
 #include "shell/frame/DocumentTabs.h"
+
+#include <Qsci/qscicommandset.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,12 +32,7 @@ protected:
         view->resize(600, 400);
         view->show();
     }
-    int styleAt(int line, int column)
-    {
-        const long pos =
-            view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line) + column;
-        return int(view->SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, pos));
-    }
+    int styleAt(int line, int column) { return view->styleAt(view->lineStart(line) + column); }
 
     core::Settings settings;
     std::unique_ptr<ShellSettings> shellSettings;
@@ -216,6 +214,32 @@ TEST_F(EditorViewTest, HorizontalBarGoesWithTheLastLongLineAndTheTextReturnsLeft
     EXPECT_LE(scrollWidth(), view->viewport()->width());
 }
 
+TEST_F(EditorViewTest, LineNumberMarginFitsTheDigitsOfTheLineCountAndFollowsIt)
+{
+    auto widthFor = [&](int lines) {
+        QString text;
+        for (int i = 1; i < lines; ++i)
+            text += u'\r';
+        view->setText(text);
+        return view->lineNumberMarginWidth();
+    };
+    const int digit = widthFor(1000) - widthFor(100);
+    ASSERT_GT(digit, 0) << "one more digit, a wider margin";
+    EXPECT_LE(widthFor(5), 4 * digit) << "two digits and a little";
+
+    // Typing follows the count, both ways.
+    const int twoDigits = widthFor(99);
+    view->setCursorPosition(98, 0);
+    QTest::keyClick(view.get(), Qt::Key_Return);
+    EXPECT_GT(view->lineNumberMarginWidth(), twoDigits);
+    QTest::keyClick(view.get(), Qt::Key_Backspace);
+    EXPECT_EQ(view->lineNumberMarginWidth(), twoDigits);
+
+    settings.WriteSetting(core::setting::kDisplayLineNumbers, 0u);
+    view->applyViewSettings();
+    EXPECT_EQ(view->lineNumberMarginWidth(), 5);
+}
+
 TEST_F(EditorViewTest, ShiftEnterInsertsAnOrdinaryLineBreak)
 {
     view->setText("ab");
@@ -228,7 +252,7 @@ TEST_F(EditorWindowTest, TitleGetsOneStarAndFirstEditClearsTheCaptionMessage)
 {
     ScriptSession *s = window->documents().newDocument();
     EditorView *v = s->primaryView();
-    window->frame().ShowSyntaxMessage("Syntax correct", 0);
+    window->frame().ShowSyntaxMessage("Syntax correct", StatusKind::SyntaxCorrect);
     QTest::keyClicks(v, "abc");
     EXPECT_EQ(s->document().title().count(u'*'), 1);
     EXPECT_FALSE(window->frame().hasSyntaxMessage());
@@ -250,6 +274,59 @@ TEST_F(EditorWindowTest, NewWindowSharesTheTextAndIsItsOwnTab)
     EXPECT_TRUE(window->documents().closeView(second));
     EXPECT_TRUE(prompts.requests.empty()) << "another window still shows the script";
     EXPECT_EQ(window->frame().documents()->count(), 1);
+}
+
+// The keys of the window's commands, pressed in a script view, run the window's commands (the
+// same as the ribbon's buttons), never the control's own paste, undo or line commands.
+TEST_F(EditorWindowTest, CommandKeysInTheViewRunTheWindowsCommands)
+{
+    ScriptSession *s = window->documents().newDocument();
+    EditorView *v = s->primaryView();
+    QApplication::setActiveWindow(&window->frame());
+    v->setFocus();
+    for (const CommandSpec &spec : allCommands()) {
+        const QKeySequence key(QString::fromLatin1(spec.shortcut));
+        if (!key.isEmpty())
+            EXPECT_EQ(v->standardCommands()->boundTo(key[0].toCombined()), nullptr)
+                << spec.shortcut << " is still the control's";
+    }
+    auto keywordAtStart = [&] { return v->styleAt(0) == styleOf(language::ColourClass::Keyword); };
+
+    const QString script = "Set V[a] 1\rTitle \"t\"";
+    const QString pasted = QString::fromUtf16(u"Set\u2002V[a] 1");
+    struct Case
+    {
+        const char *name;
+        QString start;
+        std::function<void()> before;
+        QKeyCombination key;
+        QString firstLine; // afterwards, its keyword coloured
+    } cases[] = {
+        {"Ctrl+V pastes with the clean-up", "", [&] { QApplication::clipboard()->setText(pasted); },
+         Qt::ControlModifier | Qt::Key_V, "Set V[a] 1"},
+        {"Shift+Insert too", "", [&] { QApplication::clipboard()->setText(pasted); },
+         Qt::ShiftModifier | Qt::Key_Insert, "Set V[a] 1"},
+        {"Ctrl+Z undoes and colours", script, [&] { v->ReplaceLine(0, "x"); },
+         Qt::ControlModifier | Qt::Key_Z, "Set V[a] 1"},
+        {"Ctrl+Y redoes and colours", script,
+         [&] {
+             v->ReplaceLine(0, "Set V[b] 2");
+             v->undoStep();
+         },
+         Qt::ControlModifier | Qt::Key_Y, "Set V[b] 2"},
+        {"Ctrl+D duplicates nothing", script, [] {}, Qt::ControlModifier | Qt::Key_D, "Set V[a] 1"},
+        {"Ctrl+L cuts no line", script, [] {}, Qt::ControlModifier | Qt::Key_L, "Set V[a] 1"},
+        {"Ctrl+T transposes nothing", script, [] {}, Qt::ControlModifier | Qt::Key_T, "Set V[a] 1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        v->setText(c.start);
+        c.before();
+        QTest::keyClick(v, c.key.key(), c.key.keyboardModifiers());
+        EXPECT_EQ(v->lineText(0), c.firstLine);
+        EXPECT_EQ(v->lineCount(), c.start.isEmpty() ? 1 : 2);
+        EXPECT_EQ(v->styleAt(0), styleOf(language::ColourClass::Keyword));
+    }
 }
 
 } // namespace

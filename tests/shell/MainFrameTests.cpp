@@ -1,6 +1,7 @@
 // The main window: ribbon from the command table, caption bar, status panes, styles, panes.
 #include "ShellFixture.h"
 
+#include "core/LocalizationManager.h"
 #include "core/Settings.h"
 #include "core/UiText.h"
 #include "shell/app/DocumentManager.h"
@@ -12,18 +13,26 @@
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
 #include "shell/frame/DockPanes.h"
+#include "shell/frame/DocumentTabs.h"
+#include "shell/frame/IconFactory.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/RibbonBar.h"
 #include "shell/frame/RibbonTooltip.h"
+#include "shell/frame/ToolkitTranslations.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
+#include <map>
 #include <set>
 
 namespace tovix::shell::test {
@@ -113,15 +122,15 @@ TEST_F(EditorWindowTest, CommandsOfLaterFeaturesShowANotAvailableStatus)
 TEST_F(EditorWindowTest, CaptionBarToggleAndStatusMirror)
 {
     MainFrame &f = window->frame();
-    f.ShowSyntaxMessage("Syntax error(s) found!", 99);
+    f.ShowSyntaxMessage("Syntax error(s) found!", StatusKind::ErrorsFound);
     EXPECT_TRUE(f.captionBar()->buttonEnabled());
     EXPECT_EQ(f.captionBar()->button()->text(), core::UiText(u"show_syntaxerrors"));
-    f.ShowSyntaxMessage("Syntax correct", 0);
+    f.ShowSyntaxMessage("Syntax correct", StatusKind::SyntaxCorrect);
     EXPECT_FALSE(f.captionBar()->buttonEnabled());
 
     f.commands().action(cmd::ViewCaptionBar)->trigger();
     EXPECT_TRUE(f.captionBar()->isHidden());
-    f.ShowSyntaxMessage("Syntax error(s) found!", 99);
+    f.ShowSyntaxMessage("Syntax error(s) found!", StatusKind::ErrorsFound);
     EXPECT_EQ(f.rightPaneText(), "Syntax error(s) found!");
     f.ClearSyntaxMessage();
     EXPECT_EQ(f.rightPaneText(), "");
@@ -223,6 +232,160 @@ TEST_F(EditorWindowTest, ExitWithTheErrorListShownEndsTheEventLoop)
                      .profile(core::kProfileSection.toString(), "WindowState.SyntaxCheck")
                      .toByteArray()
                      .isEmpty());
+}
+
+TEST_F(EditorWindowTest, CtrlPPrettyPrintsAndPrintKeepsItsMenuEntry)
+{
+    MainFrame &f = window->frame();
+    EditorView *v = window->documents().newDocument()->primaryView();
+    v->setText(QStringLiteral("if V[a]\rSet V[b] \"x\"\rendif"));
+    QApplication::setActiveWindow(&f);
+    v->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+
+    QTest::keyClick(v, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_TRUE(v->text().section(u'\r', 1, 1).startsWith(u' ')) << v->text().toStdString();
+    EXPECT_EQ(f.commands().action(cmd::PrettyPrint)->shortcut(), QKeySequence("Ctrl+P"));
+    EXPECT_TRUE(f.commands().action(cmd::FilePrint)->shortcut().isEmpty());
+    bool printListed = false;
+    for (QAction *a : f.ribbon()->applicationMenu()->actions()) {
+        if (a->menu())
+            printListed |= a->menu()->actions().contains(f.commands().action(cmd::FilePrint));
+    }
+    EXPECT_TRUE(printListed);
+}
+
+TEST_F(EditorWindowTest, CaptionCarriesTheActiveScriptsTitle)
+{
+    MainFrame &f = window->frame();
+    const QString app = QStringLiteral("Tovix Script Editor Pro");
+    EXPECT_EQ(f.windowTitle(), app);
+    for (const char *name : {"first.txt", "second.txt"}) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ScriptSession *first = window->documents().OpenDocumentFile(dir.filePath("first.txt"));
+    ScriptSession *second = window->documents().OpenDocumentFile(dir.filePath("second.txt"));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(f.windowTitle(), "second.txt - " + app);
+
+    f.documents()->setCurrentWidget(first->primaryView());
+    EXPECT_EQ(f.windowTitle(), "first.txt - " + app);
+    first->document().setTitle(QStringLiteral("renamed.txt"));
+    EXPECT_EQ(f.windowTitle(), "renamed.txt - " + app);
+    second->document().setTitle(QStringLiteral("other.txt")); // not the active one
+    EXPECT_EQ(f.windowTitle(), "renamed.txt - " + app);
+
+    ASSERT_TRUE(window->documents().closeView(first->primaryView()));
+    EXPECT_EQ(f.windowTitle(), "other.txt - " + app);
+    ASSERT_TRUE(window->documents().closeView(second->primaryView()));
+    EXPECT_EQ(f.windowTitle(), app);
+}
+
+TEST_F(EditorWindowTest, WordWrapIsOnTheRibbonAndWrapsEveryView)
+{
+    MainFrame &f = window->frame();
+    EditorView *v = window->documents().newDocument()->primaryView();
+    f.ribbon()->setCurrentCategory(2);
+    QCoreApplication::processEvents();
+    QToolButton *button = f.ribbon()->buttonFor(cmd::WordWrap);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), core::UiText(u"ribbon_word_wrap"));
+
+    button->click();
+    EXPECT_EQ(v->wrapMode(), QsciScintilla::WrapWord);
+    EXPECT_TRUE(f.commands().action(cmd::WordWrap)->isChecked());
+    EXPECT_EQ(settings.number(core::setting::kWordWrapping), 1u);
+    button->click();
+    EXPECT_EQ(v->wrapMode(), QsciScintilla::WrapNone);
+    EXPECT_FALSE(f.commands().action(cmd::WordWrap)->isChecked());
+}
+
+// No two commands share a picture (rendered, so that two glyphs missing from the font, which
+// would both draw as the same box, count as the same).
+TEST(IconFactory, EveryCommandHasAnIconOfItsOwn)
+{
+    std::map<QByteArray, int> seen;
+    for (const CommandSpec &c : allCommands()) {
+        if (c.icon[0] == 0)
+            continue;
+        const QImage image =
+            commandIcon(c.icon).pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull()) << c.icon;
+        const QByteArray pixels(reinterpret_cast<const char *>(image.constBits()),
+                                image.sizeInBytes());
+        const auto [it, fresh] = seen.emplace(pixels, c.id);
+        EXPECT_TRUE(fresh) << "commands " << it->second << " and " << c.id << " look alike";
+    }
+}
+
+TEST(ToolkitTranslations, MessageBoxButtonsSpeakTheInterfaceLanguage)
+{
+    auto buttonText = [](QMessageBox::StandardButton which) {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes |
+                               QMessageBox::No);
+        return box.button(which)->text();
+    };
+    const QString englishCancel = buttonText(QMessageBox::Cancel);
+    for (const core::LanguageInfo &language : core::languageTable()) {
+        ASSERT_TRUE(installToolkitTranslations(language.id))
+            << toolkitLocaleName(language.id).toStdString();
+        if (language.id == 1)
+            continue;
+        // ("No" is "No" in Spanish and Italian too.)
+        EXPECT_NE(buttonText(QMessageBox::Cancel), englishCancel) << language.id;
+    }
+    installToolkitTranslations(2);
+    EXPECT_EQ(buttonText(QMessageBox::Ok), "OK");
+    EXPECT_EQ(buttonText(QMessageBox::Cancel), "Abbrechen");
+    EXPECT_EQ(buttonText(QMessageBox::No).remove(u'&'), "Nein");
+    installToolkitTranslations(3);
+    EXPECT_EQ(buttonText(QMessageBox::Cancel), "Annuler");
+    installToolkitTranslations(1);
+    EXPECT_EQ(buttonText(QMessageBox::Cancel), englishCancel);
+    EXPECT_EQ(toolkitLocaleName(7), "zh_CN");
+    EXPECT_EQ(toolkitLocaleName(4), "pt_BR");
+}
+
+// What loading a broken text table says reaches the user in message boxes at start.
+TEST(StartupMessages, ABrokenTextTableIsReportedInMessageBoxes)
+{
+    const QString missingKey = QStringLiteral("CSV missing 'key' column in header.");
+    const QString notLoaded = QStringLiteral(
+        "Failed to instantiate LocalizationManager, Verify if CSVs are not present or corrupted");
+    struct Case
+    {
+        const char *name;
+        const char *content; // nullptr: no file
+        QStringList startOfMessages;
+    } cases[] = {
+        {"no key column", "en;de\nx;y;z\n", {missingKey, notLoaded}},
+        {"missing file", nullptr, {QStringLiteral("Failed to load CSV file."), notLoaded}},
+        {"short line",
+         "en;de;key\nshort\nyes;ja;yes_key\n",
+         {QStringLiteral("Failed to fill m_Localization, Check if CSV is corrupted. Error Line: "
+                         "short")}},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ui.csv");
+        if (c.content) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.content);
+        }
+        PromptRecorder prompts;
+        core::LocalizationManager texts;
+        core::Settings settings;
+        startEditorCore(texts, settings, {}, path);
+        ASSERT_EQ(prompts.requests.size(), std::size_t(c.startOfMessages.size())) << c.name;
+        for (qsizetype i = 0; i < c.startOfMessages.size(); ++i) {
+            EXPECT_TRUE(prompts.requests[std::size_t(i)].text.startsWith(c.startOfMessages[i]))
+                << c.name << ": " << prompts.requests[std::size_t(i)].text.toStdString();
+        }
+    }
 }
 
 } // namespace

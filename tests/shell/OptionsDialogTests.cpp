@@ -3,8 +3,12 @@
 
 #include "core/SettingsOptions.h"
 #include "core/UiText.h"
+#include "shell/aids/EditingAids.h"
+#include "shell/aids/ScriptInsertion.h"
 #include "shell/options/OptionsDialog.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTreeWidget>
 
 namespace tovix::shell::test {
@@ -72,6 +76,23 @@ TEST_F(OptionsDialogTest, OkWritesEveryRowAndCancelWritesNothing)
     EXPECT_EQ(settings.number(core::setting::kFilesaveEncoding), 3u);
     EXPECT_EQ(settings.text(core::setting::kCompareToolParameters), "meld %1 %2");
     EXPECT_EQ(settings.text(core::setting::kTemplateDirectory), "/tmp/templates/");
+}
+
+// The window follows the settings the dialog writes: the template folder without reopening.
+TEST_F(EditorWindowTest, TemplatesFollowTheFolderTheDialogSets)
+{
+    QDir(dir.path()).mkpath("mine");
+    QFile file(dir.filePath("mine/Greeting.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Title \"Hello\"\r\n");
+    file.close();
+    const QString folder = dir.filePath("mine") + u'/';
+
+    OptionsDialog dialog(window->settings(), &window->frame());
+    dialog.setValueText(rowOf(u"set_template_dir"), folder);
+    dialog.apply();
+    EXPECT_EQ(window->aids().insertion().templates().Folder(), folder);
+    EXPECT_EQ(window->aids().insertion().templates().Count(), 1);
 }
 
 } // namespace

@@ -3,10 +3,16 @@
 #include "hostlink/BlockLayout.h"
 #include "platform/posix/LinkRegistry.h"
 #include "platform/SharedBlock.h"
+#include "platform/WindowMessaging.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -24,8 +30,51 @@ extern char **environ;
 
 namespace tovix::testing {
 
+struct SimProcess::Output
+{
+    std::mutex mutex;
+    std::deque<std::string> lines;
+    bool closed = false;
+};
+
 namespace {
-constexpr int kReadyTimeoutMs = 60000; // generous: the machine may be loaded
+
+using Clock = std::chrono::steady_clock;
+
+// Wakes whoever waits in WaitUntil / WaitForLine on the main thread.
+void wakeWaiters()
+{
+    tovix::platform::WakeMessageLoops();
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QCoreApplication::postEvent(app, new QEvent(QEvent::User));
+}
+
+// One round of waiting: handles this thread's link messages and Qt events, returning when
+// something happened or after at most 50 ms.
+void waitOnce()
+{
+    if (QCoreApplication::instance()) {
+        tovix::platform::PumpMessages(0);
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        fallback.start(50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    } else {
+        tovix::platform::PumpMessages(50);
+    }
+}
+
+} // namespace
+
+bool WaitUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (Clock::now() >= end)
+            return false;
+        waitOnce();
+    }
+    return true;
 }
 
 SimProcess::~SimProcess()
@@ -46,13 +95,18 @@ bool SimProcess::Start(const nlohmann::json &scenario, const std::string &ns)
     const std::string scenarioPath = m_dir + "/scenario.json";
     std::ofstream(scenarioPath) << scenario.dump();
 
-    int pipeFds[2];
+    int pipeFds[2], inFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) // later children must not inherit it
         return false;
+    if (pipe2(inFds, O_CLOEXEC) != 0) {
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    posix_spawn_file_actions_adddup2(&actions, inFds[0], 0);
 
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e)
@@ -75,30 +129,125 @@ bool SimProcess::Start(const nlohmann::json &scenario, const std::string &ns)
         posix_spawn(&pid, TOVIX_RUNTIME_SIM, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
-    m_out = pipeFds[0];
+    close(inFds[0]);
+    m_in = inFds[1];
+    const int out = pipeFds[0];
     if (rc != 0) {
+        close(out);
         m_error = std::string("spawn failed: ") + std::strerror(rc);
         return false;
     }
     m_pid = pid;
-    std::string output;
-    pollfd p{m_out, POLLIN, 0};
-    while (output.find("ready\n") == std::string::npos) {
-        if (poll(&p, 1, kReadyTimeoutMs) <= 0) {
-            m_error = "simulator not ready in time";
-            Kill();
-            return false;
+    m_output = std::make_shared<Output>();
+    m_reader = std::thread([output = m_output, out] {
+        std::string pending;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(out, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            pending.append(buffer, std::size_t(n));
+            std::size_t end;
+            bool any = false;
+            {
+                std::lock_guard<std::mutex> lock(output->mutex);
+                while ((end = pending.find('\n')) != std::string::npos) {
+                    output->lines.push_back(pending.substr(0, end));
+                    pending.erase(0, end + 1);
+                    any = true;
+                }
+            }
+            if (any)
+                wakeWaiters();
         }
-        char buffer[256];
-        const ssize_t n = read(m_out, buffer, sizeof buffer);
-        if (n <= 0) {
-            m_error = "simulator ended before it was ready";
-            Kill();
-            return false;
+        close(out);
+        {
+            std::lock_guard<std::mutex> lock(output->mutex);
+            output->closed = true;
         }
-        output.append(buffer, std::size_t(n));
+        wakeWaiters();
+    });
+    const bool ready = WaitForLine(
+        [](std::deque<std::string> &lines) {
+            for (auto it = lines.begin(); it != lines.end(); ++it)
+                if (*it == "ready") {
+                    lines.erase(lines.begin(), it + 1);
+                    return true;
+                }
+            return false;
+        },
+        kDefaultWaitMs);
+    if (!ready) {
+        m_error = "simulator not ready in time (or it ended)";
+        Kill();
+        return false;
     }
     return true;
+}
+
+bool SimProcess::WaitForLine(const std::function<bool(std::deque<std::string> &)> &take,
+                             int timeoutMs)
+{
+    if (!m_output)
+        return false;
+    bool taken = false;
+    WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(m_output->mutex);
+            taken = take(m_output->lines);
+            return taken || m_output->closed;
+        },
+        timeoutMs);
+    return taken;
+}
+
+SimAnswer SimProcess::Command(const std::string &line, int timeoutMs)
+{
+    SimAnswer answer;
+    if (m_in < 0)
+        return answer;
+    const std::string word = line.substr(0, line.find_first_of(" \t"));
+    const std::string text = line + "\n";
+    if (write(m_in, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        return answer;
+    WaitForLine(
+        [&](std::deque<std::string> &lines) {
+            for (auto it = lines.begin(); it != lines.end(); ++it) {
+                for (const char *kind : {"ok ", "error "}) {
+                    const std::string head = kind + word;
+                    if (it->rfind(head, 0) != 0 ||
+                        (it->size() > head.size() && (*it)[head.size()] != ' '))
+                        continue;
+                    answer.answered = true;
+                    answer.ok = kind[0] == 'o';
+                    answer.rest = it->size() > head.size() ? it->substr(head.size() + 1) : "";
+                    lines.erase(it);
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return answer;
+}
+
+std::string SimProcess::WaitEvent(const std::string &contains, int timeoutMs)
+{
+    std::string found;
+    WaitForLine(
+        [&](std::deque<std::string> &lines) {
+            for (auto it = lines.begin(); it != lines.end(); ++it)
+                if (it->rfind("event ", 0) == 0 && it->find(contains, 6) != std::string::npos) {
+                    found = it->substr(6);
+                    lines.erase(it);
+                    return true;
+                }
+            return false;
+        },
+        timeoutMs);
+    return found;
 }
 
 void SimProcess::Terminate()
@@ -108,10 +257,12 @@ void SimProcess::Terminate()
         waitpid(m_pid, nullptr, 0);
         m_pid = 0;
     }
-    if (m_out >= 0) {
-        close(m_out);
-        m_out = -1;
+    if (m_in >= 0) {
+        close(m_in);
+        m_in = -1;
     }
+    if (m_reader.joinable())
+        m_reader.join(); // the simulator's end closed its output
 }
 
 void SimProcess::Kill()

@@ -1,16 +1,39 @@
 // The runtime simulator as a child process of a test: started with a scenario in a link
-// namespace, waited for until it says "ready", ended (or killed) by the test.
+// namespace, waited for until it says "ready", driven by commands on its standard input,
+// ended (or killed) by the test.
+//
+// Waiting never blocks the test's own windows: while Command, WaitEvent or Start wait for
+// the simulator's output they keep handling the messages sent to this thread's link
+// windows, and, when a Qt application exists, run the Qt event loop (the editor under test
+// lives in the test process and must answer what the simulator sends in the meantime).
+// Call them on the thread that owns those windows (the test's main thread).
 #pragma once
 
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace tovix::testing {
+
+// The simulator's answer to one command.
+struct SimAnswer
+{
+    bool answered = false; // false: no answer in time, or the simulator ended
+    bool ok = false;       // "ok" rather than "error"
+    std::string rest;      // what follows "ok WORD " / "error WORD ": results or reason
+};
 
 class SimProcess
 {
 public:
+    static constexpr int kDefaultWaitMs = 60000; // generous: the machine may be loaded
+
     SimProcess() = default;
     ~SimProcess();
     SimProcess(const SimProcess &) = delete;
@@ -25,12 +48,29 @@ public:
     std::string Record() const; // what the simulator recorded so far
     const std::string &error() const { return m_error; }
 
+    // Writes one command line and waits for its "ok" / "error" line.
+    SimAnswer Command(const std::string &line, int timeoutMs = kDefaultWaitMs);
+    // Waits for an "event" line that contains the text; returns it (without "event "), or
+    // an empty string when none came in time. Events that were already printed count.
+    std::string WaitEvent(const std::string &contains, int timeoutMs = kDefaultWaitMs);
+
 private:
+    struct Output; // the simulator's output lines, filled by a reader thread
+    // Waits until take() finds a line (it removes what it takes), handling messages.
+    bool WaitForLine(const std::function<bool(std::deque<std::string> &)> &take, int timeoutMs);
+
     int m_pid = 0;
-    int m_out = -1;
+    int m_in = -1;
+    std::shared_ptr<Output> m_output;
+    std::thread m_reader;
     std::string m_dir;
     std::string m_error;
 };
+
+// Waits for a condition that another thread or process brings about, handling this
+// thread's link messages (and Qt events, when there is an application) meanwhile. The
+// condition is looked at whenever something happened and at least every 50 ms.
+bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = SimProcess::kDefaultWaitMs);
 
 // A namespace unique to this test process, set as TOVIX_LINK_NAMESPACE before the link's
 // first use, and the removal of everything a namespace leaves behind.

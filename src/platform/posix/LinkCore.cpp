@@ -8,11 +8,18 @@
 namespace tovix::platform::posix {
 namespace {
 
-constexpr std::size_t kMaxQueued = 65536; // per thread and kind; beyond it a peer is flooding
+// Per thread and kind; beyond either bound a peer is flooding us.
+constexpr std::size_t kMaxQueued = 65536;
+constexpr std::size_t kMaxQueuedBytes = 16u << 20;
 
 thread_local std::shared_ptr<ThreadQueue> t_queue;
 
 } // namespace
+
+std::size_t QueueCost(const QueueItem &item)
+{
+    return sizeof(QueueItem) + item.message.text.size() * sizeof(char16_t);
+}
 
 LinkCore &LinkCore::Instance()
 {
@@ -75,11 +82,14 @@ void LinkCore::Push(const std::shared_ptr<ThreadQueue> &queue, QueueItem item, b
     std::function<void()> wakeup;
     bool full = false;
     {
+        const std::size_t cost = QueueCost(item);
         std::lock_guard<std::mutex> lock(queue->mutex);
         auto &items = sent ? queue->sent : queue->posted;
-        full = items.size() >= kMaxQueued;
+        std::size_t &bytes = sent ? queue->sentBytes : queue->postedBytes;
+        full = items.size() >= kMaxQueued || bytes + cost > kMaxQueuedBytes;
         if (!full) {
             items.push_back(std::move(item));
+            bytes += cost;
             wakeup = queue->wakeup;
         }
     }
@@ -169,6 +179,7 @@ SendResult LinkCore::SendTo(WindowHandle window, WindowMessage message, int time
     auto pending = std::make_shared<Pending>();
     pending->waiter = CurrentQueue();
     pending->slot = slot;
+    pending->via = connection.get();
     Frame frame;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -181,7 +192,7 @@ SendResult LinkCore::SendTo(WindowHandle window, WindowMessage message, int time
     frame.wParam = message.wParam;
     frame.lParam = message.lParam;
     frame.text = std::move(message.text);
-    if (!connection->Write(frame)) {
+    if (!WriteTo(connection, frame)) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pending.erase(frame.id);
         return {0, SendStatus::NoWindow};
@@ -201,6 +212,7 @@ SendResult LinkCore::Wait(const std::shared_ptr<Pending> &pending, std::uint64_t
         if (!queue.sent.empty()) {
             QueueItem item = std::move(queue.sent.front());
             queue.sent.pop_front();
+            queue.sentBytes -= QueueCost(item);
             lock.unlock();
             Dispatch(item);
             lock.lock();
@@ -225,13 +237,15 @@ SendResult LinkCore::Wait(const std::shared_ptr<Pending> &pending, std::uint64_t
     return {0, SendStatus::TimedOut};
 }
 
-void LinkCore::Complete(std::uint64_t id, LResult value, SendStatus status)
+void LinkCore::Complete(std::uint64_t id, LResult value, SendStatus status, const Connection *from)
 {
     std::shared_ptr<Pending> pending;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_pending.find(id);
-        if (it == m_pending.end())
+        // A reply counts only on the connection its request went out on: another process
+        // must not answer (or guess the id of) a request it never got.
+        if (it == m_pending.end() || it->second->via != from)
             return;
         pending = it->second;
         m_pending.erase(it);
@@ -278,7 +292,7 @@ bool LinkCore::PostTo(WindowHandle window, WindowMessage message)
     frame.wParam = message.wParam;
     frame.lParam = message.lParam;
     frame.text = std::move(message.text);
-    return connection->Write(frame);
+    return WriteTo(connection, frame);
 }
 
 WindowHandle LinkCore::Find(std::string_view className, std::string_view title)
@@ -318,6 +332,7 @@ int LinkCore::Pump(int timeoutMs)
         if (items) {
             QueueItem item = std::move(items->front());
             items->pop_front();
+            (items == &queue->sent ? queue->sentBytes : queue->postedBytes) -= QueueCost(item);
             lock.unlock();
             Dispatch(item);
             ++handled;

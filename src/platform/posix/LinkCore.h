@@ -5,6 +5,14 @@
 // the waiting sender's Pending. m_mutex guards the window table, the pending requests, the
 // connections and the busy marks; a queue's own mutex guards only its items. Lock order:
 // m_mutex before a queue's mutex, never the other way round.
+//
+// Nothing a peer does can block a thread of ours or grow without bound: sockets are
+// non-blocking and what a peer does not take at once waits in its connection's outgoing
+// queue, which is bounded (a peer that lets it fill up is dropped); the queues of messages
+// waiting for a thread are bounded in bytes and in count (beyond them a post is dropped and
+// a send answered 0); incoming connections are capped, and when the process runs out of
+// file descriptors accepting pauses for a while instead of spinning. A reply completes a
+// request only when it arrives on the connection that carried the request.
 #pragma once
 
 #include "platform/posix/LinkFrame.h"
@@ -12,6 +20,7 @@
 #include "platform/WindowMessaging.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -34,8 +43,15 @@ struct ThreadQueue
     std::condition_variable wake;
     std::deque<QueueItem> sent;
     std::deque<QueueItem> posted;
+    std::size_t sentBytes = 0; // what the items above hold, by QueueCost
+    std::size_t postedBytes = 0;
     std::function<void()> wakeup;
 };
+
+// The bytes an item is counted with against the queue bounds.
+std::size_t QueueCost(const QueueItem &item);
+
+struct Connection;
 
 struct Pending
 {
@@ -44,18 +60,35 @@ struct Pending
     LResult value = 0;
     SendStatus status = SendStatus::Ok;
     std::uint32_t slot = 0; // the target's process slot, 0 for this process
+    // The connection the request went out on (compared, never followed); null for a
+    // thread of this process. Only a reply arriving on it completes the request.
+    const Connection *via = nullptr;
     bool abandoned = false; // timed out; a late reply is discarded
 };
 
+constexpr std::size_t kMaxOutgoingBytes = 4u << 20; // per connection, waiting to be sent
+constexpr std::size_t kMaxIncomingConnections = 128;
+
 struct Connection
 {
+    enum class WriteResult { Sent, Queued, Overflow, Failed };
+
     int fd = -1;
     std::uint32_t slot = 0;
     std::uint32_t generation = 0;
     bool outgoing = false; // we send requests on it and read replies
-    std::mutex writeMutex;
     ~Connection();
-    bool Write(const Frame &frame);
+    // Sends the frame at once when the socket takes it, else queues it behind the others.
+    WriteResult Write(const Frame &frame);
+    // Sends what is queued as far as the socket takes it; false when the socket failed.
+    bool Flush();
+    bool HasQueued();
+
+private:
+    bool FlushLocked();
+    std::mutex m_writeMutex;
+    std::deque<std::vector<std::uint8_t>> m_queued;
+    std::size_t m_queuedBytes = 0;
 };
 
 struct LocalWindow
@@ -93,10 +126,15 @@ private:
     void Push(const std::shared_ptr<ThreadQueue> &queue, QueueItem item, bool sent);
     void Dispatch(QueueItem &item);
     SendResult Wait(const std::shared_ptr<Pending> &pending, std::uint64_t id, int timeoutMs);
-    void Complete(std::uint64_t id, LResult value, SendStatus status);
+    // from: the connection a reply arrived on, null for an answer within this process.
+    void Complete(std::uint64_t id, LResult value, SendStatus status,
+                  const Connection *from = nullptr);
+    // Writes a frame; a connection whose peer does not drain its queue is dropped.
+    bool WriteTo(const std::shared_ptr<Connection> &connection, const Frame &frame);
     std::shared_ptr<Connection> ConnectionTo(std::uint32_t slot, std::uint32_t generation);
     void CloseConnection(const std::shared_ptr<Connection> &connection);
     void IoLoop();
+    void IoRound(std::vector<std::uint8_t> &buffer);
     void OnFrame(const std::shared_ptr<Connection> &connection, Frame frame);
     void Accept();
     void WakeIo();
@@ -119,6 +157,9 @@ private:
     std::unordered_map<std::uint32_t, std::shared_ptr<Connection>> m_outgoing; // by slot
     std::vector<std::shared_ptr<Connection>> m_incoming;
     std::unordered_map<std::uint32_t, std::uint64_t> m_busy; // slot -> late request
+    // Accepting pauses until then after the process ran out of descriptors (I/O thread).
+    std::chrono::steady_clock::time_point m_acceptPausedUntil{};
+    std::chrono::milliseconds m_acceptBackoff{0};
     std::vector<std::weak_ptr<ThreadQueue>> m_queues;
     std::thread m_io;
 };

@@ -1,9 +1,11 @@
 // The socket side of LinkCore: the process's listening socket, connections to other
-// processes of the namespace, and the I/O thread that reads them.
+// processes of the namespace, and the I/O thread that reads them and sends what the
+// sockets did not take at once.
 #include "platform/posix/LinkCore.h"
 
 #include "platform/Environment.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <poll.h>
@@ -43,18 +45,74 @@ Connection::~Connection()
         close(fd);
 }
 
-bool Connection::Write(const Frame &frame)
+Connection::WriteResult Connection::Write(const Frame &frame)
 {
-    const auto bytes = EncodeFrame(frame);
-    std::lock_guard<std::mutex> lock(writeMutex);
-    for (;;) {
-        const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n == static_cast<ssize_t>(bytes.size()))
-            return true;
+    auto bytes = EncodeFrame(frame);
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    if (!FlushLocked())
+        return WriteResult::Failed;
+    if (m_queued.empty()) {
+        for (;;) {
+            const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n == static_cast<ssize_t>(bytes.size()))
+                return WriteResult::Sent;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                break;
+            return WriteResult::Failed;
+        }
+    }
+    if (m_queuedBytes + bytes.size() > kMaxOutgoingBytes)
+        return WriteResult::Overflow; // the peer does not take what we send
+    m_queuedBytes += bytes.size();
+    m_queued.push_back(std::move(bytes));
+    return WriteResult::Queued;
+}
+
+bool Connection::Flush()
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    return FlushLocked();
+}
+
+bool Connection::FlushLocked()
+{
+    while (!m_queued.empty()) {
+        const auto &bytes = m_queued.front();
+        const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
-        return false;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true; // the rest waits for the socket to drain
+        if (n != static_cast<ssize_t>(bytes.size()))
+            return false;
+        m_queuedBytes -= bytes.size();
+        m_queued.pop_front();
     }
+    return true;
+}
+
+bool Connection::HasQueued()
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    return !m_queued.empty();
+}
+
+bool LinkCore::WriteTo(const std::shared_ptr<Connection> &connection, const Frame &frame)
+{
+    switch (connection->Write(frame)) {
+    case Connection::WriteResult::Sent:
+        return true;
+    case Connection::WriteResult::Queued:
+        WakeIo(); // the I/O thread sends the rest when the socket drains
+        return true;
+    case Connection::WriteResult::Overflow:
+    case Connection::WriteResult::Failed:
+        break;
+    }
+    CloseConnection(connection);
+    return false;
 }
 
 LinkCore::LinkCore()
@@ -74,7 +132,7 @@ LinkCore::LinkCore()
         m_error = "socket path too long: " + path;
         return;
     }
-    m_listenFd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    m_listenFd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     unlink(path.c_str()); // left behind by the slot's previous, ended owner
     if (m_listenFd < 0 ||
         bind(m_listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
@@ -115,7 +173,8 @@ std::shared_ptr<Connection> LinkCore::ConnectionTo(std::uint32_t slot, std::uint
     if (!fillAddress(SocketPath(m_folder, slot), address))
         return nullptr;
     auto connection = std::make_shared<Connection>();
-    connection->fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    // Non-blocking from the start: a peer that does not accept must not hang the caller.
+    connection->fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     connection->slot = slot;
     connection->generation = generation;
     connection->outgoing = true;
@@ -140,7 +199,7 @@ std::shared_ptr<Connection> LinkCore::ConnectionTo(std::uint32_t slot, std::uint
 
 void LinkCore::CloseConnection(const std::shared_ptr<Connection> &connection)
 {
-    std::vector<std::uint64_t> failed;
+    std::vector<std::pair<std::uint64_t, const Connection *>> failed;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (connection->outgoing) {
@@ -150,23 +209,32 @@ void LinkCore::CloseConnection(const std::shared_ptr<Connection> &connection)
             // The process on the other side ended: what it owed will never come.
             for (auto &[id, pending] : m_pending)
                 if (pending->slot == connection->slot)
-                    failed.push_back(id);
+                    failed.emplace_back(id, pending->via);
             m_busy.erase(connection->slot);
         } else {
             std::erase(m_incoming, connection);
         }
     }
     shutdown(connection->fd, SHUT_RDWR);
-    for (auto id : failed)
-        Complete(id, 0, SendStatus::NoWindow);
+    for (auto [id, via] : failed)
+        Complete(id, 0, SendStatus::NoWindow, via);
     WakeIo();
 }
 
 void LinkCore::Accept()
 {
-    const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0)
+    const int fd = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            // The waiting connection stays in the backlog and the listening socket stays
+            // readable: pause accepting instead of spinning on it.
+            m_acceptBackoff = std::clamp(m_acceptBackoff * 2, std::chrono::milliseconds(50),
+                                         std::chrono::milliseconds(1000));
+            m_acceptPausedUntil = std::chrono::steady_clock::now() + m_acceptBackoff;
+        }
         return;
+    }
+    m_acceptBackoff = std::chrono::milliseconds(0);
     if (!peerIsUser(fd)) {
         close(fd);
         return;
@@ -174,6 +242,8 @@ void LinkCore::Accept()
     auto connection = std::make_shared<Connection>();
     connection->fd = fd;
     std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_incoming.size() >= kMaxIncomingConnections)
+        return; // over the cap: the connection closes at once (with connection)
     m_incoming.push_back(connection);
 }
 
@@ -182,7 +252,7 @@ void LinkCore::OnFrame(const std::shared_ptr<Connection> &connection, Frame fram
     if (connection->outgoing) {
         if (frame.kind == FrameKind::Reply)
             Complete(frame.id, frame.lParam,
-                     frame.status == 0 ? SendStatus::Ok : SendStatus::NoWindow);
+                     frame.status == 0 ? SendStatus::Ok : SendStatus::NoWindow, connection.get());
         return; // requests never come on our own connections
     }
     if (frame.kind == FrameKind::Reply)
@@ -197,14 +267,14 @@ void LinkCore::OnFrame(const std::shared_ptr<Connection> &connection, Frame fram
     const bool sent = frame.kind == FrameKind::Send;
     std::weak_ptr<Connection> weak = connection;
     const std::uint64_t id = frame.id;
-    auto reply = [weak, id](LResult value, bool handled) {
+    auto reply = [this, weak, id](LResult value, bool handled) {
         if (auto c = weak.lock()) {
             Frame answer;
             answer.kind = FrameKind::Reply;
             answer.id = id;
             answer.lParam = value;
             answer.status = handled ? 0 : 1;
-            c->Write(answer);
+            WriteTo(c, answer);
         }
     };
     if (!owner) {
@@ -227,61 +297,79 @@ void LinkCore::OnFrame(const std::shared_ptr<Connection> &connection, Frame fram
 
 void LinkCore::IoLoop()
 {
-    std::vector<std::uint8_t> buffer(kMaxFrameSize + 1);
+    std::vector<std::uint8_t> buffer;
     for (;;) {
-        std::vector<std::shared_ptr<Connection>> connections;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            for (auto &[slot, c] : m_outgoing)
-                connections.push_back(c);
-            connections.insert(connections.end(), m_incoming.begin(), m_incoming.end());
+        // Nothing a peer sends may end this thread: a round that fails (out of memory, a
+        // handler's wake-up that throws) is dropped and the next one starts afresh.
+        try {
+            if (buffer.size() != kMaxFrameSize + 1)
+                buffer.assign(kMaxFrameSize + 1, 0);
+            IoRound(buffer);
+        } catch (...) {
+            std::vector<std::uint8_t>().swap(buffer);
         }
-        std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}, {m_listenFd, POLLIN, 0}};
-        for (auto &c : connections)
-            fds.push_back({c->fd, POLLIN, 0});
-        if (poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
-        }
-        if (fds[0].revents) {
-            std::uint64_t count;
-            [[maybe_unused]] auto n = read(m_wakeFd, &count, sizeof count);
-        }
-        if (fds[1].revents & POLLIN)
-            Accept();
-        for (std::size_t i = 0; i < connections.size(); ++i) {
-            const short events = fds[i + 2].revents;
-            if (!events)
-                continue;
-            const auto &c = connections[i];
-            bool closed = (events & (POLLERR | POLLNVAL)) != 0;
-            // Read every frame that is waiting before looking at a hang-up, so that the
-            // last answers of a peer that then ended are not lost.
-            while (!closed) {
-                iovec io{buffer.data(), buffer.size()};
-                msghdr header{};
-                header.msg_iov = &io;
-                header.msg_iovlen = 1;
-                const ssize_t n = recvmsg(c->fd, &header, MSG_DONTWAIT);
-                if (n < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    closed = errno != EAGAIN && errno != EWOULDBLOCK;
-                    break;
-                }
-                if (n == 0) {
-                    closed = true;
-                    break;
-                }
-                if (header.msg_flags & MSG_TRUNC)
-                    continue; // longer than any valid frame: dropped
-                if (auto frame = DecodeFrame(buffer.data(), static_cast<std::size_t>(n)))
-                    OnFrame(c, std::move(*frame));
+    }
+}
+
+void LinkCore::IoRound(std::vector<std::uint8_t> &buffer)
+{
+    std::vector<std::shared_ptr<Connection>> connections;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto &[slot, c] : m_outgoing)
+            connections.push_back(c);
+        connections.insert(connections.end(), m_incoming.begin(), m_incoming.end());
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const bool accepting = now >= m_acceptPausedUntil;
+    std::vector<pollfd> fds{{m_wakeFd, POLLIN, 0}, {accepting ? m_listenFd : -1, POLLIN, 0}};
+    for (auto &c : connections)
+        fds.push_back({c->fd, short(POLLIN | (c->HasQueued() ? POLLOUT : 0)), 0});
+    const int timeout =
+        accepting
+            ? -1
+            : int(std::chrono::ceil<std::chrono::milliseconds>(m_acceptPausedUntil - now).count());
+    if (poll(fds.data(), fds.size(), timeout) < 0)
+        return; // EINTR: the next round polls again
+    if (fds[0].revents) {
+        std::uint64_t count;
+        [[maybe_unused]] auto n = read(m_wakeFd, &count, sizeof count);
+    }
+    if (fds[1].revents & POLLIN)
+        Accept();
+    for (std::size_t i = 0; i < connections.size(); ++i) {
+        const short events = fds[i + 2].revents;
+        if (!events)
+            continue;
+        const auto &c = connections[i];
+        bool closed = (events & (POLLERR | POLLNVAL)) != 0;
+        if (!closed && (events & POLLOUT))
+            closed = !c->Flush();
+        // Read every frame that is waiting before looking at a hang-up, so that the
+        // last answers of a peer that then ended are not lost.
+        while (!closed && (events & (POLLIN | POLLHUP))) {
+            iovec io{buffer.data(), buffer.size()};
+            msghdr header{};
+            header.msg_iov = &io;
+            header.msg_iovlen = 1;
+            const ssize_t n = recvmsg(c->fd, &header, MSG_DONTWAIT);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                closed = errno != EAGAIN && errno != EWOULDBLOCK;
+                break;
             }
-            if (closed || (events & POLLHUP))
-                CloseConnection(c);
+            if (n == 0) {
+                closed = true;
+                break;
+            }
+            if (header.msg_flags & MSG_TRUNC)
+                continue; // longer than any valid frame: dropped
+            if (auto frame = DecodeFrame(buffer.data(), static_cast<std::size_t>(n)))
+                OnFrame(c, std::move(*frame));
         }
+        if (closed || (events & POLLHUP))
+            CloseConnection(c);
     }
 }
 

@@ -28,6 +28,11 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char *kFormat = "tovix-editor-values";
 
+// Deepest nesting of objects and arrays a file may have. Ours nests four deep; entries we
+// cannot read are kept and rewritten, and writing recurses once per level, so a file nested
+// deeper than this is treated as damaged instead of being held until the next write.
+constexpr int kMaxNesting = 64;
+
 char asciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -73,8 +78,17 @@ ReadResult readDocument(const std::string &path, Json &out)
     if (failed)
         return ReadResult::Unreadable;
 
-    Json doc = Json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded() || !doc.is_object())
+    bool tooDeep = false;
+    const Json::parser_callback_t limitNesting = [&tooDeep](int depth, Json::parse_event_t event,
+                                                            Json &) {
+        if ((event == Json::parse_event_t::object_start ||
+             event == Json::parse_event_t::array_start) &&
+            depth >= kMaxNesting)
+            tooDeep = true;
+        return !tooDeep; // nothing more is kept once the file counts as damaged
+    };
+    Json doc = Json::parse(bytes, limitNesting, /*allow_exceptions=*/false);
+    if (tooDeep || doc.is_discarded() || !doc.is_object())
         return ReadResult::Corrupt;
     if (doc.contains("values") && !doc["values"].is_object())
         return ReadResult::Corrupt;

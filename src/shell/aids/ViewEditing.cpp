@@ -4,13 +4,13 @@
 #include "shell/editor/TextPositions.h"
 #include "shell/editor/ViewColouring.h"
 
+#include "language/TextScan.h"
+
 #include <QApplication>
 
 namespace tovix::shell {
 
 namespace {
-
-using Sci = QsciScintillaBase;
 
 int lineOfOffset(QStringView text, qsizetype offset)
 {
@@ -38,12 +38,7 @@ constexpr size_t kLineByLineLimit = 200;
 // Replaces lines first..last (their text, not the final line break) by `text`.
 void replaceLines(EditorView &view, int first, int last, const QString &text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    view.SendScintilla(Sci::SCI_SETTARGETSTART,
-                       view.SendScintilla(Sci::SCI_POSITIONFROMLINE, first));
-    view.SendScintilla(Sci::SCI_SETTARGETEND,
-                       view.SendScintilla(Sci::SCI_GETLINEENDPOSITION, last));
-    view.SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.constData());
+    view.replacePositions(view.lineStart(first), view.lineEnd(last), text);
 }
 
 } // namespace
@@ -75,9 +70,7 @@ qsizetype CharacterOffset(const EditorView &view, long bytePosition)
 CharSelection SelectionOf(const EditorView &view)
 {
     const QString text = view.text();
-    const long a = view.SendScintilla(Sci::SCI_GETSELECTIONSTART);
-    const long b = view.SendScintilla(Sci::SCI_GETSELECTIONEND);
-    return {unitAtByte(text, std::min(a, b)), unitAtByte(text, std::max(a, b))};
+    return {unitAtByte(text, view.selectionStart()), unitAtByte(text, view.selectionEnd())};
 }
 
 void SelectCharacters(EditorView &view, qsizetype start, qsizetype end)
@@ -86,7 +79,13 @@ void SelectCharacters(EditorView &view, qsizetype start, qsizetype end)
     const Utf8Offsets offsets(text);
     const long a = offsets.byteAt(std::clamp<qsizetype>(start, 0, text.size()));
     const long b = offsets.byteAt(std::clamp<qsizetype>(end, 0, text.size()));
-    view.SendScintilla(Sci::SCI_SETSEL, a, b);
+    view.selectPositions(a, b);
+}
+
+QString CaretStatement(const EditorView &view)
+{
+    const QString text = view.text();
+    return language::JoinedStatement(text, language::StatementAround(text, view.caretLine()));
 }
 
 void ApplyEdit(EditorView &view, const language::TextEdit &edit)
@@ -96,14 +95,11 @@ void ApplyEdit(EditorView &view, const language::TextEdit &edit)
     const qsizetype from = std::clamp<qsizetype>(edit.position, 0, before.size());
     const qsizetype to =
         std::clamp<qsizetype>(edit.position + edit.removeLength, from, before.size());
-    const QByteArray utf8 = EditorView::toControlLineEnds(edit.insertText).toUtf8();
-    view.SendScintilla(Sci::SCI_BEGINUNDOACTION);
-    view.SendScintilla(Sci::SCI_SETTARGETSTART, offsets.byteAt(from));
-    view.SendScintilla(Sci::SCI_SETTARGETEND, offsets.byteAt(to));
-    view.SendScintilla(Sci::SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.constData());
-    view.SendScintilla(Sci::SCI_ENDUNDOACTION);
+    view.beginUndoAction();
+    view.replacePositions(offsets.byteAt(from), offsets.byteAt(to), edit.insertText);
+    view.endUndoAction();
     SelectCharacters(view, edit.selectionStart, edit.selectionEnd);
-    view.SendScintilla(Sci::SCI_SCROLLCARET);
+    view.scrollCaretIntoView();
     view.colouring().ColourLines(edit.firstLine, std::max(edit.firstLine, edit.lastLine));
 }
 
@@ -125,14 +121,13 @@ bool PrettyPrintView(EditorView &view, language::PrettyPrintMode mode)
         return false;
     }
     const CharSelection selection = SelectionOf(view);
-    const long caretByte = view.SendScintilla(Sci::SCI_GETCURRENTPOS);
-    const bool caretAtStart = caretByte == view.SendScintilla(Sci::SCI_GETSELECTIONSTART) &&
-                              selection.start != selection.end;
+    const bool caretAtStart =
+        view.caretPosition() == view.selectionStart() && selection.start != selection.end;
     const qsizetype newStart = mapSelectionPosition(before, *after, selection.start);
     const qsizetype newEnd = mapSelectionPosition(before, *after, selection.end);
 
     view.setUpdatesEnabled(false);
-    view.SendScintilla(Sci::SCI_BEGINUNDOACTION);
+    view.beginUndoAction();
     if (changes.size() <= kLineByLineLimit) {
         // Line by line, so that the marks of the other lines stay where they are.
         for (const language::LineChange &change : changes)
@@ -146,7 +141,7 @@ bool PrettyPrintView(EditorView &view, language::PrettyPrintMode mode)
         const qsizetype from = spans[size_t(first)].start;
         replaceLines(view, first, last, after->mid(from, spans[size_t(last)].end() - from));
     }
-    view.SendScintilla(Sci::SCI_ENDUNDOACTION);
+    view.endUndoAction();
     if (caretAtStart)
         SelectCharacters(view, newEnd, newStart);
     else

@@ -48,6 +48,9 @@ struct CharSelection
 CharSelection SelectionOf(const EditorView &view);
 void SelectCharacters(EditorView &view, qsizetype start, qsizetype end);
 
+// The caret's statement, continued lines joined.
+QString CaretStatement(const EditorView &view);
+
 // Applies one edit as one undo step, selects what the edit names and recolours its lines.
 void ApplyEdit(EditorView &view, const language::TextEdit &edit);
 

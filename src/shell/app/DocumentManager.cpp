@@ -3,6 +3,7 @@
 #include "core/BackupWriter.h"
 #include "core/Settings.h"
 #include "core/UiText.h"
+#include "platform/CodePage.h"
 #include "shell/app/Prompts.h"
 #include "shell/app/RecentFiles.h"
 #include "shell/app/ScriptSession.h"
@@ -76,7 +77,7 @@ void DocumentManager::installCommands()
 int DocumentManager::codePage() const
 {
     const int cp = m_settings.number(core::setting::kAnsiCodePage);
-    return cp > 0 ? cp : 1252;
+    return cp > 0 ? cp : platform::defaultAnsiCodePage();
 }
 
 core::SaveSettings DocumentManager::saveSettings() const

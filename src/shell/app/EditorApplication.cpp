@@ -6,17 +6,21 @@
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
 #include "shell/aids/EditingAids.h"
+#include "shell/aids/ScriptInsertion.h"
 #include "shell/app/DocumentManager.h"
 #include "shell/app/Prompts.h"
+#include "shell/app/ScriptSession.h"
 #include "shell/app/SelfCheck.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/app/SignalExit.h"
 #include "shell/check/SyntaxCheckCommand.h"
 #include "shell/editor/EditCommands.h"
+#include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/frame/ToolkitTranslations.h"
 #include "shell/link/EditorLink.h"
 #include "shell/options/OptionsDialog.h"
 #include "shell/print/PrintCommands.h"
@@ -48,6 +52,20 @@ void reportHandOver(bool handedOver, const platform::SingleInstance &guard)
     }
 }
 
+// Settings the views' styles are made of: the views follow every change of them.
+bool isStyleSetting(QStringView name)
+{
+    using namespace core::setting;
+    for (QStringView style :
+         {kColoringPreset, kColorStandard, kColorQuotes, kColorSquareBracket, kColorRoundBracket,
+          kColorComment, kColorKeyword, kColorIf, kColorScreen, kColorOption, kFontFacename,
+          kFontWidth, kFontHeight, kFontWeight, kFontItalic}) {
+        if (name.compare(style, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *profile)
@@ -60,16 +78,29 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_edit = new EditCommands(*m_context);
     m_check = new SyntaxCheckCommand(*m_context);
     m_print = new PrintCommands(*m_context);
-    m_aids = new EditingAids(*m_frame, *m_documents);
-    m_frame->commands().setHandler(cmd::FurtherOptions, [this] {
-        showOptionsDialog(*m_settings, m_frame);
-        m_aids->reloadTemplateFolder(); // the template folder may have changed
-    });
+    m_aids = new EditingAids(*m_context);
+    m_frame->commands().setHandler(cmd::FurtherOptions,
+                                   [this] { showOptionsDialog(*m_settings, m_frame); });
+    QObject::connect(m_settings.get(), &ShellSettings::settingChanged, m_frame,
+                     [this](const QString &name) { followSetting(name); });
 }
 
 EditorWindow::~EditorWindow()
 {
     delete m_frame;
+}
+
+void EditorWindow::followSetting(const QString &name)
+{
+    if (isStyleSetting(name)) {
+        // Text keeps its style numbers: new colours and fonts need no recolouring.
+        for (ScriptSession *session : m_documents->sessions()) {
+            for (EditorView *view : session->views())
+                view->colouring().applyStyles();
+        }
+    } else if (name.compare(core::setting::kTemplateDirectory, Qt::CaseInsensitive) == 0) {
+        m_aids->insertion().reloadTemplateFolder();
+    }
 }
 
 void EditorWindow::openHandedOver(const QList<std::optional<QString>> &paths,
@@ -85,6 +116,21 @@ void EditorWindow::openHandedOver(const QList<std::optional<QString>> &paths,
     m_frame->activateWindow();
 }
 
+core::StartupResult startEditorCore(core::LocalizationManager &texts, core::Settings &settings,
+                                    const core::DefaultLanguage &localeDefault,
+                                    const QString &tableFile)
+{
+    PromptMessageSink boxes;
+    texts.setMessageSink(&boxes);
+    const core::StartupResult result =
+        core::startCoreServices(texts, settings, localeDefault, tableFile, [](const QString &text) {
+            showPrompt({nullptr, {}, text, PromptIcon::None, PromptButtons::Ok});
+        });
+    texts.setMessageSink(nullptr);
+    installToolkitTranslations(result.language);
+    return result;
+}
+
 int runEditor(int argc, char **argv)
 {
     QApplication app(argc, argv); // takes Qt's own options out of argv
@@ -95,11 +141,9 @@ int runEditor(int argc, char **argv)
     const std::unique_ptr<platform::SettingsStore> store = platform::openSettingsStore();
     const std::unique_ptr<platform::SettingsStore> profile = platform::openProfileStore();
     core::Settings settings(store.get());
-    const core::StartupResult started = core::startCoreServices(
-        core::LocalizationManager::Instance(), settings, core::defaultLanguageFromEnvironment(),
-        QStringLiteral("ui.csv"), [](const QString &text) {
-            showPrompt({nullptr, {}, text, PromptIcon::None, PromptButtons::Ok});
-        });
+    const core::StartupResult started =
+        startEditorCore(core::LocalizationManager::Instance(), settings,
+                        core::defaultLanguageFromEnvironment(), QStringLiteral("ui.csv"));
 
     // Paths are taken from the raw argument bytes: a name that is not valid text must not
     // turn into another name.

@@ -3,6 +3,7 @@
 // of the command line, and the hand-overs of later starts.
 #pragma once
 
+#include "core/Startup.h"
 #include "shell/base/FeatureContext.h"
 
 #include <QStringList>
@@ -10,9 +11,6 @@
 #include <memory>
 #include <optional>
 
-namespace tovix::core {
-class Settings;
-}
 namespace tovix::platform {
 class SettingsStore;
 class SingleInstance;
@@ -51,6 +49,10 @@ public:
     void openHandedOver(const QList<std::optional<QString>> &paths, const QString &workingFolder);
 
 private:
+    // Whatever depends on a setting follows its changes: the views' colours and font, the
+    // template folder.
+    void followSetting(const QString &name);
+
     std::unique_ptr<ShellSettings> m_settings;
     MainFrame *m_frame = nullptr; // owned
     DocumentManager *m_documents = nullptr;
@@ -60,6 +62,12 @@ private:
     PrintCommands *m_print = nullptr;
     EditingAids *m_aids = nullptr;
 };
+
+// The first steps of a start (text table, settings, language) with every message of loading
+// the table shown in a message box, then the toolkit's own texts in the language in use.
+core::StartupResult startEditorCore(core::LocalizationManager &texts, core::Settings &settings,
+                                    const core::DefaultLanguage &localeDefault,
+                                    const QString &tableFile);
 
 // The editor's main(): returns the process exit code.
 int runEditor(int argc, char **argv);

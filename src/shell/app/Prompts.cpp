@@ -69,4 +69,13 @@ void setPromptHandler(PromptHandler h)
     handler() = std::move(h);
 }
 
+void PromptMessageSink::showMessage(const QString &text, Icon icon)
+{
+    showPrompt({nullptr,
+                {},
+                text,
+                icon == Icon::Error ? PromptIcon::Error : PromptIcon::None,
+                PromptButtons::Ok});
+}
+
 } // namespace tovix::shell

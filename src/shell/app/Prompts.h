@@ -2,6 +2,8 @@
 // tests drive the windows without a modal box waiting for a click.
 #pragma once
 
+#include "core/LocalizationManager.h"
+
 #include <QString>
 
 #include <functional>
@@ -30,5 +32,12 @@ PromptAnswer showPrompt(const PromptRequest &request);
 
 // Installs a handler (tests); an empty function restores the message boxes.
 void setPromptHandler(PromptHandler handler);
+
+// Shows the messages of loading the text table as message boxes with an OK button.
+class PromptMessageSink : public core::LocalizationMessageSink
+{
+public:
+    void showMessage(const QString &text, Icon icon) override;
+};
 
 } // namespace tovix::shell

@@ -7,7 +7,15 @@ namespace tovix::shell {
 
 ShellSettings::ShellSettings(core::Settings &settings, platform::SettingsStore *profile)
     : m_settings(settings), m_profile(profile)
-{}
+{
+    m_listener = m_settings.addChangeListener(
+        [this](QStringView name) { emit settingChanged(name.toString()); });
+}
+
+ShellSettings::~ShellSettings()
+{
+    m_settings.removeChangeListener(m_listener);
+}
 
 int ShellSettings::number(QStringView name) const
 {

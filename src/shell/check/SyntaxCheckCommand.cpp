@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "core/UiText.h"
 #include "language/DocumentCheck.h"
+#include "platform/CodePage.h"
 #include "shell/app/DocumentManager.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/base/StatusSink.h"
@@ -16,17 +17,6 @@
 #include <QWidget>
 
 namespace tovix::shell {
-
-void ReportSyntaxStatus(StatusSink &status, int kind, int number)
-{
-    const QString key = (kind >= 31 && kind <= 34 ? QStringLiteral("statustext_%1")
-                                                  : QStringLiteral("syntaxerror_%1"))
-                            .arg(kind);
-    QString text = core::UiText(key);
-    if (number >= 0)
-        text += u' ' + QString::number(number);
-    status.ShowSyntaxMessage(text, kind);
-}
 
 SyntaxCheckCommand::SyntaxCheckCommand(const FeatureContext &context)
     : QObject(&context.window), m_context(context)
@@ -72,8 +62,8 @@ bool SyntaxCheckCommand::checkView(EditorView &view)
 
     const QString path = doc ? doc->filePath() : QString();
     const int codePage = m_context.settings.number(core::setting::kAnsiCodePage);
-    const QList<language::SyntaxErrorRecord> records =
-        language::CheckDocument(view.text(), path, codePage > 0 ? codePage : 1252);
+    const QList<language::SyntaxErrorRecord> records = language::CheckDocument(
+        view.text(), path, codePage > 0 ? codePage : platform::defaultAnsiCodePage());
     for (const language::SyntaxErrorRecord &r : records) {
         list->AddErrorRow(
             {r.detail, r.message, r.code, r.line, r.startPos, r.found, r.suggestion, r.filePath});
@@ -81,9 +71,9 @@ bool SyntaxCheckCommand::checkView(EditorView &view)
     }
     view.colouring().RecolourDocument();
     if (!records.isEmpty()) {
-        ReportSyntaxStatus(m_context.status, 99);
+        ReportSyntaxStatus(m_context.status, StatusKind::ErrorsFound);
     } else {
-        ReportSyntaxStatus(m_context.status, 0);
+        ReportSyntaxStatus(m_context.status, StatusKind::SyntaxCorrect);
         view.setFocus();
     }
     if (doc)

@@ -14,10 +14,6 @@ class DialogSyntaxcheck;
 class EditorView;
 class StatusSink;
 
-// The caption bar's status line of a kind ("syntaxerror_<kind>", "statustext_<kind>" for
-// 31 to 34), followed by a blank and number when one is given.
-void ReportSyntaxStatus(StatusSink &status, int kind, int number = -1);
-
 class SyntaxCheckCommand : public QObject
 {
     Q_OBJECT

@@ -33,19 +33,20 @@ BalloonTip::BalloonTip(const QString &title, const QString &text, QPoint anchor)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     const QFontMetrics fm(font());
-    QFont bold = font();
-    bold.setBold(true);
-    QRect textRect = fm.boundingRect(QRect(0, 0, kMaxWidth, 10000), Qt::TextWordWrap, m_text);
-    int height = textRect.height();
-    int width = textRect.width();
+    QSize textSize =
+        fm.boundingRect(QRect(0, 0, kMaxWidth, 100000), Qt::TextWordWrap, m_text).size();
     if (!m_title.isEmpty()) {
+        QFont bold = font();
+        bold.setBold(true);
         const QFontMetrics bm(bold);
-        height += bm.height() + 4;
-        width = std::max(width, std::min(kMaxWidth, bm.horizontalAdvance(m_title)));
+        m_titleHeight = bm.height() + 4;
+        textSize.setWidth(
+            std::max(textSize.width(), std::min(kMaxWidth, bm.horizontalAdvance(m_title))));
     }
-    resize(width + 2 * kPadding, height + 2 * kPadding + kArrow);
-    // The arrow's tip sits on the anchor; the body hangs below it.
-    move(anchor - QPoint(kArrow * 2, 0));
+    resize(textSize.width() + 2 * kPadding,
+           m_titleHeight + textSize.height() + 2 * kPadding + kArrow);
+    m_textRect = QRect(QPoint(kPadding, kPadding + m_titleHeight), textSize);
+    place();
     m_timer = new QTimer(this);
     m_timer->setInterval(kTickMs);
     connect(m_timer, &QTimer::timeout, this, &BalloonTip::tick);
@@ -61,6 +62,28 @@ BalloonTip::BalloonTip(const QString &title, const QString &text, QPoint anchor)
                     end();
             });
     QTimer::singleShot(0, this, [this] { m_armed = true; });
+}
+
+void BalloonTip::place()
+{
+    // Normally the body hangs below the anchor, the arrow's tip on it, 2 arrow widths from the
+    // left edge.
+    const QScreen *screen = QGuiApplication::screenAt(m_anchor);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(m_anchor, size());
+    QPoint at = m_anchor - QPoint(kArrow * 2, 0);
+    m_arrowDown = at.y() + height() - 1 > area.bottom() && m_anchor.y() - height() >= area.top();
+    if (m_arrowDown) {
+        at.setY(m_anchor.y() - height() + 1);
+        m_textRect.moveTop(kPadding + m_titleHeight);
+    } else {
+        m_textRect.moveTop(kArrow + kPadding + m_titleHeight);
+    }
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - width() + 1)));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() - height() + 1)));
+    m_arrowX = std::clamp(m_anchor.x() - at.x(), kArrow, std::max(kArrow, width() - kArrow));
+    move(at);
 }
 
 void BalloonTip::tick()
@@ -90,29 +113,32 @@ void BalloonTip::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF body(0.5, kArrow + 0.5, width() - 1.0, height() - kArrow - 1.0);
+    const qreal top = m_arrowDown ? 0.0 : kArrow;
+    const QRectF body(0.5, top + 0.5, width() - 1.0, height() - kArrow - 1.0);
     QPainterPath path;
     path.addRoundedRect(body, 6, 6);
     QPainterPath arrow;
-    arrow.moveTo(kArrow * 2 - kArrow / 2.0, kArrow + 1);
-    arrow.lineTo(kArrow * 2, 0.5);
-    arrow.lineTo(kArrow * 2 + kArrow / 2.0, kArrow + 1);
+    const qreal base = m_arrowDown ? height() - kArrow - 1.0 : kArrow + 1.0;
+    const qreal tip = m_arrowDown ? height() - 0.5 : 0.5;
+    arrow.moveTo(m_arrowX - kArrow / 2.0, base);
+    arrow.lineTo(m_arrowX, tip);
+    arrow.lineTo(m_arrowX + kArrow / 2.0, base);
     arrow.closeSubpath();
     path = path.united(arrow);
     p.setPen(QColor(118, 118, 118));
     p.setBrush(QColor(255, 255, 225));
     p.drawPath(path);
     p.setPen(Qt::black);
-    QRect inner = body.toRect().adjusted(kPadding, kPadding, -kPadding, -kPadding);
     if (!m_title.isEmpty()) {
         QFont bold = font();
         bold.setBold(true);
         p.setFont(bold);
-        p.drawText(inner, Qt::AlignLeft | Qt::AlignTop, m_title);
-        inner.setTop(inner.top() + QFontMetrics(bold).height() + 4);
+        p.drawText(QRect(m_textRect.left(), m_textRect.top() - m_titleHeight, m_textRect.width(),
+                         m_titleHeight),
+                   Qt::AlignLeft | Qt::AlignTop, m_title);
         p.setFont(font());
     }
-    p.drawText(inner, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_text);
+    p.drawText(m_textRect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_text);
 }
 
 } // namespace tovix::shell

@@ -2,6 +2,10 @@
 // title, for about ten seconds. It closes earlier when the focus moves, when the user
 // clicks anywhere, or when the application loses the active window. Each call shows a new
 // balloon; earlier ones keep their own lifetime.
+//
+// The text is painted in exactly the rectangle it was measured for, and the balloon stays
+// within the available geometry of the anchor's screen: near the right edge it moves left,
+// near the bottom it opens above the anchor with its arrow pointing down.
 #pragma once
 
 #include <QElapsedTimer>
@@ -28,6 +32,8 @@ public:
 
     QString text() const { return m_text; }
     int ticks() const { return m_ticks; }
+    // Where the text is painted, in the balloon's coordinates.
+    QRect textRect() const { return m_textRect; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -35,12 +41,17 @@ protected:
 
 private:
     BalloonTip(const QString &title, const QString &text, QPoint anchor);
+    void place();
     void tick();
     void end();
 
     QString m_title;
     QString m_text;
     QPoint m_anchor;
+    QRect m_textRect;
+    int m_titleHeight = 0;    // with its gap; 0 without a title
+    int m_arrowX = 0;         // of the arrow's tip, in the balloon's coordinates
+    bool m_arrowDown = false; // the balloon opens above the anchor
     QTimer *m_timer = nullptr;
     int m_ticks = 0;
     bool m_armed = false; // focus watching starts once the balloon is up

@@ -6,6 +6,7 @@
 #include "shell/app/DocumentManager.h"
 #include "shell/app/ScriptSession.h"
 #include "shell/app/ShellSettings.h"
+#include "shell/editor/DialogGotoLine.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/FindReplaceDialog.h"
 #include "shell/editor/ViewColouring.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QFontDialog>
-#include <QInputDialog>
 
 namespace tovix::shell {
 namespace {
@@ -157,9 +157,8 @@ void EditCommands::updatePresetCaption()
 
 void EditCommands::choosePreset(int preset)
 {
-    m_settings.writeNumber(core::setting::kColoringPreset, preset);
+    m_settings.writeNumber(core::setting::kColoringPreset, preset); // the views follow
     updatePresetCaption();
-    recolourAllViews();
 }
 
 void EditCommands::toggleColouring()
@@ -207,8 +206,7 @@ void EditCommands::chooseColour(int command)
                                    &m_context.window, m_context.commands.action(command)->text());
         if (!chosen.isValid())
             return;
-        m_settings.writeNumber(cc.setting, int(toColorRef(chosen)));
-        recolourAllViews();
+        m_settings.writeNumber(cc.setting, int(toColorRef(chosen))); // the views follow
         return;
     }
 }
@@ -233,7 +231,6 @@ void EditCommands::chooseFont()
     m_settings.writeNumber(core::setting::kFontWidth, 0);
     m_settings.writeNumber(core::setting::kFontWeight, chosen.bold() ? 700 : 400);
     m_settings.writeNumber(core::setting::kFontItalic, chosen.italic() ? 1 : 0);
-    recolourAllViews();
 }
 
 void EditCommands::gotoLine()
@@ -241,12 +238,8 @@ void EditCommands::gotoLine()
     EditorView *v = view();
     if (!v)
         return;
-    bool ok = false;
-    const int line = QInputDialog::getInt(
-        &m_context.window, m_context.commands.action(cmd::GotoLine)->text(),
-        core::UiText(u"menu_id_32804"), 1, 1, std::max(1, v->lineCount()), 1, &ok);
-    if (ok)
-        v->GotoLine(line);
+    if (const std::optional<int> line = DialogGotoLine::ask(v->lineCount(), &m_context.window))
+        v->GotoLine(*line);
 }
 
 } // namespace tovix::shell

@@ -3,9 +3,11 @@
 #include "shell/app/ShellSettings.h"
 #include "shell/editor/ErrorMarks.h"
 #include "shell/editor/ViewColouring.h"
+#include "shell/editor/ViewKeys.h"
 
 #include "core/Settings.h"
 #include "language/ReferencedFile.h"
+#include "language/TextScan.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,25 +20,12 @@ namespace tovix::shell {
 namespace {
 
 constexpr int kSettleMs = 150;
+constexpr int kMarginPadding = 8; // pixels beside the widest line number
+constexpr int kMarginWithoutNumbers = 5;
 
-QStringView firstWord(QStringView line)
+long colourRef(const QColor &c)
 {
-    qsizetype s = 0;
-    while (s < line.size() && (line[s] == u' ' || line[s] == u'\t'))
-        ++s;
-    qsizetype e = s;
-    while (e < line.size() &&
-           !(line[e].unicode() == u' ' || (line[e].unicode() >= 9 && line[e].unicode() <= 13)))
-        ++e;
-    return line.mid(s, e - s);
-}
-
-QStringView secondWord(QStringView line)
-{
-    const QStringView first = firstWord(line);
-    const qsizetype after =
-        first.isEmpty() ? line.size() : (first.data() - line.data()) + first.size();
-    return firstWord(line.mid(after));
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
 }
 
 } // namespace
@@ -59,6 +48,7 @@ EditorView::EditorView(ShellSettings &settings, QWidget *parent)
     SendScintilla(SCI_SETSCROLLWIDTHTRACKING, 1);
     // A soft line break (VT) shows as a visible control mark.
     SendScintilla(SCI_SETCONTROLCHARSYMBOL, 0);
+    m_keys = new ViewKeys(*this);
 
     m_colouring = new ViewColouring(*this);
     m_errors = new ErrorMarks(*this);
@@ -95,18 +85,39 @@ void EditorView::applyViewSettings()
 
 QString EditorView::text() const
 {
-    return QsciScintilla::text();
+    // The control's own text() ends at the first zero byte; its buffer does not.
+    const long length = textLength();
+    const auto *bytes = reinterpret_cast<const char *>(SendScintilla(SCI_GETCHARACTERPOINTER));
+    return bytes ? QString::fromUtf8(bytes, length) : QString();
 }
 
 void EditorView::setText(const QString &text)
 {
     m_loading = true;
-    QsciScintilla::setText(toControlLineEnds(text));
+    const QByteArray utf8 = toControlLineEnds(text).toUtf8();
+    SendScintilla(SCI_CLEARALL);
+    SendScintilla(SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
     SendScintilla(SCI_EMPTYUNDOBUFFER);
     setModified(false);
     m_loading = false;
     m_lineCountAtChange = lineCount();
+    fitLineNumberMargin();
     m_colouring->RecolourDocument();
+}
+
+QString EditorView::selectedText() const
+{
+    return textBetween(selectionStart(), selectionEnd());
+}
+
+QString EditorView::textBetween(long from, long to) const
+{
+    if (to <= from)
+        return {};
+    QByteArray bytes(to - from + 1, '\0');
+    SendScintilla(SCI_GETTEXTRANGE, from, to, bytes.data());
+    bytes.truncate(to - from);
+    return QString::fromUtf8(bytes);
 }
 
 QString EditorView::toControlLineEnds(const QString &text)
@@ -131,6 +142,11 @@ int EditorView::lineCount() const
     return int(SendScintilla(SCI_GETLINECOUNT));
 }
 
+long EditorView::textLength() const
+{
+    return SendScintilla(SCI_GETLENGTH);
+}
+
 long EditorView::lineStart(int line) const
 {
     return SendScintilla(SCI_POSITIONFROMLINE, line);
@@ -141,23 +157,168 @@ long EditorView::lineEnd(int line) const
     return SendScintilla(SCI_GETLINEENDPOSITION, line);
 }
 
+int EditorView::lineOfPosition(long position) const
+{
+    return int(SendScintilla(SCI_LINEFROMPOSITION, position));
+}
+
+long EditorView::caretPosition() const
+{
+    return SendScintilla(SCI_GETCURRENTPOS);
+}
+
+long EditorView::selectionStart() const
+{
+    return SendScintilla(SCI_GETSELECTIONSTART);
+}
+
+long EditorView::selectionEnd() const
+{
+    return SendScintilla(SCI_GETSELECTIONEND);
+}
+
+void EditorView::selectPositions(long anchor, long caret)
+{
+    SendScintilla(SCI_SETSEL, anchor, caret);
+}
+
+void EditorView::moveCaretTo(long position)
+{
+    SendScintilla(SCI_GOTOPOS, position);
+}
+
+void EditorView::scrollCaretIntoView()
+{
+    SendScintilla(SCI_SCROLLCARET);
+}
+
+void EditorView::replacePositions(long from, long to, const QString &text)
+{
+    // The target, not the selection: the user's selection stays on its text and the view
+    // does not scroll. The length goes with the bytes, so a zero byte is inserted too.
+    const QByteArray utf8 = toControlLineEnds(text).toUtf8();
+    SendScintilla(SCI_SETTARGETSTART, from);
+    SendScintilla(SCI_SETTARGETEND, to);
+    SendScintilla(SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.constData());
+}
+
+QPoint EditorView::pointOfPosition(long position) const
+{
+    return {int(SendScintilla(SCI_POINTXFROMPOSITION, 0, position)),
+            int(SendScintilla(SCI_POINTYFROMPOSITION, 0, position))};
+}
+
+long EditorView::positionAtPoint(const QPoint &viewportPoint) const
+{
+    return SendScintilla(SCI_POSITIONFROMPOINT, viewportPoint.x(), viewportPoint.y());
+}
+
+int EditorView::lineHeight(int line) const
+{
+    return int(SendScintilla(SCI_TEXTHEIGHT, line));
+}
+
+QPoint EditorView::caretGlobalPos() const
+{
+    const long pos = caretPosition();
+    return viewport()->mapToGlobal(pointOfPosition(pos) +
+                                   QPoint(0, lineHeight(lineOfPosition(pos))));
+}
+
+int EditorView::firstVisibleDocumentLine() const
+{
+    return int(SendScintilla(SCI_DOCLINEFROMVISIBLE, SendScintilla(SCI_GETFIRSTVISIBLELINE)));
+}
+
+int EditorView::visibleLineCount() const
+{
+    return int(SendScintilla(SCI_LINESONSCREEN));
+}
+
+void EditorView::defineStyle(int style, const StyleLook &look)
+{
+    const QByteArray face = look.face.toUtf8();
+    SendScintilla(SCI_STYLESETFONT, style, face.constData());
+    SendScintilla(SCI_STYLESETSIZEFRACTIONAL, style, long(look.sizeTimes100));
+    SendScintilla(SCI_STYLESETBOLD, style, long(look.bold));
+    SendScintilla(SCI_STYLESETITALIC, style, long(look.italic));
+    SendScintilla(SCI_STYLESETFORE, style, colourRef(look.fore));
+    SendScintilla(SCI_STYLESETBACK, style, colourRef(look.back));
+}
+
+void EditorView::defineSquiggle(int indicator, const QColor &colour)
+{
+    SendScintilla(SCI_INDICSETSTYLE, indicator, long(INDIC_SQUIGGLE));
+    SendScintilla(SCI_INDICSETFORE, indicator, colourRef(colour));
+}
+
+void EditorView::startStyling(long position)
+{
+    SendScintilla(SCI_STARTSTYLING, static_cast<unsigned long>(position), 0L);
+}
+
+void EditorView::setStyling(long length, int style)
+{
+    SendScintilla(SCI_SETSTYLING, static_cast<unsigned long>(length), long(style));
+}
+
+int EditorView::styleAt(long position) const
+{
+    return int(SendScintilla(SCI_GETSTYLEAT, position));
+}
+
+void EditorView::fillIndicator(int indicator, long from, long length)
+{
+    SendScintilla(SCI_SETINDICATORCURRENT, indicator);
+    SendScintilla(SCI_INDICATORFILLRANGE, from, length);
+}
+
+void EditorView::clearIndicator(int indicator, long from, long length)
+{
+    SendScintilla(SCI_SETINDICATORCURRENT, indicator);
+    SendScintilla(SCI_INDICATORCLEARRANGE, from, length);
+}
+
+bool EditorView::hasIndicator(int indicator, long position) const
+{
+    return SendScintilla(SCI_INDICATORVALUEAT, indicator, position) != 0;
+}
+
+void EditorView::setLineNumberMargin(bool shown, const QFont &font)
+{
+    m_lineNumbers = shown;
+    m_marginFont = font;
+    m_marginDigits = 0;
+    setMarginType(0, QsciScintilla::NumberMargin);
+    setMarginLineNumbers(0, shown);
+    setMarginsFont(font);
+    fitLineNumberMargin();
+}
+
+void EditorView::fitLineNumberMargin()
+{
+    if (!m_lineNumbers) {
+        setMarginWidth(0, kMarginWithoutNumbers);
+        return;
+    }
+    const int digits = std::max(2, int(QString::number(lineCount()).size()));
+    if (digits == m_marginDigits)
+        return;
+    m_marginDigits = digits;
+    const QFontMetrics metrics(m_marginFont);
+    setMarginWidth(0, metrics.horizontalAdvance(QString(digits, u'9')) + kMarginPadding);
+}
+
 QString EditorView::lineText(int line) const
 {
     if (line < 0 || line >= lineCount())
         return {};
-    const long from = lineStart(line);
-    const long to = lineEnd(line);
-    if (to <= from)
-        return {};
-    QByteArray bytes(to - from + 1, '\0');
-    SendScintilla(SCI_GETTEXTRANGE, from, to, bytes.data());
-    bytes.truncate(to - from);
-    return QString::fromUtf8(bytes);
+    return textBetween(lineStart(line), lineEnd(line));
 }
 
 int EditorView::caretLine() const
 {
-    return int(SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETCURRENTPOS)));
+    return lineOfPosition(caretPosition());
 }
 
 void EditorView::GotoLine(int line1)
@@ -165,27 +326,22 @@ void EditorView::GotoLine(int line1)
     const int line = std::clamp(line1 - 1, 0, lineCount() - 1);
     // From the end of the text back to the line, so that the line scrolls into view at the
     // top of the window.
-    SendScintilla(SCI_GOTOPOS, SendScintilla(SCI_GETLENGTH));
-    SendScintilla(SCI_GOTOPOS, lineStart(line));
+    moveCaretTo(textLength());
+    moveCaretTo(lineStart(line));
 }
 
 void EditorView::replaceRange(long from, long to, const QString &text)
 {
-    m_editedLine = int(SendScintilla(SCI_LINEFROMPOSITION, from));
-    const QByteArray utf8 = toControlLineEnds(text).toUtf8();
-    // The target, not the selection: the user's selection stays on its text and the view
-    // does not scroll.
-    SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_SETTARGETSTART, from);
-    SendScintilla(SCI_SETTARGETEND, to);
-    SendScintilla(SCI_REPLACETARGET, uintptr_t(utf8.size()), utf8.constData());
-    SendScintilla(SCI_ENDUNDOACTION);
+    m_editedLine = lineOfPosition(from);
+    beginUndoAction();
+    replacePositions(from, to, text);
+    endUndoAction();
     m_editedLine = -1;
 }
 
 void EditorView::AppendText(const QString &text)
 {
-    const long end = SendScintilla(SCI_GETLENGTH);
+    const long end = textLength();
     replaceRange(end, end, end == 0 ? text : QStringLiteral("\r") + text);
     RecolourLine(lineCount() - 1);
 }
@@ -220,7 +376,7 @@ void EditorView::DeleteLine(int line)
     if (line < count - 1)
         replaceRange(lineStart(line), lineStart(line + 1), {});
     else
-        replaceRange(line == 0 ? 0 : lineEnd(line - 1), SendScintilla(SCI_GETLENGTH), {});
+        replaceRange(line == 0 ? 0 : lineEnd(line - 1), textLength(), {});
     RecolourLine(std::min(line, lineCount() - 1));
 }
 
@@ -231,12 +387,11 @@ void EditorView::RecolourLine(int line)
 
 void EditorView::InsertAtCaret(const QString &text)
 {
-    const long at = SendScintilla(SCI_GETSELECTIONSTART);
-    const QByteArray utf8 = toControlLineEnds(text).toUtf8();
-    SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_SETSELECTION, at, at);
-    SendScintilla(SCI_REPLACESEL, uintptr_t(0), utf8.constData());
-    SendScintilla(SCI_ENDUNDOACTION);
+    const long at = selectionStart();
+    beginUndoAction();
+    replacePositions(at, at, text);
+    moveCaretTo(SendScintilla(SCI_GETTARGETEND));
+    endUndoAction();
 }
 
 void EditorView::ShowViewTip(const QString &text, const QPoint &globalPos, int ms)
@@ -270,19 +425,18 @@ void EditorView::paste()
     const QString clip = QApplication::clipboard()->text();
     if (clip.isEmpty())
         return;
-    const QString text = cleanPastedText(clip);
-    const int firstLine =
-        int(SendScintilla(SCI_LINEFROMPOSITION, SendScintilla(SCI_GETSELECTIONSTART)));
-    const QByteArray utf8 = text.toUtf8();
-    SendScintilla(SCI_BEGINUNDOACTION);
-    SendScintilla(SCI_REPLACESEL, uintptr_t(0), utf8.constData());
-    SendScintilla(SCI_ENDUNDOACTION);
+    const long from = selectionStart();
+    const int firstLine = lineOfPosition(from);
+    beginUndoAction();
+    replacePositions(from, selectionEnd(), cleanPastedText(clip));
+    moveCaretTo(SendScintilla(SCI_GETTARGETEND));
+    endUndoAction();
     const int lastLine = caretLine();
     // Drop the marks of the lines the paste touched, then recolour them and the next line.
-    const int from = std::max(firstLine - 1, 0);
-    for (int l = from; l <= lastLine; ++l)
+    const int first = std::max(firstLine - 1, 0);
+    for (int l = first; l <= lastLine; ++l)
         m_errors->dropLine(l + 1);
-    m_colouring->ColourLines(from, lastLine + 1);
+    m_colouring->ColourLines(first, lastLine + 1);
 }
 
 void EditorView::keyPressEvent(QKeyEvent *event)
@@ -341,6 +495,7 @@ void EditorView::onTextChanged()
     } else {
         m_errors->dropFromLine(changed);
         m_colouring->clearUnderlineFrom(lineStart(changed - 1));
+        fitLineNumberMargin();
     }
     m_settleTimer->start();
     m_lineCountAtChange = count;
@@ -349,24 +504,7 @@ void EditorView::onTextChanged()
 
 int EditorView::jumpTarget(int line) const
 {
-    const QString text = lineText(line);
-    const QString first = firstWord(text).toString().toLower();
-    QString wanted;
-    if (first == u"goto")
-        wanted = QStringLiteral("label");
-    else if (first == u"label")
-        wanted = QStringLiteral("goto");
-    else
-        return -1;
-    const QString name = secondWord(text).toString().toLower();
-    const int count = lineCount();
-    for (int l = 0; l < count; ++l) {
-        const QString candidate = lineText(l);
-        if (firstWord(candidate).compare(wanted, Qt::CaseInsensitive) == 0 &&
-            secondWord(candidate).toString().toLower() == name)
-            return l;
-    }
-    return -1;
+    return language::JumpTarget([this](int l) { return lineText(l); }, lineCount(), line);
 }
 
 void EditorView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -382,7 +520,7 @@ void EditorView::mouseDoubleClickEvent(QMouseEvent *event)
     }
     const int target = jumpTarget(line);
     if (target >= 0) {
-        SendScintilla(SCI_GOTOPOS, lineStart(target));
+        moveCaretTo(lineStart(target));
         event->accept();
         return;
     }

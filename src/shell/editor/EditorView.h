@@ -6,15 +6,22 @@
 // of the title, dropping stale error marks, clearing the caption bar's message), pastes
 // as plain text, and navigates between goto and label on double-click.
 //
-// Positions: QScintilla's API counts UTF-8 bytes; everything this class offers counts lines
-// (0-based) and UTF-16 code units within a line. TextPositions converts between the two.
+// This class is the only one that speaks to the control in its raw messages; everything else
+// (colouring, error marks, the editing aids) uses the named methods below. Text goes in and
+// out with its length, so a zero byte in a script is text like any other.
+//
+// Keys: ViewKeys leaves to the window every key that the command table owns.
+//
+// Positions: "position" means a byte offset of the control (UTF-8); lines are 0-based;
+// lineText and the line operations count UTF-16 code units within a line. TextPositions
+// converts between the two.
 #pragma once
 
 #include "core/ScriptDocument.h"
 
 #include <Qsci/qsciscintilla.h>
 
-#include <QPointer>
+#include <QFont>
 
 class QTimer;
 
@@ -23,6 +30,18 @@ namespace tovix::shell {
 class ErrorMarks;
 class ShellSettings;
 class ViewColouring;
+class ViewKeys;
+
+// How one style of the control looks.
+struct StyleLook
+{
+    QString face;
+    int sizeTimes100 = 900; // points x 100
+    bool bold = false;
+    bool italic = false;
+    QColor fore = Qt::black;
+    QColor back = Qt::white;
+};
 
 class EditorView : public QsciScintilla, public core::ScriptTextSource
 {
@@ -31,9 +50,11 @@ public:
     explicit EditorView(ShellSettings &settings, QWidget *parent = nullptr);
     ~EditorView() override;
 
-    // ScriptTextSource: the whole text with CR line ends; setText loads without undo record.
+    // ScriptTextSource: the whole text with CR line ends, zero bytes included; setText loads
+    // without undo record and leaves the view unmodified.
     QString text() const override;
     void setText(const QString &text) override;
+    QString selectedText() const;
 
     // Line operations (0-based lines). Each is one undo step and recolours the line.
     void AppendText(const QString &text);
@@ -48,6 +69,45 @@ public:
     QString lineText(int line) const; // without its line break
     void GotoLine(int line1);         // caret to the start of a 1-based line
     int caretLine() const;            // 0-based
+
+    // Positions of the control (bytes).
+    long textLength() const;
+    long lineStart(int line) const;
+    long lineEnd(int line) const; // before the line break
+    int lineOfPosition(long position) const;
+    long caretPosition() const;
+    long selectionStart() const; // start <= end
+    long selectionEnd() const;
+    void selectPositions(long anchor, long caret);
+    void moveCaretTo(long position);
+    void scrollCaretIntoView();
+    // Replaces the bytes from..to by text (line ends made CR). Not grouped: callers that
+    // make several replacements group them with beginUndoAction / endUndoAction.
+    void replacePositions(long from, long to, const QString &text);
+    // Viewport coordinates of a position's top-left corner, and the other way round.
+    QPoint pointOfPosition(long position) const;
+    long positionAtPoint(const QPoint &viewportPoint) const;
+    int lineHeight(int line) const;
+    // The screen point just below the caret (where a popup of the caret opens).
+    QPoint caretGlobalPos() const;
+    // The first document line on screen and how many lines fit into the window.
+    int firstVisibleDocumentLine() const;
+    int visibleLineCount() const;
+
+    // Styles and indicators (never in the undo history, never modifying).
+    void defineStyle(int style, const StyleLook &look);
+    void defineSquiggle(int indicator, const QColor &colour);
+    void startStyling(long position);
+    void setStyling(long length, int style); // the next `length` bytes, from the last start
+    int styleAt(long position) const;
+    void fillIndicator(int indicator, long from, long length);
+    void clearIndicator(int indicator, long from, long length);
+    bool hasIndicator(int indicator, long position) const;
+
+    // The line-number margin: shown or not, in this font; its width follows the digits of
+    // the line count.
+    void setLineNumberMargin(bool shown, const QFont &font);
+    int lineNumberMarginWidth() const { return marginWidth(0); }
 
     // A short message at a screen point, hidden after ms milliseconds, on a click in the
     // view or when the view loses the focus.
@@ -100,15 +160,20 @@ protected:
 private:
     void onTextChanged();
     void settleScrollWidth();
+    void fitLineNumberMargin();
+    QString textBetween(long from, long to) const;
+    // One undo step; the changed line counts as the edited line for the change handling.
     void replaceRange(long from, long to, const QString &text);
-    long lineStart(int line) const;
-    long lineEnd(int line) const;
 
     ShellSettings &m_settings;
     core::ScriptDocument *m_document = nullptr;
     ViewColouring *m_colouring = nullptr;
     ErrorMarks *m_errors = nullptr;
     QTimer *m_settleTimer = nullptr;
+    ViewKeys *m_keys = nullptr;
+    QFont m_marginFont;
+    bool m_lineNumbers = false;
+    int m_marginDigits = 0;
     int m_lineCountAtChange = 1;
     int m_lineAtKeyDown = 0;
     bool m_loading = false;

@@ -141,9 +141,8 @@ void ErrorMarks::showBalloon(int line0)
     if (text.isEmpty())
         return;
     // The balloon points at the centre of the marker.
-    const long pos = m_view.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, line0);
-    const int y = int(m_view.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, pos));
-    const int lineHeight = int(m_view.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, line0));
+    const int y = m_view.pointOfPosition(m_view.lineStart(line0)).y();
+    const int lineHeight = m_view.lineHeight(line0);
     const int x = m_view.marginWidth(0) + m_view.marginWidth(kMarkerMargin) / 2;
     const QPoint anchor = m_view.viewport()->mapToGlobal(QPoint(x, y + lineHeight / 2));
     BalloonTip::showBalloon({}, text, anchor, &m_view);

@@ -5,11 +5,15 @@
 #include "shell/app/DocumentManager.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/editor/EditorView.h"
+#include "shell/editor/ViewColouring.h"
+
+#include <QApplication>
 
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -79,6 +83,14 @@ FindReplaceDialog::FindReplaceDialog(EditorView &view, bool fallback, bool repla
     buttons->addWidget(cancel);
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
     column->addLayout(buttons);
+    m_status = new QLabel(this);
+    column->addWidget(m_status);
+    connect(m_find, &QLineEdit::textChanged, m_status, &QLabel::clear);
+}
+
+QString FindReplaceDialog::statusText() const
+{
+    return m_status->text();
 }
 
 void FindReplaceDialog::retarget(EditorView &view)
@@ -117,12 +129,23 @@ void FindReplaceDialog::setMatchCase(bool on)
     m_matchCase->setChecked(on);
 }
 
-bool FindReplaceDialog::findNext()
+bool FindReplaceDialog::search(bool fromCaret)
 {
     if (!m_view || m_find->text().isEmpty())
         return false;
-    return m_view->findFirst(m_find->text(), false, m_matchCase->isChecked(),
-                             m_wholeWord->isChecked(), true, true);
+    if (fromCaret)
+        m_view->setCursorPosition(0, 0);
+    const bool found = m_view->findFirst(m_find->text(), false, m_matchCase->isChecked(),
+                                         m_wholeWord->isChecked(), !fromCaret, true);
+    m_status->setText(found ? QString() : core::UiText(u"find_not_found"));
+    if (!found)
+        QApplication::beep();
+    return found;
+}
+
+bool FindReplaceDialog::findNext()
+{
+    return search(false);
 }
 
 bool FindReplaceDialog::replaceOne()
@@ -131,8 +154,10 @@ bool FindReplaceDialog::replaceOne()
         return false;
     const Qt::CaseSensitivity cs =
         m_matchCase->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (m_view->hasSelectedText() && m_view->selectedText().compare(m_find->text(), cs) == 0)
+    if (m_view->hasSelectedText() && m_view->selectedText().compare(m_find->text(), cs) == 0) {
         m_view->replace(m_replace->text());
+        m_view->colouring().ColourCaretBlock(m_view->caretLine());
+    }
     return findNext();
 }
 
@@ -141,16 +166,20 @@ int FindReplaceDialog::replaceAll()
     if (!m_view || !m_replace || m_find->text().isEmpty())
         return 0;
     int count = 0;
+    int first = -1;
+    int last = -1;
     m_view->beginUndoAction();
-    m_view->setCursorPosition(0, 0);
-    if (m_view->findFirst(m_find->text(), false, m_matchCase->isChecked(), m_wholeWord->isChecked(),
-                          false, true)) {
+    if (search(true)) {
+        first = m_view->caretLine();
         do {
             m_view->replace(m_replace->text());
+            last = m_view->caretLine();
             ++count;
         } while (m_view->findNext());
     }
     m_view->endUndoAction();
+    if (count > 0)
+        m_view->colouring().ColourLines(first, last);
     return count;
 }
 

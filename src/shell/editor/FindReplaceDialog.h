@@ -1,13 +1,15 @@
 // Find and replace in the active script: a modeless dialog placed at the view's top right,
 // titled with "search_in_file" and the script's file name, with whole-word and case
 // options. With "Tovix Editor.TovixFindReplaceFallback" on, a plain find dialog (search
-// only) is used instead.
+// only) is used instead. A search that finds nothing beeps and says so in the dialog;
+// replaced text is recoloured.
 #pragma once
 
 #include <QDialog>
 #include <QPointer>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -33,9 +35,12 @@ public:
     bool replaceOne();
     int replaceAll();
     bool isFallback() const { return m_fallback; }
+    // The dialog's status line: empty, or the text that nothing was found.
+    QString statusText() const;
 
 private:
     void retarget(EditorView &view);
+    bool search(bool fromCaret);
 
     QPointer<EditorView> m_view;
     bool m_fallback = false;
@@ -43,6 +48,7 @@ private:
     QLineEdit *m_replace = nullptr;
     QCheckBox *m_wholeWord = nullptr;
     QCheckBox *m_matchCase = nullptr;
+    QLabel *m_status = nullptr;
 };
 
 } // namespace tovix::shell

@@ -1,13 +1,12 @@
 #include "shell/editor/ViewColouring.h"
 
 #include "core/Settings.h"
-#include "language/ContinuedLine.h"
+#include "language/TextScan.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ErrorMarks.h"
 #include "shell/editor/TextPositions.h"
 
-#include <QFontMetricsF>
 #include <QTimer>
 
 namespace tovix::shell {
@@ -42,11 +41,6 @@ const ClassSetting kClasses[] = {
     {ColourClass::Option, core::setting::kColorOption, qRgb(255, 75, 125), qRgb(255, 75, 125)},
 };
 
-long toColorRef(QRgb rgb)
-{
-    return qRed(rgb) | (qGreen(rgb) << 8) | (qBlue(rgb) << 16);
-}
-
 } // namespace
 
 CallDescriptions &CallDescriptions::instance()
@@ -71,8 +65,9 @@ void CallDescriptions::requestNow()
         const language::CallDescription d =
             m_describer ? m_describer->DescribeCall(text) : language::CallDescription{};
         m_cache.store(text, d); // asked once; "unknown" is an answer too
-        known = known || d.resultCode == 0 || d.resultCode == 13 || d.resultCode == 14 ||
-                !d.parameters.isEmpty();
+        using language::CallResult;
+        known = known || d.result == CallResult::Known || d.result == CallResult::FirstPartKnown ||
+                d.result == CallResult::AllButLastPartKnown || !d.parameters.isEmpty();
     }
     if (known)
         emit answersArrived();
@@ -128,70 +123,43 @@ void ViewColouring::applyStyles()
     const int heightPx = std::max(6, s.number(core::setting::kFontHeight));
     const bool italic = s.number(core::setting::kFontItalic) != 0;
     // FontHeight counts pixels; the control takes points (at the 96 dpi the value assumes).
-    const int sizeTimes100 = heightPx * 7500 / 100;
-    const QByteArray faceBytes = face.toUtf8();
-
-    auto setFont = [&](int style, bool bold) {
-        m_view.SendScintilla(QsciScintillaBase::SCI_STYLESETFONT, style, faceBytes.constData());
-        m_view.SendScintilla(QsciScintillaBase::SCI_STYLESETSIZEFRACTIONAL, style, sizeTimes100);
-        m_view.SendScintilla(QsciScintillaBase::SCI_STYLESETBOLD, style, bold);
-        m_view.SendScintilla(QsciScintillaBase::SCI_STYLESETITALIC, style, italic);
-        m_view.SendScintilla(QsciScintillaBase::SCI_STYLESETBACK, style,
-                             toColorRef(qRgb(255, 255, 255)));
-    };
-    setFont(QsciScintillaBase::STYLE_DEFAULT, false);
-    m_view.SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, QsciScintillaBase::STYLE_DEFAULT, 0L);
-    setFont(styleOf(ColourClass::Plain), false);
-    m_view.SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, styleOf(ColourClass::Plain), 0L);
+    StyleLook look;
+    look.face = face;
+    look.sizeTimes100 = heightPx * 7500 / 100;
+    look.italic = italic;
+    m_view.defineStyle(QsciScintillaBase::STYLE_DEFAULT, look);
+    m_view.defineStyle(styleOf(ColourClass::Plain), look);
     for (const ClassSetting &cs : kClasses) {
-        const int style = styleOf(cs.colour);
-        setFont(style, cs.colour == ColourClass::Text ? textBold : tokensBold);
-        const QRgb rgb = classColour(preset, cs.colour, quint32(s.number(cs.setting)));
-        m_view.SendScintilla(QsciScintillaBase::SCI_STYLESETFORE, style, toColorRef(rgb));
+        look.bold = cs.colour == ColourClass::Text ? textBold : tokensBold;
+        look.fore = QColor(classColour(preset, cs.colour, quint32(s.number(cs.setting))));
+        m_view.defineStyle(styleOf(cs.colour), look);
     }
+    m_view.defineSquiggle(kErrorIndicator, QColor(230, 0, 0));
 
-    // Error underline.
-    m_view.SendScintilla(QsciScintillaBase::SCI_INDICSETSTYLE, kErrorIndicator,
-                         QsciScintillaBase::INDIC_SQUIGGLE);
-    m_view.SendScintilla(QsciScintillaBase::SCI_INDICSETFORE, kErrorIndicator,
-                         toColorRef(qRgb(230, 0, 0)));
-
-    // Line-number margin: 14 average characters wide (5 pixels without numbers).
-    QFont font(face);
-    font.setPixelSize(heightPx);
-    const double average = QFontMetricsF(font).averageCharWidth();
-    const bool numbers = s.number(core::setting::kDisplayLineNumbers) != 0;
-    m_view.setMarginType(0, QsciScintilla::NumberMargin);
-    m_view.setMarginLineNumbers(0, numbers);
-    m_view.setMarginWidth(0, numbers ? int(14 * average) : 5);
-    m_view.setMarginsBackgroundColor(QColor(234, 232, 215));
-    m_view.setMarginsForegroundColor(QColor(163, 162, 150));
+    // Line-number margin: the numbers in the editor font at 0.9 of its height.
     QFont marginFont(face);
     marginFont.setPointSizeF(std::max(4.0, heightPx * 0.9 * 0.75));
-    m_view.setMarginsFont(marginFont);
+    m_view.setMarginsBackgroundColor(QColor(234, 232, 215));
+    m_view.setMarginsForegroundColor(QColor(163, 162, 150));
+    m_view.setLineNumberMargin(s.number(core::setting::kDisplayLineNumbers) != 0, marginFont);
     m_view.errors().setupMargin();
 }
 
 void ViewColouring::applyLines(const std::vector<language::LineColours> &lines)
 {
-    using B = QsciScintillaBase;
-    m_view.SendScintilla(B::SCI_SETINDICATORCURRENT, kErrorIndicator);
     for (const language::LineColours &lc : lines) {
         const QString text = m_view.lineText(lc.line);
         const Utf8Offsets offsets(text);
-        const long start = m_view.SendScintilla(B::SCI_POSITIONFROMLINE, lc.line);
-        m_view.SendScintilla(B::SCI_STARTSTYLING, static_cast<unsigned long>(start), 0L);
+        const long start = m_view.lineStart(lc.line);
+        m_view.startStyling(start);
         for (const language::ColourSpan &span : lc.spans) {
-            const long bytes =
-                offsets.byteAt(span.start + span.length) - offsets.byteAt(span.start);
-            m_view.SendScintilla(B::SCI_SETSTYLING, static_cast<unsigned long>(bytes),
-                                 long(styleOf(span.colour)));
+            m_view.setStyling(offsets.byteAt(span.start + span.length) - offsets.byteAt(span.start),
+                              styleOf(span.colour));
         }
-        m_view.SendScintilla(B::SCI_INDICATORCLEARRANGE, start, offsets.totalBytes());
+        m_view.clearIndicator(kErrorIndicator, start, offsets.totalBytes());
         for (const auto &[from, length] : lc.underlines) {
             const long s = offsets.byteAt(from);
-            m_view.SendScintilla(B::SCI_INDICATORFILLRANGE, start + s,
-                                 offsets.byteAt(from + length) - s);
+            m_view.fillIndicator(kErrorIndicator, start + s, offsets.byteAt(from + length) - s);
         }
     }
 }
@@ -214,10 +182,8 @@ void ViewColouring::ColourCaretBlock(int line)
 {
     // The statement that holds the line: ColourLines starts one line above it and moves up
     // over continued lines; the block ends where the statement ends.
-    int last = line;
-    while (last + 1 < m_view.lineCount() && language::IsContinuedLine(m_view.lineText(last)))
-        ++last;
-    ColourLines(line + 1, last);
+    const auto lineAt = [this](int l) { return m_view.lineText(l); };
+    ColourLines(line + 1, language::StatementEnd(lineAt, m_view.lineCount(), line));
 }
 
 void ViewColouring::RecolourDocument()
@@ -256,33 +222,23 @@ void ViewColouring::colourSlice()
 
 void ViewColouring::ColourVisibleLines()
 {
-    using B = QsciScintillaBase;
-    int first = int(m_view.SendScintilla(B::SCI_GETFIRSTVISIBLELINE));
-    first = int(m_view.SendScintilla(B::SCI_DOCLINEFROMVISIBLE, first));
-    while (first > 0 && language::IsContinuedLine(m_view.lineText(first - 1)))
-        --first;
-    const int onScreen = int(m_view.SendScintilla(B::SCI_LINESONSCREEN));
-    ColourLines(first, first + onScreen + 2);
+    const int first = language::StatementStart([this](int l) { return m_view.lineText(l); },
+                                               m_view.firstVisibleDocumentLine());
+    ColourLines(first, first + m_view.visibleLineCount() + 2);
 }
 
 void ViewColouring::makePlain()
 {
-    using B = QsciScintillaBase;
     m_sliceTimer->stop();
-    m_view.SendScintilla(B::SCI_STARTSTYLING, 0UL, 0L);
-    m_view.SendScintilla(B::SCI_SETSTYLING,
-                         static_cast<unsigned long>(m_view.SendScintilla(B::SCI_GETLENGTH)),
-                         long(styleOf(ColourClass::Plain)));
+    m_view.startStyling(0);
+    m_view.setStyling(m_view.textLength(), styleOf(ColourClass::Plain));
 }
 
 void ViewColouring::clearUnderlineFrom(long position)
 {
-    using B = QsciScintillaBase;
-    const long length = m_view.SendScintilla(B::SCI_GETLENGTH);
-    if (position >= length)
-        return;
-    m_view.SendScintilla(B::SCI_SETINDICATORCURRENT, kErrorIndicator);
-    m_view.SendScintilla(B::SCI_INDICATORCLEARRANGE, position, length - position);
+    const long length = m_view.textLength();
+    if (position < length)
+        m_view.clearIndicator(kErrorIndicator, position, length - position);
 }
 
 } // namespace tovix::shell

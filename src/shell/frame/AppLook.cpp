@@ -1,5 +1,7 @@
 #include "shell/frame/AppLook.h"
 
+#include "core/CommandIds.h"
+
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
@@ -10,12 +12,12 @@ namespace tovix::shell {
 namespace {
 
 const AppLook kLooks[] = {
-    {215, false, "#dfe9f5", "#f3f7fc", "#2b579a", "#1e1e1e", "#4a5a70"},
-    {217, true, "#252526", "#2d2d30", "#3d7ad6", "#e6e6e6", "#a0a0a0"},
-    {219, false, "#e6e8ec", "#f5f6f7", "#5b6770", "#1e1e1e", "#5b6770"},
-    {220, false, "#dcf0f2", "#f2fafb", "#0f7c8c", "#1e1e1e", "#3f6f76"},
-    {206, false, "#d6dbe9", "#eef0f6", "#3e4f7a", "#1e1e1e", "#4d5a7a"},
-    {207, false, "#f0f0f0", "#ffffff", "#1979ca", "#1e1e1e", "#606060"},
+    {core::cmd::LookBlue, false, "#dfe9f5", "#f3f7fc", "#2b579a", "#1e1e1e", "#4a5a70"},
+    {core::cmd::LookBlack, true, "#252526", "#2d2d30", "#3d7ad6", "#e6e6e6", "#a0a0a0"},
+    {core::cmd::LookSilver, false, "#e6e8ec", "#f5f6f7", "#5b6770", "#1e1e1e", "#5b6770"},
+    {core::cmd::LookAqua, false, "#dcf0f2", "#f2fafb", "#0f7c8c", "#1e1e1e", "#3f6f76"},
+    {core::cmd::LookVs2008, false, "#d6dbe9", "#eef0f6", "#3e4f7a", "#1e1e1e", "#4d5a7a"},
+    {core::cmd::LookWindows7, false, "#f0f0f0", "#ffffff", "#1979ca", "#1e1e1e", "#606060"},
 };
 
 } // namespace

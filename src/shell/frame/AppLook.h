@@ -1,7 +1,9 @@
-// The visual styles of the main window. The style commands (ids 201 to 220) map to looks of
+// The visual styles of the main window. The style commands map to looks of
 // ours: a palette and a style sheet for the ribbon, the caption bar and the document tabs.
-// Look 217 is dark. The chosen id is stored in the profile as "ApplicationLook".
+// The black look is dark. The chosen id is stored in the profile as "ApplicationLook".
 #pragma once
+
+#include "core/CommandIds.h"
 
 #include <QString>
 
@@ -9,7 +11,7 @@ class QWidget;
 
 namespace tovix::shell {
 
-inline constexpr int kDefaultAppLook = 215;
+inline constexpr int kDefaultAppLook = core::cmd::LookBlue;
 
 struct AppLook
 {

@@ -29,41 +29,42 @@ CaptionBar::CaptionBar(QWidget *parent) : QWidget(parent)
     connect(m_button, &QPushButton::clicked, this, &CaptionBar::buttonClicked);
 }
 
-const char *CaptionBar::iconForCode(int code)
+const char *CaptionBar::iconForKind(StatusKind kind)
 {
-    switch (code) {
-    case 0:
-    case 6:
+    using K = StatusKind;
+    switch (kind) {
+    case K::SyntaxCorrect:
+    case K::ActivatedCorrect:
         return "ok";
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 10:
-    case 11:
+    case K::KeywordNotFound:
+    case K::OptionNotFound:
+    case K::QuoteOrBracketMissing:
+    case K::EndifWithoutIf:
+    case K::ActivatedWithErrors:
+    case K::NoScriptOpen:
+    case K::FileCreated:
         return "warning";
-    case 12:
-    case 99:
+    case K::WysiwygMode:
+    case K::ErrorsFound:
         return "error";
-    case 13:
+    case K::RefusedInWysiwyg:
         return "wysiwyg_status";
-    case 14:
+    case K::Cancelled:
         return "info";
     default:
         return nullptr;
     }
 }
 
-void CaptionBar::showMessage(const QString &text, int code)
+void CaptionBar::showMessage(const QString &text, StatusKind kind)
 {
     m_button->setText({});
     m_button->setEnabled(false);
     m_button->hide();
     m_text->setText(text);
-    if (const char *icon = iconForCode(code))
+    if (const char *icon = iconForKind(kind))
         m_icon->setPixmap(statusIcon(icon).pixmap(16, 16));
-    if (code == 5 || code == 99) {
+    if (kind == StatusKind::ActivatedWithErrors || kind == StatusKind::ErrorsFound) {
         m_button->setText(core::UiText(u"show_syntaxerrors"));
         m_button->setEnabled(true);
         m_button->show();

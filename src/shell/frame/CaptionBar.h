@@ -1,7 +1,9 @@
 // The bar under the ribbon that shows the outcome of the last check or activation: an
-// icon chosen by status code, the text, and for some codes a button that opens the list of
+// icon chosen by status kind, the text, and for some codes a button that opens the list of
 // syntax errors.
 #pragma once
+
+#include "shell/base/StatusSink.h"
 
 #include <QWidget>
 
@@ -16,8 +18,8 @@ class CaptionBar : public QWidget
 public:
     explicit CaptionBar(QWidget *parent = nullptr);
 
-    // Text and icon by status code; codes 5 and 99 enable the button.
-    void showMessage(const QString &text, int code);
+    // Text and icon by status kind; the two kinds that found errors enable the button.
+    void showMessage(const QString &text, StatusKind kind);
     void setText(const QString &text);
     // Removes text and icon.
     void clearMessage();
@@ -25,8 +27,8 @@ public:
     bool buttonEnabled() const;
     QPushButton *button() const { return m_button; }
 
-    // Icon name of a status code, or nullptr when the code keeps the current icon.
-    static const char *iconForCode(int code);
+    // Icon name of a status kind, or nullptr when the kind keeps the current icon.
+    static const char *iconForKind(StatusKind kind);
 
 signals:
     void buttonClicked();

@@ -81,6 +81,7 @@ DocumentTabs::DocumentTabs(QWidget *parent) : QTabWidget(parent)
             if (QWidget *b = tabBar()->tabButton(i, QTabBar::RightSide))
                 b->setVisible(i == current);
         }
+        emit activeTitleChanged(activeTitle());
     });
 }
 
@@ -96,8 +97,17 @@ int DocumentTabs::addDocument(QWidget *view, const QString &title, const QString
 void DocumentTabs::setTitle(QWidget *view, const QString &title)
 {
     const int index = indexOf(view);
-    if (index >= 0 && tabText(index) != title)
-        setTabText(index, title);
+    if (index < 0 || tabText(index) == title)
+        return;
+    setTabText(index, title);
+    if (index == currentIndex())
+        emit activeTitleChanged(title);
+}
+
+QString DocumentTabs::activeTitle() const
+{
+    const int index = currentIndex();
+    return index < 0 ? QString() : tabText(index);
 }
 
 void DocumentTabs::setPath(QWidget *view, const QString &path)

@@ -1,7 +1,8 @@
 // The tabbed document area: one tab per editor view, tabs coloured automatically from a
 // pastel set, the close button on the active tab, the full path as tab tooltip, and a
 // document menu at the right end of the tab area. A tab can be given a colour of its own
-// (light red while its view has errors) and returned to its automatic colour.
+// (light red while its view has errors) and returned to its automatic colour. The main
+// window's caption follows the active tab's text.
 #pragma once
 
 #include <QColor>
@@ -35,6 +36,13 @@ public:
     QColor automaticColour(QWidget *view) const;
 
     static QColor errorColour() { return QColor(255, 207, 207); }
+
+    // The tab text of the active view, empty when no view is open.
+    QString activeTitle() const;
+
+signals:
+    // The active view changed, or its tab text did (a rename, the modified mark).
+    void activeTitleChanged(const QString &title);
 
 private:
     int m_nextColour = 0;

@@ -28,6 +28,14 @@ namespace {
 
 const QString kProfileSection = core::kProfileSection.toString();
 const QString kPlacementEntry = QStringLiteral("WindowState.MainFrame");
+const QString kApplicationTitle = QStringLiteral("Tovix Script Editor Pro");
+
+// The caption carries the active script's title in front of the application's.
+QString captionFor(const QString &documentTitle)
+{
+    return documentTitle.isEmpty() ? kApplicationTitle
+                                   : documentTitle + QStringLiteral(" - ") + kApplicationTitle;
+}
 
 } // namespace
 
@@ -35,7 +43,7 @@ MainFrame::MainFrame(ShellSettings &settings, QWidget *parent)
     : QMainWindow(parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("MainFrame"));
-    setWindowTitle(QStringLiteral("Tovix Script Editor Pro"));
+    setWindowTitle(kApplicationTitle);
     setAcceptDrops(true);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowNestedDocks |
                    QMainWindow::AllowTabbedDocks);
@@ -54,6 +62,8 @@ MainFrame::MainFrame(ShellSettings &settings, QWidget *parent)
     column->addWidget(m_captionBar);
     column->addWidget(m_documents, 1);
     setCentralWidget(centre);
+    connect(m_documents, &DocumentTabs::activeTitleChanged, this,
+            [this](const QString &title) { setWindowTitle(captionFor(title)); });
 
     m_leftPane = new QLabel(QStringLiteral("Tovix Editor Pro"), this);
     m_leftPane->setMinimumWidth(300);
@@ -79,8 +89,7 @@ MainFrame::~MainFrame() = default;
 void MainFrame::installFrameCommands()
 {
     CommandRegistry &c = *m_commands;
-    for (int look : {cmd::LookBlue, cmd::LookBlack, cmd::LookSilver, cmd::LookAqua, cmd::LookVs2008,
-                     cmd::LookWindows7})
+    for (int look : cmd::kRibbonLooks)
         c.setHandler(look, [this, look] { setAppLook(look); });
     updateLookChecks();
 
@@ -126,8 +135,7 @@ void MainFrame::installFrameCommands()
 
 void MainFrame::updateLookChecks()
 {
-    for (int look : {cmd::LookBlue, cmd::LookBlack, cmd::LookSilver, cmd::LookAqua, cmd::LookVs2008,
-                     cmd::LookWindows7})
+    for (int look : cmd::kRibbonLooks)
         m_commands->setChecked(look, look == m_appLook);
 }
 
@@ -166,9 +174,9 @@ void MainFrame::toggleCaptionBar()
     m_commands->setChecked(cmd::ViewCaptionBar, !m_captionBar->isHidden());
 }
 
-void MainFrame::ShowSyntaxMessage(const QString &text, int code)
+void MainFrame::ShowSyntaxMessage(const QString &text, StatusKind kind)
 {
-    m_captionBar->showMessage(text, code);
+    m_captionBar->showMessage(text, kind);
     m_syntaxMessage = text;
     m_hasSyntaxMessage = true;
     if (m_captionBar->isHidden())

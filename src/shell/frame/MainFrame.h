@@ -37,9 +37,9 @@ public:
     ShellSettings &settings() { return m_settings; }
     ToolWindows &toolWindows() { return *m_toolWindows; }
 
-    // The caption bar's message by status code; mirrored in the right status pane while
+    // The caption bar's message by status kind; mirrored in the right status pane while
     // the caption bar is hidden.
-    void ShowSyntaxMessage(const QString &text, int code) override;
+    void ShowSyntaxMessage(const QString &text, StatusKind kind) override;
     bool hasSyntaxMessage() const { return m_hasSyntaxMessage; }
     // Removes the remembered message (the first edit after a check does this).
     void ClearSyntaxMessage() override;
@@ -86,7 +86,7 @@ private:
     QLabel *m_rightPane = nullptr;
     QString m_syntaxMessage;
     bool m_hasSyntaxMessage = false;
-    int m_appLook = 215;
+    int m_appLook = 0; // a style command id, read from the profile
     ToolWindows *m_toolWindows = nullptr;
 };
 

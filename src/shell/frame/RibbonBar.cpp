@@ -3,17 +3,14 @@
 #include "core/UiText.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
+#include "shell/frame/RibbonPanel.h"
 
 #include <QAction>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QStyle>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -22,14 +19,12 @@
 namespace tovix::shell {
 namespace {
 
-constexpr int kLargeIcon = 32;
 constexpr int kSmallIcon = 16;
-constexpr int kRowsPerColumn = 3;
 
 } // namespace
 
 RibbonBar::RibbonBar(CommandRegistry &commands, QWidget *parent)
-    : QWidget(parent), m_commands(commands)
+    : QWidget(parent), m_commands(commands), m_factory(commands)
 {
     setObjectName(QStringLiteral("RibbonBar"));
     auto *outer = new QVBoxLayout(this);
@@ -98,110 +93,53 @@ RibbonBar::RibbonBar(CommandRegistry &commands, QWidget *parent)
     m_pages->setObjectName(QStringLiteral("RibbonPages"));
     for (const CategorySpec &category : ribbonCategories()) {
         m_tabs->addTab(core::UiText(category.key));
-        auto *page = new QWidget(m_pages);
-        auto *pageRow = new QHBoxLayout(page);
-        pageRow->setContentsMargins(4, 4, 4, 2);
-        pageRow->setSpacing(0);
+        auto *page = new RibbonPage(m_pages);
         for (const PanelSpec &panel : category.panels) {
-            pageRow->addWidget(
-                buildPanel(panel.key[0] ? core::UiText(panel.key) : QString(), panel.ids));
+            page->addPanel(new RibbonPanel(m_factory,
+                                           panel.key[0] ? core::UiText(panel.key) : QString(),
+                                           panel.ids, panel.galleryFrom, page));
         }
-        pageRow->addStretch(1);
+        page->setShrinkOrder(category.shrinkOrder);
         m_pages->addWidget(page);
+        m_categoryPages.append(page);
     }
+    // Every tab has the height of the tallest (the stack's size hint); a narrow window makes
+    // the groups smaller, never taller, and never hides a command behind a scroll bar.
+    m_pages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
-
-    // A window narrower than the ribbon scrolls the ribbon sideways instead of squeezing its
-    // buttons until their captions are cut.
-    auto *scroller = new QScrollArea(this);
-    scroller->setObjectName(QStringLiteral("RibbonScroller"));
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setWidgetResizable(true);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroller->setWidget(m_pages);
-    const int barHeight = scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    scroller->setFixedHeight(m_pages->minimumSizeHint().height() + barHeight);
-    outer->addWidget(scroller);
+    outer->addWidget(m_pages);
 }
 
-QWidget *RibbonBar::buildPanel(const QString &title, const std::vector<int> &ids)
+bool RibbonBar::event(QEvent *event)
 {
-    auto *panel = new QWidget(m_pages);
-    panel->setObjectName(QStringLiteral("RibbonPanel"));
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(6, 0, 6, 0);
-    layout->setSpacing(2);
-    auto *grid = new QGridLayout;
-    grid->setSpacing(1);
-    // Office-like panels: with up to two commands both are large; otherwise the first is
-    // large and the rest stack three to a column, as icons alone when there are many.
-    // Commands without a picture (the option switches) always stack as text.
-    auto hasIcon = [](int id) {
-        const CommandSpec *command = findCommand(id);
-        return command && command->icon[0] != 0;
-    };
-    const bool allLarge = ids.size() <= 2;
-    const bool iconsOnly = ids.size() > 7;
-    int column = 0;
-    int rowIndex = 0;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        const int id = ids[i];
-        const bool large = hasIcon(id) && (allLarge || i == 0);
-        QToolButton *b = makeButton(id, large);
-        if (large) {
-            grid->addWidget(b, 0, column++, kRowsPerColumn, 1, Qt::AlignTop);
-            continue;
-        }
-        if (iconsOnly && hasIcon(id))
-            b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        grid->addWidget(b, rowIndex, column, Qt::AlignLeft | Qt::AlignVCenter);
-        if (++rowIndex == kRowsPerColumn) {
-            rowIndex = 0;
-            ++column;
-        }
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::StyleChange:
+    case QEvent::LayoutRequest:
+        keepWindowWideEnough();
+        break;
+    default:
+        break;
     }
-    layout->addLayout(grid, 1);
-    auto *label = new QLabel(title, panel);
-    label->setObjectName(QStringLiteral("RibbonPanelTitle"));
-    label->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(label);
-    return panel;
+    return handled;
+}
+
+void RibbonBar::keepWindowWideEnough()
+{
+    QWidget *frame = window();
+    if (frame == this)
+        return;
+    const int needed = minimumSizeHint().width();
+    if (frame->minimumWidth() != needed)
+        frame->setMinimumWidth(needed);
 }
 
 QToolButton *RibbonBar::makeButton(int id, bool large)
 {
-    auto *b = new QToolButton(this);
-    b->setDefaultAction(m_commands.action(id));
-    b->setAutoRaise(true);
-    const CommandSpec *command = findCommand(id);
-    const bool hasIcon = command && command->icon[0] != 0;
-    if (large && hasIcon) {
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setIconSize(QSize(kLargeIcon, kLargeIcon));
-    } else {
-        b->setToolButtonStyle(hasIcon ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonTextOnly);
-        b->setIconSize(QSize(kSmallIcon, kSmallIcon));
-    }
-    if (command && command->kind == CommandKind::Check && !hasIcon) {
-        // Check buttons without a picture show their state as a tick.
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        b->setProperty("ribbonCheck", true);
-    }
-    if (command && command->kind == CommandKind::Menu) {
-        b->setMenu(makeMenu(id));
-        b->setPopupMode(QToolButton::InstantPopup);
-    }
+    QToolButton *b = m_factory.makeButton(id, large, false, this);
     m_buttons.append(b);
     return b;
-}
-
-QMenu *RibbonBar::makeMenu(int id)
-{
-    auto *menu = new QMenu(this);
-    for (int sub : menuItemsOf(id))
-        menu->addAction(m_commands.action(sub));
-    return menu;
 }
 
 void RibbonBar::setRecentFiles(const QStringList &paths)
@@ -235,7 +173,18 @@ QToolButton *RibbonBar::buttonFor(int id) const
         if (b->defaultAction() && b->defaultAction()->data().toInt() == id)
             return b;
     }
+    for (RibbonPage *page : m_categoryPages) {
+        for (RibbonPanel *panel : page->panels()) {
+            if (QToolButton *b = panel->buttonFor(id))
+                return b;
+        }
+    }
     return nullptr;
+}
+
+RibbonPage *RibbonBar::currentPage() const
+{
+    return m_categoryPages.value(m_tabs->currentIndex(), nullptr);
 }
 
 } // namespace tovix::shell

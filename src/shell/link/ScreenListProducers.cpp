@@ -133,7 +133,7 @@ QStringList ScreenListProducers::TableColumnLines(const std::vector<hostlink::Ta
 void ScreenListProducers::ListElementReferences(QStringList &lines, bool useTechnicalName,
                                                 bool withPositions)
 {
-    if (!m_link.FetchList(int(hostlink::ListKind::ScreenElements)))
+    if (!m_link.FetchList(hostlink::ListKind::ScreenElements))
         return;
     for (const auto &e : m_link.ScreenElements())
         lines << ElementReference(e, useTechnicalName, withPositions);
@@ -141,25 +141,25 @@ void ScreenListProducers::ListElementReferences(QStringList &lines, bool useTech
 
 void ScreenListProducers::ListToolbarIconIds(QStringList &lines)
 {
-    if (m_link.FetchList(int(hostlink::ListKind::ToolbarButtons)))
+    if (m_link.FetchList(hostlink::ListKind::ToolbarButtons))
         lines << ToolbarIconIds(m_link.ToolbarButtons());
 }
 
 void ScreenListProducers::ListToolbarButtonLines(QStringList &lines)
 {
-    if (m_link.FetchList(int(hostlink::ListKind::ToolbarButtons)))
+    if (m_link.FetchList(hostlink::ListKind::ToolbarButtons))
         lines << ToolbarButtonLines(m_link.ToolbarButtons(), m_metrics);
 }
 
 void ScreenListProducers::ListGridColumnLines(QStringList &lines)
 {
-    if (m_link.FetchList(int(hostlink::ListKind::GridColumns)))
+    if (m_link.FetchList(hostlink::ListKind::GridColumns))
         lines << GridColumnLines(m_link.GridColumns(), m_metrics);
 }
 
 void ScreenListProducers::ListTableColumnLines(QStringList &lines)
 {
-    if (m_link.FetchList(int(hostlink::ListKind::TableColumns)))
+    if (m_link.FetchList(hostlink::ListKind::TableColumns))
         lines << TableColumnLines(m_link.TableColumns(), m_metrics);
 }
 
@@ -178,7 +178,7 @@ language::ScreenLists LinkScreenLists::Lists()
     if (!link.RuntimeRunning())
         return lists;
     // One fetch per kind, so the lines built from one list always agree with each other.
-    if (link.FetchList(int(hostlink::ListKind::ScreenElements))) {
+    if (link.FetchList(hostlink::ListKind::ScreenElements)) {
         for (const auto &e : link.ScreenElements()) {
             language::ScreenElementEntry entry;
             entry.menuText = ScreenListProducers::ElementReference(e, false, true);
@@ -191,14 +191,14 @@ language::ScreenLists LinkScreenLists::Lists()
             lists.elements.push_back(std::move(entry));
         }
     }
-    if (link.FetchList(int(hostlink::ListKind::GridColumns)))
+    if (link.FetchList(hostlink::ListKind::GridColumns))
         lists.gridColumns = ScreenListProducers::GridColumnLines(link.GridColumns(), metrics);
-    if (link.FetchList(int(hostlink::ListKind::ToolbarButtons))) {
+    if (link.FetchList(hostlink::ListKind::ToolbarButtons)) {
         const auto buttons = link.ToolbarButtons();
         lists.toolbarButtons = ScreenListProducers::ToolbarButtonLines(buttons, metrics);
         lists.toolbarIconIds = ScreenListProducers::ToolbarIconIds(buttons);
     }
-    if (link.FetchList(int(hostlink::ListKind::TableColumns)))
+    if (link.FetchList(hostlink::ListKind::TableColumns))
         lists.tableColumns = ScreenListProducers::TableColumnLines(link.TableColumns(), metrics);
     return lists;
 }

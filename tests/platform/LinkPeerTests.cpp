@@ -1,0 +1,284 @@
+// The link against misbehaving peers of the same user: a peer that never reads, one that
+// floods us, one that answers requests it never got, and one that opens connection after
+// connection. The peers are written here with plain socket calls; only the registry (to be
+// findable) and the frame codec are the program's own.
+#include "LinkTestNamespace.h"
+#include "platform/posix/LinkCore.h"
+#include "platform/posix/LinkFrame.h"
+#include "platform/posix/LinkRegistry.h"
+#include "platform/WindowMessaging.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <future>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace tovix::platform;
+using namespace tovix::platform::posix;
+
+namespace {
+
+constexpr int kWaitMs = 30000; // a bound for what should happen at once, never a measure
+
+sockaddr_un addressOf(const std::string &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    return address;
+}
+
+int connectTo(const std::string &path)
+{
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = addressOf(path);
+    if (connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool sendFrame(int fd, const Frame &frame)
+{
+    const auto bytes = EncodeFrame(frame);
+    return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+}
+
+// The next frame on fd; nothing on end of file, error or time-out.
+std::optional<Frame> receiveFrame(int fd)
+{
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, kWaitMs) <= 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> buffer(kMaxFrameSize);
+    const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+    if (n <= 0)
+        return std::nullopt;
+    return DecodeFrame(buffer.data(), std::size_t(n));
+}
+
+Frame request(FrameKind kind, std::uint64_t id, WindowHandle window, std::u16string text = {})
+{
+    Frame f;
+    f.kind = kind;
+    f.id = id;
+    f.window = window;
+    f.message = 0x400;
+    f.text = std::move(text);
+    return f;
+}
+
+// Another program of the user in the namespace: a slot and a window in the registry, and a
+// listening socket that the test drives by hand.
+class RawPeer
+{
+public:
+    RawPeer()
+    {
+        const std::string folder = LinkFolder(linkNamespace());
+        std::string error;
+        EXPECT_TRUE(m_registry.Open(folder, &error)) << error;
+        const ProcessIdentity self = IdentityOf(getpid());
+        std::uint32_t generation = 0;
+        const std::uint32_t slot = m_registry.ClaimSlot(self, &generation);
+        m_window = MakeHandle(slot, generation, 1);
+        EXPECT_TRUE(m_registry.AddWindow(m_window, self, "RawPeer", "peer"));
+        m_path = SocketPath(folder, slot);
+        unlink(m_path.c_str());
+        m_listen = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+        const sockaddr_un address = addressOf(m_path);
+        EXPECT_EQ(bind(m_listen, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(m_listen, 8), 0);
+    }
+    ~RawPeer()
+    {
+        m_registry.RemoveWindow(m_window);
+        close(m_listen);
+        unlink(m_path.c_str());
+    }
+    WindowHandle window() const { return m_window; }
+    int Accept() { return accept(m_listen, nullptr, nullptr); }
+
+private:
+    LinkRegistry m_registry;
+    WindowHandle m_window = 0;
+    std::string m_path;
+    int m_listen = -1;
+};
+
+// A window on a thread of its own, running the platform's message loop.
+class LoopThread
+{
+public:
+    explicit LoopThread(WindowProc proc)
+    {
+        std::atomic<bool> ready{false};
+        m_thread = std::thread([&, proc] {
+            m_window = CreateMessageWindow("PeerTestWindow", "loop", proc);
+            ready = true;
+            ready.notify_all();
+            RunMessageLoop(m_stop);
+            DestroyMessageWindow(m_window);
+        });
+        ready.wait(false);
+    }
+    ~LoopThread()
+    {
+        m_stop = true;
+        WakeMessageLoops();
+        m_thread.join();
+    }
+    WindowHandle window() const { return m_window; }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<WindowHandle> m_window{0};
+    std::thread m_thread;
+};
+
+class LinkPeerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        tovix::testing::UseLinkTestNamespace();
+        ASSERT_TRUE(LinkCore::Instance().ok()) << MessagingError();
+    }
+    // Our own process's socket, as a peer finds it.
+    static std::string OwnSocket(WindowHandle ownWindow)
+    {
+        return SocketPath(LinkFolder(linkNamespace()), SlotOf(ownWindow));
+    }
+};
+
+} // namespace
+
+// Posting to a peer that never reads must neither block the poster nor queue without end:
+// once the connection's queue is full the peer is dropped and posts fail.
+TEST_F(LinkPeerTest, PeerThatNeverReadsIsDroppedInsteadOfBlockingThePoster)
+{
+    RawPeer peer; // listens, never accepts, never reads
+    auto done = std::make_shared<std::promise<int>>();
+    auto result = done->get_future();
+    std::thread([done, window = peer.window()] {
+        int posted = 0;
+        while (posted < 1000000 && Post(window, 0x400, 0, posted))
+            ++posted;
+        done->set_value(posted);
+    }).detach(); // left behind if it blocks, so that the test can fail instead of hanging
+    ASSERT_EQ(result.wait_for(std::chrono::milliseconds(kWaitMs)), std::future_status::ready)
+        << "a post blocked on a peer that does not read";
+    const int posted = result.get();
+    EXPECT_GT(posted, 0);
+    EXPECT_LT(posted, 1000000); // the queue is bounded: the peer was dropped
+    // This process still talks to others.
+    LoopThread other([](const WindowMessage &) { return 9; });
+    EXPECT_EQ(Send(other.window(), 0x400, 0, 0, {}, kWaitMs).value, 9);
+}
+
+// A peer that answers a request it never got (here: guessing the id of a request this
+// process made to one of its own threads) must not complete it.
+TEST_F(LinkPeerTest, ReplyCountsOnlyOnTheConnectionItsRequestWentOut)
+{
+    std::atomic<bool> entered{false}, release{false};
+    LoopThread slow([&](const WindowMessage &) {
+        entered = true;
+        entered.notify_all();
+        release.wait(false);
+        return 7;
+    });
+    auto local = std::async(std::launch::async,
+                            [&] { return Send(slow.window(), 0x400, 0, 0, {}, kWaitMs).value; });
+    entered.wait(false); // the local request is pending now
+
+    RawPeer peer;
+    std::thread forger([&] {
+        const int fd = peer.Accept();
+        const auto asked = receiveFrame(fd);
+        ASSERT_TRUE(asked);
+        for (std::uint64_t id = asked->id > 8 ? asked->id - 8 : 1; id < asked->id; ++id) {
+            Frame forged = request(FrameKind::Reply, id, 0);
+            forged.lParam = 666;
+            sendFrame(fd, forged);
+        }
+        Frame answer = request(FrameKind::Reply, asked->id, 0);
+        answer.lParam = 5;
+        sendFrame(fd, answer);
+        close(fd);
+    });
+    EXPECT_EQ(Send(peer.window(), 0x400, 0, 0, {}, kWaitMs).value, 5);
+    // The forged replies went nowhere: the local request is still waiting for its answer.
+    EXPECT_EQ(local.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    release = true;
+    release.notify_all();
+    EXPECT_EQ(local.get(), 7);
+    forger.join();
+}
+
+// A peer floods a window whose thread is not pumping: what waits for the thread is
+// bounded in bytes, not only in count.
+TEST_F(LinkPeerTest, MessagesWaitingForAThreadAreBoundedInBytes)
+{
+    int handled = 0;
+    const WindowHandle mine = CreateMessageWindow("Flooded", "", [&](const WindowMessage &) {
+        ++handled;
+        return 0;
+    });
+    std::atomic<bool> markerSeen{false};
+    LoopThread marker([&](const WindowMessage &) {
+        markerSeen = true;
+        markerSeen.notify_all();
+        return 1;
+    });
+    constexpr int kPosts = 400; // 64 KiB each: 25 MiB in all
+    std::thread flooder([&] {
+        const int fd = connectTo(OwnSocket(mine));
+        ASSERT_GE(fd, 0);
+        const std::u16string text(kMaxFrameText, u'x');
+        for (int i = 0; i < kPosts; ++i)
+            ASSERT_TRUE(sendFrame(fd, request(FrameKind::Post, 0, mine, text))) << i;
+        // Frames of one connection are taken in order: once the marker is handled, every
+        // post before it was queued or refused.
+        sendFrame(fd, request(FrameKind::Send, 1, marker.window()));
+        receiveFrame(fd);
+        close(fd);
+    });
+    markerSeen.wait(false);
+    flooder.join();
+    while (PumpMessages(0) > 0) {
+    }
+    EXPECT_GT(handled, 0);
+    EXPECT_LE(handled, int((16u << 20) / (kMaxFrameText * 2))) << "queued without a byte bound";
+    DestroyMessageWindow(mine);
+}
+
+// Connection after connection from one peer: beyond the cap they are closed at once.
+TEST_F(LinkPeerTest, IncomingConnectionsAreCapped)
+{
+    LoopThread echo([](const WindowMessage &) { return 1; });
+    const int total = int(kMaxIncomingConnections) + 20;
+    std::vector<int> fds;
+    int answered = 0, closed = 0;
+    for (int i = 0; i < total; ++i) {
+        const int fd = connectTo(OwnSocket(echo.window()));
+        ASSERT_GE(fd, 0) << i;
+        fds.push_back(fd);
+        // Either the connection is served or it was closed: both show without waiting long.
+        if (sendFrame(fd, request(FrameKind::Send, std::uint64_t(i + 1), echo.window())) &&
+            receiveFrame(fd))
+            ++answered;
+        else
+            ++closed;
+    }
+    for (int fd : fds)
+        close(fd);
+    EXPECT_LE(answered, int(kMaxIncomingConnections));
+    EXPECT_GE(closed, 20);
+}
