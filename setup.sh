@@ -6,6 +6,7 @@
 #   ./setup.sh check [PATH...] ... and run tovix-check (default: over samples/)
 #   ./setup.sh test            ... and run every test
 #   ./setup.sh bench           ... and run the benchmarks
+#   ./setup.sh package         ... and build the Debian package (build/*.deb)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -17,6 +18,7 @@ PACKAGES=(
   fonts-liberation fonts-noto-cjk fonts-dejavu-core qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
+  dpkg-dev file
 )
 
 install_missing() {
@@ -58,10 +60,11 @@ case "$action" in
     if [ $# -eq 0 ]; then set -- -r samples; fi
     exec build/bin/tovix-check "$@" ;;
   test)
-    export QT_QPA_PLATFORM=offscreen
-    [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+    # Each test program sets up its own environment: plain ctest is all it takes.
     exec ctest --test-dir build --output-on-failure --parallel "$(nproc)" ;;
   bench)
     for b in build/bin/*Bench; do "$b" --benchmark_min_time=0.5; done ;;
-  *) echo "usage: $0 [build|run [FILE...]|check [PATH...]|test|bench]" >&2; exit 2 ;;
+  package)
+    exec cpack --config build/CPackConfig.cmake -B build ;;
+  *) echo "usage: $0 [build|run [FILE...]|check [PATH...]|test|bench|package]" >&2; exit 2 ;;
 esac

@@ -20,17 +20,23 @@ function(tovix_sources var dir)
   set(${var} ${found} PARENT_SCOPE)
 endfunction()
 
-# tovix_test(name sources... LIBS libs...) builds one GoogleTest program and registers
-# its tests with CTest (one CTest entry per test case).
+# tovix_test(name SOURCES sources... LIBS libs... [OWN_MAIN]) builds one GoogleTest
+# program and registers its tests with CTest (one CTest entry per test case). The program
+# gets the project's test main (tests/support/TestMain.cpp), which prepares its environment
+# itself; OWN_MAIN programs bring a main of their own that calls prepareTestEnvironment.
 function(tovix_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   tovix_warnings(${name})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(T_OWN_MAIN)
+    set(main tovix_test_env)
+  else()
+    set(main tovix_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} ${main} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
       TOVIX_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       TOVIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       TOVIX_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()

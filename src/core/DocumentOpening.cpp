@@ -1,5 +1,6 @@
 #include "core/DocumentOpening.h"
 
+#include "core/FilePaths.h"
 #include "core/ScriptDocument.h"
 #include "core/UiText.h"
 
@@ -55,8 +56,10 @@ QString formatWithString(const QString &format, const QString &argument)
 }
 
 OpenDecision resolveOpenDocumentFile(const std::optional<QString> &requested,
-                                     const QStringList &openPaths, DocumentOpeningUi &ui)
+                                     const QStringList &openPaths, DocumentOpeningUi &ui,
+                                     const QString &workingFolder)
 {
+    const QDir base(workingFolder.isEmpty() ? QDir::currentPath() : workingFolder);
     if (!requested) {
         ui.showMessage(
             QStringLiteral("Opening Document failed received null or bad pointer. Received: "),
@@ -73,13 +76,15 @@ OpenDecision resolveOpenDocumentFile(const std::optional<QString> &requested,
     // A bare name without a folder must name an existing file; anything else may be created.
     const bool hasFolder = QDir::isAbsolutePath(text) || text.contains(QLatin1Char('/')) ||
                            text.contains(QLatin1Char('\\'));
-    if (!hasFolder && !QFileInfo::exists(text)) {
+    if (!hasFolder && !QFileInfo::exists(base.filePath(text))) {
         ui.showMessage(QStringLiteral("Opening Document failed path invalid. Received: ") + text,
                        Icon::Error);
         return refused();
     }
 
-    const QString compared = pathRequestedForOpen(text);
+    const QString requestedPath = pathRequestedForOpen(text);
+    const QString compared =
+        requestedPath.isEmpty() ? requestedPath : base.absoluteFilePath(requestedPath);
     for (qsizetype i = 0; i < openPaths.size(); ++i) {
         if (!openPaths[i].isEmpty() && namesSameFile(compared, openPaths[i]))
             return {OpenDecision::Action::Activate, openPaths[i], static_cast<int>(i), false};
@@ -87,6 +92,7 @@ OpenDecision resolveOpenDocumentFile(const std::optional<QString> &requested,
 
     QString path = text;
     path.remove(QLatin1Char('"'));
+    path = QDir::cleanPath(base.absoluteFilePath(path));
     const QFileInfo info(path);
     if (info.exists())
         return {OpenDecision::Action::Open, path, -1, false};

@@ -39,9 +39,11 @@ struct OpenDecision
 };
 
 // requested is nullopt when the caller got no readable text at all. openPaths are the file
-// paths of the open documents, in order.
+// paths of the open documents, in order. A relative path is taken in workingFolder (a second
+// start's folder); empty means this process's working folder. Open answers an absolute path.
 OpenDecision resolveOpenDocumentFile(const std::optional<QString> &requested,
-                                     const QStringList &openPaths, DocumentOpeningUi &ui);
+                                     const QStringList &openPaths, DocumentOpeningUi &ui,
+                                     const QString &workingFolder = QString());
 
 // A localized text used as a format: its first "%s" becomes argument.
 QString formatWithString(const QString &format, const QString &argument);

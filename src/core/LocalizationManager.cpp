@@ -1,6 +1,7 @@
 #include "core/LocalizationManager.h"
 
 #include "core/CommandIds.h"
+#include "core/Resources.h"
 #include "core/UiText.h"
 
 #include <QCoreApplication>
@@ -31,19 +32,6 @@ const std::array<LanguageInfo, kLanguageCount> kLanguages = {{
 }};
 static_assert(cmd::SetLanguageLast - cmd::SetLanguageFirst + 1 == kLanguageCount,
               "one language menu command per language");
-
-// Folder of the running executable, or empty when it cannot be found.
-QString executableFolder()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-#ifdef Q_OS_LINUX
-    const QString target = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-    if (!target.isEmpty())
-        return QFileInfo(target).absolutePath();
-#endif
-    return {};
-}
 
 } // namespace
 
@@ -124,36 +112,19 @@ LocalizationManager &LocalizationManager::Instance()
     return instance;
 }
 
-QStringList LocalizationManager::resourceFolders()
-{
-    QStringList folders;
-    const QString exeFolder = executableFolder();
-    if (!exeFolder.isEmpty()) {
-        folders << exeFolder;
-        folders << QDir::cleanPath(exeFolder + QStringLiteral("/../share/tovix-editor"));
-    }
-#ifdef TOVIX_SOURCE_RESOURCE_DIR
-    folders << QStringLiteral(TOVIX_SOURCE_RESOURCE_DIR);
-#endif
-    return folders;
-}
-
 bool LocalizationManager::LoadTable(const QString &fileName)
 {
     setUiTextProvider([this](QStringView key) { return GetText(key); });
 
-    const QStringList folders = resourceFolders();
+    const QStringList folders = ResourceFolders();
     if (folders.isEmpty()) {
         report(QStringLiteral("Path exceeds 260 characters please move installation to a "
                               "different directory"),
                LocalizationMessageSink::Icon::Error);
         return false;
     }
-    for (const QString &folder : folders) {
-        const QString candidate = folder + QLatin1Char('/') + fileName;
-        if (QFileInfo(candidate).isFile())
-            return LoadTableFromPath(candidate);
-    }
+    if (const QString found = ResourcePath(fileName); QFileInfo(found).isFile())
+        return LoadTableFromPath(found);
     // Not found anywhere: report the place it belongs, beside the executable.
     return LoadTableFromPath(folders.front() + QLatin1Char('/') + fileName);
 }

@@ -92,9 +92,6 @@ public:
 
     bool isEmpty() const { return m_Localization.empty(); }
 
-    // Folders searched by LoadTable, in order.
-    static QStringList resourceFolders();
-
 private:
     void report(const QString &text, LocalizationMessageSink::Icon icon) const;
     void clear();

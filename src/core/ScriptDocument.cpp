@@ -252,17 +252,4 @@ QString pathRequestedForOpen(const QString &path)
     return path;
 }
 
-bool namesSameFile(const QString &a, const QString &b)
-{
-    if (a.isEmpty() || b.isEmpty())
-        return false;
-    const QString cleanA = QDir::cleanPath(QFileInfo(a).absoluteFilePath());
-    const QString cleanB = QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-#ifdef Q_OS_WIN
-    return cleanA.compare(cleanB, Qt::CaseInsensitive) == 0;
-#else
-    return cleanA == cleanB;
-#endif
-}
-
 } // namespace tovix::core

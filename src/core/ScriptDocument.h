@@ -190,8 +190,5 @@ bool SaveAll(const std::vector<ScriptDocument *> &documents, const SaveSettings 
 // For the "already open?" test: the requested path with its first and last character dropped
 // when it contains a double quote.
 QString pathRequestedForOpen(const QString &path);
-// Two paths name the same file when their cleaned absolute forms are equal (letter case
-// counts on Linux, not on Windows).
-bool namesSameFile(const QString &a, const QString &b);
 
 } // namespace tovix::core

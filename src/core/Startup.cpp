@@ -1,6 +1,7 @@
 #include "core/Startup.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace tovix::core {
 
@@ -47,6 +48,14 @@ std::optional<QStringView> presetNameKey(quint32 preset)
     default:
         return std::nullopt;
     }
+}
+
+std::optional<QString> commandLinePath(const QByteArray &raw)
+{
+    QString path = QFile::decodeName(raw);
+    if (QFile::encodeName(path) != raw)
+        return std::nullopt;
+    return path;
 }
 
 } // namespace tovix::core

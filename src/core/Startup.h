@@ -37,4 +37,9 @@ bool chooseLanguage(Settings &settings, int menuCommand);
 // Key of the colouring preset's name on the ribbon, or nullopt for an unknown preset.
 std::optional<QStringView> presetNameKey(quint32 preset);
 
+// One command-line argument, from its raw bytes, as a path the editor can open; nullopt when
+// the bytes do not make a file name this program can represent (not UTF-8 here): such an
+// argument is refused as unreadable, never replaced by a look-alike name.
+std::optional<QString> commandLinePath(const QByteArray &raw);
+
 } // namespace tovix::core

@@ -1,12 +1,11 @@
 #include "language/KeywordOptions.h"
 
+#include "core/Resources.h"
 #include "core/UiText.h"
 #include "language/Completion.h"
 #include "language/helpcollect.h"
 #include "language/TextScan.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -180,20 +179,10 @@ HelpDisplay HelpDisplayFromSetting(int optionShowBrowserHelp)
 
 QString DefaultDocumentationBase()
 {
-    const QString exe = QCoreApplication::applicationDirPath();
-    if (exe.isEmpty())
+    const QString folder = core::ResourcePath(QStringLiteral("manual"));
+    if (folder.isEmpty() || !QFileInfo(folder + QStringLiteral("/docu_e")).isDir())
         return {};
-    QStringList candidates{exe + QStringLiteral("/manual"),
-                           exe + QStringLiteral("/../share/tovix-editor/manual")};
-    // Builds run from the build tree: the source tree's resources lie a few folders up.
-    QDir up(exe);
-    for (int i = 0; i < 4 && up.cdUp(); ++i)
-        candidates << up.filePath(QStringLiteral("resources/manual"));
-    for (const QString &candidate : candidates) {
-        if (QFileInfo(candidate + QStringLiteral("/docu_e")).isDir())
-            return QUrl::fromLocalFile(QDir::cleanPath(candidate)).toString();
-    }
-    return {};
+    return QUrl::fromLocalFile(folder).toString();
 }
 
 } // namespace tovix::language

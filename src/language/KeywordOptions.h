@@ -73,8 +73,8 @@ DocuLookup LookUpDocumentation(QStringView statement, const helpcollect &catalog
 enum class HelpDisplay { HelpWindow, DefaultBrowser };
 HelpDisplay HelpDisplayFromSetting(int optionShowBrowserHelp);
 
-// The manual folder shipped with the editor as a file: URL (beside the executable in the
-// build tree, or in the installed data folder); empty when it is not found.
+// The manual folder shipped with the editor as a file: URL, found as every read-only
+// resource is (core/Resources.h); empty when it is not found.
 QString DefaultDocumentationBase();
 
 } // namespace tovix::language

@@ -1,5 +1,6 @@
 #include "language/ReferencedFile.h"
 
+#include "core/FilePaths.h"
 #include "core/UiText.h"
 #include "language/Completion.h"
 #include "language/ContinuedLine.h"
@@ -106,11 +107,11 @@ QString resolveLocally(QString name, const QString &activeScriptPath,
                     return joinPath(dirText(k), name);
             }
         }
-        const QString scriptLower = toLocalSeparators(activeScriptPath).toLower();
+        const QString script = toLocalSeparators(activeScriptPath);
         for (int k = 3; k >= 0; --k) {
             const QString &dir = dirs->firstSet[k];
             if (dirs->inUse[k] && !dir.isEmpty() &&
-                scriptLower.startsWith(toLocalSeparators(dir).toLower()))
+                core::isInsideFolder(script, toLocalSeparators(dir)))
                 return joinPath(dir, name);
         }
     }

@@ -120,6 +120,53 @@ TEST_F(DocumentOpeningTest, ExistingFilesOpenOrActivate)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// Two links to one file (or a link and its target) are one document.
+TEST_F(DocumentOpeningTest, LinksToAnOpenFileActivateIt)
+{
+    touch(path("target.txt"));
+    ASSERT_TRUE(QFile::link(path("target.txt"), path("link1.txt")));
+    ASSERT_TRUE(QFile::link(path("target.txt"), path("link2.txt")));
+    const QStringList open = {path("link1.txt")};
+    for (const char *name : {"link2.txt", "target.txt"}) {
+        const OpenDecision d = resolveOpenDocumentFile(path(QString::fromUtf8(name)), open, ui);
+        EXPECT_EQ(d.action, OpenDecision::Action::Activate) << name;
+        EXPECT_EQ(d.openIndex, 0) << name;
+    }
+}
+
+// A later start's paths are taken in its own working folder by the same rules as the first
+// start's: a quoted path opens the unquoted file, a bare name that does not exist there is
+// refused even when this process's folder holds it, an existing one opens as an absolute path.
+TEST_F(DocumentOpeningTest, PathsOfALaterStartAreTakenInItsWorkingFolder)
+{
+    QTemporaryDir other;
+    const QString there = other.path();
+    touch(other.filePath("bare.txt"));
+    touch(path("here-only.txt"));
+
+    OpenDecision d = resolveOpenDocumentFile(QStringLiteral("bare.txt"), {}, ui, there);
+    EXPECT_EQ(d.action, OpenDecision::Action::Open);
+    EXPECT_EQ(d.path, other.filePath("bare.txt"));
+
+    d = resolveOpenDocumentFile(u'"' + other.filePath("bare.txt") + u'"', {}, ui, there);
+    EXPECT_EQ(d.action, OpenDecision::Action::Open);
+    EXPECT_EQ(d.path, other.filePath("bare.txt"));
+
+    d = resolveOpenDocumentFile(QStringLiteral("here-only.txt"), {}, ui, there);
+    EXPECT_EQ(d.action, OpenDecision::Action::Refused);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].first,
+              QStringLiteral("Opening Document failed path invalid. Received: here-only.txt"));
+
+    // A relative path with a folder part may be created, in the later start's folder.
+    ui.messages.clear();
+    d = resolveOpenDocumentFile(QStringLiteral("./new.txt"), {}, ui, there);
+    EXPECT_EQ(d.action, OpenDecision::Action::Open);
+    EXPECT_EQ(d.path, other.filePath("new.txt"));
+    EXPECT_TRUE(QFileInfo::exists(other.filePath("new.txt")));
+    EXPECT_FALSE(QFileInfo::exists(path("new.txt")));
+}
+
 TEST_F(DocumentOpeningTest, MissingFileInAnExistingFolderIsCreatedWithTheSignature)
 {
     const OpenDecision d = resolveOpenDocumentFile(path("New.txt"), {}, ui);

@@ -1,3 +1,4 @@
+#include "core/FilePaths.h"
 #include "core/ScriptDocument.h"
 
 #include "core/UiText.h"

@@ -73,3 +73,14 @@ TEST_F(StartupTest, LanguageMenuStoresLanguageAndHelpLanguage)
     EXPECT_FALSE(chooseLanguage(settings, 35810));
     EXPECT_EQ(settings.number(setting::kAppLanguage), 1u);
 }
+
+// Command-line paths come from the raw bytes: a name that is not UTF-8 is unreadable, never
+// replaced by a look-alike (which the opening would then create as a new empty file).
+TEST(StartupCommandLine, PathsAreTakenFromTheRawBytes)
+{
+    EXPECT_EQ(commandLinePath("/tmp/pl\xc3\xa4in.txt"), QString::fromUtf8("/tmp/pl\xc3\xa4in.txt"));
+    EXPECT_EQ(commandLinePath("\"quoted.txt\""), QStringLiteral("\"quoted.txt\""));
+    EXPECT_EQ(commandLinePath(""), QString());
+    EXPECT_EQ(commandLinePath("/tmp/l\xe4t1.txt"), std::nullopt);
+    EXPECT_EQ(commandLinePath("/tmp/cut\xc3"), std::nullopt);
+}

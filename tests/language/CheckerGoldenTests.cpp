@@ -1,12 +1,13 @@
 // Golden files of the checker: every tests/data/checker/NAME.txt beside NAME.expected, the
 // rows as tovix-check prints them (the file named by its name only). A mismatch writes the
-// actual rows to NAME.new for review.
+// actual rows to NAME.expected.new for review.
 #include "language/CheckerTexts.h"
 #include "language/CheckReport.h"
 #include "language/DocumentCheck.h"
 
 #include "core/ScriptFile.h"
 #include "core/UiText.h"
+#include "support/GoldenFile.h"
 
 #include <gtest/gtest.h>
 
@@ -39,18 +40,8 @@ TEST(CheckerGolden, ScriptsGiveTheirExpectedRows)
         SCOPED_TRACE(script.toStdString());
         const QString base = script.chopped(4);
         const QString actual = actualRows(dir.filePath(script), script);
-        QFile expectedFile(dir.filePath(base + QStringLiteral(".expected")));
-        const QString expected = expectedFile.open(QIODevice::ReadOnly)
-                                     ? QString::fromUtf8(expectedFile.readAll())
-                                     : QStringLiteral("(missing)");
-        QFile newFile(dir.filePath(base + QStringLiteral(".new")));
-        if (actual == expected) {
-            newFile.remove();
-            continue;
-        }
-        if (newFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            newFile.write(actual.toUtf8());
-        ADD_FAILURE() << "rows differ; actual rows written to " << newFile.fileName().toStdString();
+        EXPECT_TRUE(tovix::testing::MatchesGoldenFile(
+            dir.filePath(base + QStringLiteral(".expected")), actual.toUtf8()));
     }
     tovix::core::setUiTextProvider({});
 }

@@ -2,6 +2,7 @@
 // rules that the golden file does not show well on their own.
 #include "language/Colouring.h"
 #include "language/helpcollect.h"
+#include "support/GoldenFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,16 +75,7 @@ TEST(Colouring, GoldenFiles)
         const QStringList lines = readLines(dir.filePath(name));
         const QString actual = render(lines, colourAll(lines, context));
         const QString expectedPath = dir.filePath(QString(name).replace(".txt", ".colours"));
-        QFile expectedFile(expectedPath);
-        const QString expected = expectedFile.open(QIODevice::ReadOnly)
-                                     ? QString::fromUtf8(expectedFile.readAll())
-                                     : QString();
-        if (actual != expected) {
-            QFile out(expectedPath + QStringLiteral(".new"));
-            if (out.open(QIODevice::WriteOnly))
-                out.write(actual.toUtf8());
-        }
-        EXPECT_EQ(actual.toStdString(), expected.toStdString());
+        EXPECT_TRUE(tovix::testing::MatchesGoldenFile(expectedPath, actual.toUtf8()));
 
         // Colouring each line on its own (as typing does) gives the same runs: no state
         // leaks from one statement into the next.

@@ -1,6 +1,7 @@
 #include "language/PrettyPrinter.h"
 
 #include "language/helpcollect.h"
+#include "support/GoldenFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,8 +39,8 @@ public:
 } // namespace
 
 // Golden files: <name>.txt beside <name>.mode<N>.expected; a mismatch writes
-// <name>.mode<N>.new for review. The same text with the editor control's CR line breaks must
-// give the same lines, and printing the output again must change nothing.
+// <name>.mode<N>.expected.new for review. The same text with the editor control's CR line
+// breaks must give the same lines, and printing the output again must change nothing.
 TEST(PrettyPrinterTest, GoldenFilesInEveryMode)
 {
     const QDir dir(QStringLiteral(TOVIX_TEST_DATA_DIR "/prettyprint"));
@@ -54,12 +55,8 @@ TEST(PrettyPrinterTest, GoldenFilesInEveryMode)
             const QString actual = PrettyPrintText(text, PrettyPrintMode(mode), catalogue);
             const QString base = input.chopped(4) + QStringLiteral(".mode%1").arg(mode);
             const QByteArray expected = readAll(dir.filePath(base + QStringLiteral(".expected")));
-            if (actual.toUtf8() != expected) {
-                QFile out(dir.filePath(base + QStringLiteral(".new")));
-                if (out.open(QIODevice::WriteOnly))
-                    out.write(actual.toUtf8());
-                ADD_FAILURE() << "mismatch, see " << base.toStdString() << ".new";
-            }
+            EXPECT_TRUE(tovix::testing::MatchesGoldenFile(
+                dir.filePath(base + QStringLiteral(".expected")), actual.toUtf8()));
             QString crOnly = text;
             crOnly.replace(QStringLiteral("\r\n"), QStringLiteral("\r"));
             QString expectedCr = QString::fromUtf8(expected);

@@ -1,4 +1,5 @@
 #include "platform/Environment.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +9,21 @@ using namespace tovix::platform;
 
 TEST(Environment, XdgFoldersWinOverHome)
 {
-    setenv("XDG_CONFIG_HOME", "/x/config", 1);
-    setenv("XDG_DATA_HOME", "/x/data", 1);
+    tovix::testing::ScopedEnvironment env(
+        {{"XDG_CONFIG_HOME", "/x/config"}, {"XDG_DATA_HOME", "/x/data"}});
     EXPECT_EQ(userConfigDir(), "/x/config/tovix-editor");
     EXPECT_EQ(userDataDir(), "/x/data/tovix-editor");
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XDG_DATA_HOME");
-    setenv("HOME", "/home/someone", 1);
+    env.set("XDG_CONFIG_HOME", std::nullopt);
+    env.set("XDG_DATA_HOME", std::nullopt);
+    env.set("HOME", "/home/someone");
     EXPECT_EQ(userConfigDir(), "/home/someone/.config/tovix-editor");
     EXPECT_EQ(userDataDir(), "/home/someone/.local/share/tovix-editor");
 }
 
 TEST(Environment, LinkNamespaceFromEnvironment)
 {
-    setenv("TOVIX_LINK_NAMESPACE", "t42", 1);
+    tovix::testing::ScopedEnvironment env({{"TOVIX_LINK_NAMESPACE", "t42"}});
     EXPECT_EQ(linkNamespace(), "t42");
-    unsetenv("TOVIX_LINK_NAMESPACE");
+    env.set("TOVIX_LINK_NAMESPACE", std::nullopt);
     EXPECT_EQ(linkNamespace(), "");
 }

@@ -1,4 +1,5 @@
 #include "platform/SettingsStore.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -229,10 +230,11 @@ TEST(SettingsStore, DefaultFilesLiveInTheConfigFolder)
 {
     std::string pattern = (fs::temp_directory_path() / "tovix-xdg-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
-    ASSERT_TRUE(openSettingsStore()->writeNumber(kSettingsSection, "A", 1));
-    ASSERT_TRUE(openProfileStore()->writeBinary("Tovix Editor", "WindowState.Help", {1}));
-    unsetenv("XDG_CONFIG_HOME");
+    {
+        tovix::testing::ScopedEnvironment env({{"XDG_CONFIG_HOME", pattern}});
+        ASSERT_TRUE(openSettingsStore()->writeNumber(kSettingsSection, "A", 1));
+        ASSERT_TRUE(openProfileStore()->writeBinary("Tovix Editor", "WindowState.Help", {1}));
+    }
     EXPECT_TRUE(fs::exists(fs::path(pattern) / "tovix-editor" / "settings.json"));
     EXPECT_TRUE(fs::exists(fs::path(pattern) / "tovix-editor" / "profile.json"));
     fs::remove_all(pattern);

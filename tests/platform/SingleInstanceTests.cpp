@@ -1,4 +1,6 @@
 #include "platform/SingleInstance.h"
+#include "support/ChildProcess.h"
+#include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -24,101 +26,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A helper process with its standard output read line by line.
-class Helper
+// The stand-in for the editor's start-up (tests/helpers/SingleInstanceHelper.cpp).
+class Helper : public tovix::testing::ChildProcess
 {
 public:
-    Helper(std::vector<std::string> args, std::map<std::string, std::string> env = {},
-           std::string cwd = {})
-    {
-        // Everything the child needs is prepared before fork: it only redirects and execs.
-        const std::string program = TOVIX_BIN_DIR "/single_instance_helper";
-        std::vector<char *> argv{const_cast<char *>(program.c_str())};
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> environment;
-        for (char **e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (!env.count(entry.substr(0, entry.find('='))))
-                environment.push_back(entry);
-        }
-        for (const auto &[name, value] : env)
-            environment.push_back(name + "=" + value);
-        std::vector<char *> envp;
-        for (std::string &e : environment)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::close(out[1]);
-            if (!cwd.empty() && ::chdir(cwd.c_str()) != 0)
-                ::_exit(99);
-            ::execve(program.c_str(), argv.data(), envp.data());
-            ::_exit(98);
-        }
-        ::close(out[1]);
-        m_out = out[0];
-    }
-    ~Helper()
-    {
-        if (m_pid > 0 && !m_reaped) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-        if (m_out >= 0)
-            ::close(m_out);
-    }
-
-    // The next line, or "<timeout>" / "<eof>".
-    std::string line(std::chrono::milliseconds timeout = 5s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            if (const auto nl = m_buffer.find('\n'); nl != std::string::npos) {
-                std::string l = m_buffer.substr(0, nl);
-                m_buffer.erase(0, nl + 1);
-                return l;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            pollfd p{m_out, POLLIN, 0};
-            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
-                return "<timeout>";
-            char chunk[512];
-            const ssize_t n = ::read(m_out, chunk, sizeof chunk);
-            if (n <= 0)
-                return "<eof>";
-            m_buffer.append(chunk, static_cast<size_t>(n));
-        }
-    }
-
-    // Exit code, or -1 when it did not end within the time.
-    int exitCode(std::chrono::milliseconds timeout = 5s)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-                m_reaped = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(5ms);
-        }
-        return -1;
-    }
-
-private:
-    pid_t m_pid = -1;
-    int m_out = -1;
-    bool m_reaped = false;
-    std::string m_buffer;
+    Helper(std::vector<std::string> args, const std::map<std::string, std::string> &env = {},
+           const std::string &cwd = {})
+        : ChildProcess(TOVIX_BIN_DIR "/single_instance_helper", std::move(args), env, cwd)
+    {}
 };
 
 class SingleInstanceTest : public ::testing::Test
@@ -131,51 +46,51 @@ protected:
         runtime = pattern;
         env = {{"XDG_RUNTIME_DIR", runtime}, {"DISPLAY", ":7"}, {"TOVIX_LINK_NAMESPACE", "si"}};
         for (const auto &[name, value] : env)
-            ::setenv(name.c_str(), value.c_str(), 1);
+            scoped.set(name, value);
     }
-    void TearDown() override
-    {
-        for (const auto &[name, value] : env)
-            ::unsetenv(name.c_str());
-        fs::remove_all(runtime);
-    }
+    void TearDown() override { fs::remove_all(runtime); }
 
     std::string runtime;
     std::map<std::string, std::string> env;
+    tovix::testing::ScopedEnvironment scoped;
 };
 
 } // namespace
 
-TEST_F(SingleInstanceTest, SecondStartHandsOverItsArgumentsAsAbsolutePaths)
+// The arguments travel as the command line had them (quotes, relative names and bytes that
+// are not UTF-8 untouched) with the later start's working folder: the primary applies its
+// own rules to them.
+TEST_F(SingleInstanceTest, SecondStartHandsOverItsArgumentsAndWorkingFolder)
 {
-    Helper first({"primary", "0", "2"}, env);
+    Helper first({"primary", "now", "2"}, env);
     ASSERT_EQ(first.line(), "PRIMARY");
     ASSERT_EQ(first.line(), "READY");
 
     fs::create_directories(runtime + "/work");
-    Helper second({"start", "a b.txt", "/abs/c.txt"}, env, runtime + "/work");
+    Helper second({"start", "a b.txt", "\"/abs/c.txt\"", "l\xe4t1.txt"}, env, runtime + "/work");
     EXPECT_EQ(second.line(), "HANDEDOVER");
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(first.line(), "HANDOVER 2 " + runtime + "/work/a b.txt|/abs/c.txt");
+    EXPECT_EQ(first.line(), "HANDOVER 3 a b.txt|\"/abs/c.txt\"|l\xe4t1.txt @" + runtime + "/work");
 
     // Without arguments: only "come to the front".
-    Helper third({"start"}, env);
+    Helper third({"start"}, env, runtime);
     EXPECT_EQ(third.exitCode(), 0);
-    EXPECT_EQ(first.line(), "HANDOVER 0 ");
+    EXPECT_EQ(first.line(), "HANDOVER 0  @" + runtime);
     EXPECT_EQ(first.exitCode(), 0);
 }
 
 TEST_F(SingleInstanceTest, HandOverBeforeTheWindowExistsIsKeptUntilReady)
 {
-    Helper first({"primary", "1500", "2"}, env);
+    Helper first({"primary", "stdin", "2"}, env, "/");
     ASSERT_EQ(first.line(), "PRIMARY");
-    Helper second({"start", "/early/one.txt"}, env);
-    EXPECT_EQ(second.exitCode(), 0); // taken at once, long before the primary is ready
-    Helper third({"start", "/early/two.txt"}, env);
+    Helper second({"start", "/early/one.txt"}, env, "/");
+    EXPECT_EQ(second.exitCode(), 0); // taken at once, before the primary is ready
+    Helper third({"start", "/early/two.txt"}, env, "/");
     EXPECT_EQ(third.exitCode(), 0);
+    ASSERT_TRUE(first.send("ready"));
     EXPECT_EQ(first.line(), "READY");
-    EXPECT_EQ(first.line(), "HANDOVER 1 /early/one.txt");
-    EXPECT_EQ(first.line(), "HANDOVER 1 /early/two.txt");
+    EXPECT_EQ(first.line(), "HANDOVER 1 /early/one.txt @/");
+    EXPECT_EQ(first.line(), "HANDOVER 1 /early/two.txt @/");
     EXPECT_EQ(first.exitCode(), 0);
 }
 
@@ -192,19 +107,29 @@ TEST_F(SingleInstanceTest, CrashedEditorNeverBlocksTheNextStart)
     EXPECT_EQ(next.exitCode(), 3);
 }
 
-TEST_F(SingleInstanceTest, NamespaceAndDisplaySeparateTheEditors)
+// One editor per user and namespace, as the runtime link's block is: a start on another
+// display hands over and learns the display the file went to; another namespace is
+// another editor.
+TEST_F(SingleInstanceTest, NamespaceSeparatesTheEditorsButTheDisplayDoesNot)
 {
-    Helper first({"primary", "0", "1"}, env);
+    Helper first({"primary", "now", "2"}, env);
     ASSERT_EQ(first.line(), "PRIMARY");
-    const std::pair<const char *, const char *> others[] = {{"DISPLAY", ":8"},
-                                                            {"TOVIX_LINK_NAMESPACE", "other"}};
-    for (const auto &[name, value] : others) {
-        auto changed = env;
-        changed[name] = value;
-        Helper other({"start", "/y.txt"}, changed);
-        EXPECT_EQ(other.line(), "PRIMARY") << name;
-        EXPECT_EQ(other.exitCode(), 3) << name;
-    }
+    ASSERT_EQ(first.line(), "READY");
+
+    auto otherNamespace = env;
+    otherNamespace["TOVIX_LINK_NAMESPACE"] = "other";
+    Helper other({"start", "/y.txt"}, otherNamespace);
+    EXPECT_EQ(other.line(), "PRIMARY");
+    EXPECT_EQ(other.exitCode(), 3);
+
+    auto otherDisplay = env;
+    otherDisplay["DISPLAY"] = ":8";
+    Helper elsewhere({"start", "/z.txt"}, otherDisplay, "/");
+    EXPECT_EQ(elsewhere.line(), "HANDEDOVER");
+    EXPECT_EQ(elsewhere.line(), "DISPLAY :7");
+    EXPECT_EQ(elsewhere.exitCode(), 0);
+    EXPECT_EQ(first.line(), "HANDOVER 1 /z.txt @/");
+
     Helper same({"start"}, env);
     EXPECT_EQ(same.exitCode(), 0);
     EXPECT_EQ(first.exitCode(), 0);
@@ -276,11 +201,12 @@ TEST_F(SingleInstanceTest, MalformedHandOversAreDropped)
     EXPECT_EQ(received[0].paths, std::vector<std::string>{"/fine.txt"});
 }
 
-TEST(SingleInstanceArguments, MadeAbsoluteAgainstTheWorkingFolder)
+TEST(SingleInstanceArguments, HandOverKeepsTheArgumentsAndNamesTheWorkingFolder)
 {
     char buffer[4096];
     ASSERT_NE(::getcwd(buffer, sizeof buffer), nullptr);
-    const std::string cwd = buffer;
-    EXPECT_EQ(absoluteArguments({"rel/a.txt", "/abs.txt", "", "\"q.txt\""}),
-              (std::vector<std::string>{cwd + "/rel/a.txt", "/abs.txt", "", cwd + "/\"q.txt\""}));
+    const std::vector<std::string> arguments{"rel/a.txt", "/abs.txt", "", "\"q.txt\""};
+    const HandOver handOver = handOverOf(arguments);
+    EXPECT_EQ(handOver.paths, arguments);
+    EXPECT_EQ(handOver.workingFolder, buffer);
 }

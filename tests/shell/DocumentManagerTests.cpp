@@ -3,14 +3,17 @@
 #include "ShellFixture.h"
 
 #include "core/UiText.h"
+#include "platform/SingleInstance.h"
 #include "shell/app/DocumentManager.h"
 #include "shell/app/RecentFiles.h"
 #include "shell/app/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/DocumentTabs.h"
+#include "support/TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QProcess>
 #include <QTest>
@@ -160,7 +163,13 @@ TEST(SingleInstanceHandOver, SecondStartOpensTheFileInTheRunningEditor)
     primary.setProcessEnvironment(env);
     primary.start(editor, {});
     ASSERT_TRUE(primary.waitForStarted(5000));
-    QThread::msleep(1500); // the primary becomes ready
+    // The primary listens for later starts once its endpoint exists.
+    tovix::testing::ScopedEnvironment sameEnvironment(
+        {{"XDG_RUNTIME_DIR", home.path().toStdString()},
+         {"TOVIX_LINK_NAMESPACE", env.value("TOVIX_LINK_NAMESPACE").toStdString()}});
+    const QString endpoint =
+        QString::fromStdString(platform::createSingleInstance()->endpointPath());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(endpoint); }, 10000));
 
     QProcess second;
     second.setProcessEnvironment(env);

@@ -203,9 +203,13 @@ TEST_F(EditorViewTest, HorizontalBarGoesWithTheLastLongLineAndTheTextReturnsLeft
     EXPECT_GT(scrollWidth(), view->viewport()->width());
     view->SendScintilla(QsciScintillaBase::SCI_SETXOFFSET, 200L);
     view->DeleteLine(1);
-    QTest::qWait(250); // the settle time after a change
-    view->repaint();
-    QCoreApplication::processEvents();
+    // The view settles a moment after a change: wait for it (repainting as the screen would).
+    auto settled = [&] {
+        view->repaint();
+        return view->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET) == 0 &&
+               scrollWidth() <= view->viewport()->width();
+    };
+    EXPECT_TRUE(QTest::qWaitFor(settled, 5000));
     EXPECT_EQ(view->SendScintilla(QsciScintillaBase::SCI_GETXOFFSET), 0);
     EXPECT_LE(scrollWidth(), view->viewport()->width());
 }

@@ -1,7 +1,10 @@
-// The widget tests' main: a QApplication on the offscreen platform and the real text table.
+// The widget tests' main: the test environment (offscreen platform, private XDG folders and
+// link namespace, ...), a QApplication and the real text table.
 #include "core/LocalizationManager.h"
+#include "core/Resources.h"
 #include "core/UiText.h"
 #include "shell/app/Prompts.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 
@@ -9,10 +12,10 @@
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    tovix::testing::prepareTestEnvironment();
     QApplication app(argc, argv);
     auto &texts = tovix::core::LocalizationManager::Instance();
-    texts.LoadTableFromPath(QStringLiteral(TOVIX_SOURCE_DIR "/resources/ui.csv"));
+    texts.LoadTableFromPath(tovix::core::ResourcePath(QStringLiteral("ui.csv")));
     texts.SetLanguage(1);
     tovix::core::setUiTextProvider([&texts](QStringView key) { return texts.GetText(key); });
     // No test may wait for a click: unexpected boxes are answered with OK and reported.

@@ -3,15 +3,18 @@
 // Whoever holds an exclusive lock on "<name>.lock" is the primary; the kernel drops the lock
 // when the process ends however it ends, so a crashed editor never blocks the next start
 // (its left-over socket file is replaced). The primary listens on "<name>" and answers each
-// hand-over with one byte once it has taken it.
+// hand-over once it has taken it.
 //
 // Hand-over frame: "TVXH", a 32-bit little-endian count, then per path a 32-bit
-// little-endian length and that many bytes of UTF-8. Sizes are bounded; a frame that breaks
-// the bounds, or a peer of another user, is dropped.
+// little-endian length and that many bytes (as the command line had them), then the working
+// folder the same way. Answer: "K", then the primary's display as a 32-bit length and its
+// bytes. Sizes are bounded; a frame that breaks the bounds, or a peer of another user, is
+// dropped.
 #include "platform/SingleInstance.h"
 
 #include "platform/Environment.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -42,6 +45,7 @@ constexpr size_t kMaxFrameBytes = 4u << 20;
 constexpr auto kHandOverBudget = std::chrono::milliseconds(900);
 constexpr int kReadTimeoutMs = 500; // per frame, on the primary's side
 constexpr char kAck = 'K';
+constexpr std::uint32_t kMaxDisplayBytes = 256;
 
 std::string sanitized(const std::string &text)
 {
@@ -188,7 +192,24 @@ std::optional<HandOver> readFrame(int fd)
             return std::nullopt;
         handOver.paths.push_back(std::move(path));
     }
+    char lengthBytes[4];
+    if (!readExactly(fd, lengthBytes, 4, deadline))
+        return std::nullopt;
+    const std::uint32_t length = getU32(lengthBytes);
+    if (length > kMaxPathBytes)
+        return std::nullopt;
+    handOver.workingFolder.assign(length, '\0');
+    if (length && !readExactly(fd, handOver.workingFolder.data(), length, deadline))
+        return std::nullopt;
     return handOver;
+}
+
+std::string ackFrame(const std::string &display)
+{
+    std::string frame(1, kAck);
+    const std::string shown = display.substr(0, kMaxDisplayBytes);
+    putU32(frame, static_cast<std::uint32_t>(shown.size()));
+    return frame + shown;
 }
 
 class PosixSingleInstance final : public SingleInstance
@@ -199,10 +220,10 @@ public:
         m_folder = privateFolder();
         if (m_folder.empty())
             return;
+        // One per user and namespace: the display is not part of the name.
         std::string name = "single";
         if (const std::string ns = linkNamespace(); !ns.empty())
             name += "-" + sanitized(ns);
-        name += "-" + sanitized(currentDisplayName());
         if (m_folder.size() + 1 + name.size() + 5 >= sizeof(sockaddr_un::sun_path))
             name = "single-" + hexHash(name);
         m_socketPath = m_folder + "/" + name;
@@ -261,6 +282,7 @@ public:
     }
 
     std::string endpointPath() const override { return m_socketPath; }
+    std::string primaryDisplay() const override { return m_primaryDisplay; }
 
 private:
     Role becomePrimary()
@@ -310,9 +332,19 @@ private:
             putU32(frame, static_cast<std::uint32_t>(path.size()));
             frame += path;
         }
+        putU32(frame, static_cast<std::uint32_t>(handOver.workingFolder.size()));
+        frame += handOver.workingFolder;
         char ack = 0;
-        const bool taken =
+        bool taken =
             writeAll(fd, frame, deadline) && readExactly(fd, &ack, 1, deadline) && ack == kAck;
+        char lengthBytes[4];
+        if (taken && readExactly(fd, lengthBytes, 4, deadline)) {
+            const std::uint32_t length = getU32(lengthBytes);
+            std::string display(std::min(length, kMaxDisplayBytes), '\0');
+            if (length <= kMaxDisplayBytes &&
+                (display.empty() || readExactly(fd, display.data(), display.size(), deadline)))
+                m_primaryDisplay = std::move(display);
+        }
         ::close(fd);
         return taken;
     }
@@ -337,8 +369,8 @@ private:
             if (peerIsSameUser(client))
                 handOver = readFrame(client);
             if (handOver) {
-                const char ack = kAck;
-                [[maybe_unused]] ssize_t n = ::send(client, &ack, 1, MSG_NOSIGNAL);
+                const std::string ack = ackFrame(m_display);
+                [[maybe_unused]] ssize_t n = ::send(client, ack.data(), ack.size(), MSG_NOSIGNAL);
             }
             ::close(client);
             if (handOver)
@@ -356,6 +388,8 @@ private:
     }
 
     std::string m_folder;
+    std::string m_display = currentDisplayName();
+    std::string m_primaryDisplay;
     std::string m_socketPath;
     std::string m_lockPath;
     int m_lockFd = -1;
@@ -387,19 +421,12 @@ std::string currentDisplayName()
     return {};
 }
 
-std::vector<std::string> absoluteArguments(const std::vector<std::string> &arguments)
+HandOver handOverOf(const std::vector<std::string> &arguments)
 {
-    std::string cwd;
+    HandOver handOver{arguments, {}};
     if (char buffer[PATH_MAX]; ::getcwd(buffer, sizeof buffer))
-        cwd = buffer;
-    std::vector<std::string> out;
-    for (const std::string &argument : arguments) {
-        if (argument.empty() || argument.front() == '/' || cwd.empty())
-            out.push_back(argument);
-        else
-            out.push_back(cwd == "/" ? "/" + argument : cwd + "/" + argument);
-    }
-    return out;
+        handOver.workingFolder = buffer;
+    return handOver;
 }
 
 } // namespace tovix::platform

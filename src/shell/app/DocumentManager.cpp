@@ -174,12 +174,14 @@ ScriptSession *DocumentManager::newDocument()
     return session;
 }
 
-ScriptSession *DocumentManager::OpenDocumentFile(const std::optional<QString> &path)
+ScriptSession *DocumentManager::OpenDocumentFile(const std::optional<QString> &path,
+                                                 const QString &workingFolder)
 {
     QStringList openPaths;
     for (ScriptSession *s : std::as_const(m_sessions))
         openPaths.append(s->document().filePath());
-    const core::OpenDecision decision = core::resolveOpenDocumentFile(path, openPaths, *this);
+    const core::OpenDecision decision =
+        core::resolveOpenDocumentFile(path, openPaths, *this, workingFolder);
     switch (decision.action) {
     case core::OpenDecision::Action::Refused:
         return nullptr;

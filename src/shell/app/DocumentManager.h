@@ -32,8 +32,10 @@ public:
     ~DocumentManager() override;
 
     ScriptSession *newDocument();
-    // nullopt: the caller had no readable text. Returns the session shown, or null.
-    ScriptSession *OpenDocumentFile(const std::optional<QString> &path);
+    // nullopt: the caller had no readable text. A relative path is taken in workingFolder
+    // (empty: this process's). Returns the session shown, or null.
+    ScriptSession *OpenDocumentFile(const std::optional<QString> &path,
+                                    const QString &workingFolder = QString());
     ScriptSession *activeSession() const;
     EditorView *activeView() const;
     ScriptSession *sessionOf(const EditorView *view) const;

@@ -10,7 +10,9 @@
 #include "shell/app/DocumentManager.h"
 #include "shell/app/Prompts.h"
 #include "shell/app/ScriptSession.h"
+#include "shell/app/SelfCheck.h"
 #include "shell/app/ShellSettings.h"
+#include "shell/app/SignalExit.h"
 #include "shell/check/SyntaxCheckCommand.h"
 #include "shell/editor/EditCommands.h"
 #include "shell/editor/EditorView.h"
@@ -24,10 +26,31 @@
 #include "shell/print/PrintCommands.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace tovix::shell {
 namespace {
+
+// A later start says where its file went when the running editor shows on another display
+// (the user may not see it there).
+void reportHandOver(bool handedOver, const platform::SingleInstance &guard)
+{
+    const std::string here = platform::currentDisplayName();
+    if (!handedOver) {
+        std::fprintf(stderr, "tovix-editor: an editor is already running but did not answer\n");
+        return;
+    }
+    if (guard.primaryDisplay() != here) {
+        const std::string there =
+            guard.primaryDisplay().empty() ? std::string("no display") : guard.primaryDisplay();
+        std::printf("tovix-editor: handed over to the editor already running on display %s\n",
+                    there.c_str());
+        std::fflush(stdout);
+    }
+}
 
 // Settings the views' styles are made of: the views follow every change of them.
 bool isStyleSetting(QStringView name)
@@ -80,10 +103,11 @@ void EditorWindow::followSetting(const QString &name)
     }
 }
 
-void EditorWindow::openHandedOver(const QStringList &paths)
+void EditorWindow::openHandedOver(const QList<std::optional<QString>> &paths,
+                                  const QString &workingFolder)
 {
-    for (const QString &path : paths)
-        m_documents->OpenDocumentFile(path);
+    for (const std::optional<QString> &path : paths)
+        m_documents->OpenDocumentFile(path, workingFolder);
     // Bring the window to the front, keeping it maximised when it was.
     if (m_frame->isMinimized())
         m_frame->showNormal();
@@ -109,45 +133,71 @@ core::StartupResult startEditorCore(core::LocalizationManager &texts, core::Sett
 
 int runEditor(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    QApplication app(argc, argv); // takes Qt's own options out of argv
     QApplication::setApplicationName(QStringLiteral("Tovix Script Editor Pro"));
     QApplication::setOrganizationName(QStringLiteral("Pelorinex"));
+    installPromptTranscript();
 
     const std::unique_ptr<platform::SettingsStore> store = platform::openSettingsStore();
     const std::unique_ptr<platform::SettingsStore> profile = platform::openProfileStore();
     core::Settings settings(store.get());
-    startEditorCore(core::LocalizationManager::Instance(), settings,
-                    core::defaultLanguageFromEnvironment(), QStringLiteral("ui.csv"));
+    const core::StartupResult started =
+        startEditorCore(core::LocalizationManager::Instance(), settings,
+                        core::defaultLanguageFromEnvironment(), QStringLiteral("ui.csv"));
 
-    const QStringList arguments = QApplication::arguments().mid(1);
-    std::vector<std::string> plain;
-    for (const QString &a : arguments)
-        plain.push_back(a.toStdString());
-    const std::unique_ptr<platform::SingleInstance> guard = platform::createSingleInstance();
-    const platform::SingleInstance::Role role =
-        guard->acquire({platform::absoluteArguments(plain)});
-    if (role == platform::SingleInstance::Role::HandedOver ||
-        role == platform::SingleInstance::Role::NotHandedOver)
-        return 0;
+    // Paths are taken from the raw argument bytes: a name that is not valid text must not
+    // turn into another name.
+    std::vector<std::string> rawArguments(argv + 1, argv + argc);
+    QList<std::optional<QString>> arguments;
+    for (const std::string &raw : rawArguments)
+        arguments.append(core::commandLinePath(QByteArray::fromStdString(raw)));
+    const bool selfCheck = isSelfCheck(QApplication::arguments().mid(1));
+
+    std::unique_ptr<platform::SingleInstance> guard;
+    if (!selfCheck) {
+        guard = platform::createSingleInstance();
+        const platform::SingleInstance::Role role =
+            guard->acquire(platform::handOverOf(rawArguments));
+        if (role == platform::SingleInstance::Role::HandedOver ||
+            role == platform::SingleInstance::Role::NotHandedOver) {
+            reportHandOver(role == platform::SingleInstance::Role::HandedOver, *guard);
+            return 0;
+        }
+    }
 
     EditorWindow window(settings, profile.get());
     EditorLink link(window); // publishes the frame's window to the runtime
     window.frame().restorePlacement();
     window.frame().show();
 
-    guard->setReady([&window](const platform::HandOver &handOver) {
-        QStringList paths;
-        for (const std::string &p : handOver.paths)
-            paths.append(QString::fromStdString(p));
-        QMetaObject::invokeMethod(
-            &window.frame(), [&window, paths] { window.openHandedOver(paths); },
-            Qt::QueuedConnection);
+    // SIGTERM / SIGHUP: end without asking about unsaved scripts; the link and the guard are
+    // let go below as at every end.
+    SignalExit signalExit;
+    QObject::connect(&signalExit, &SignalExit::exitRequested, &window.frame(), [&window] {
+        window.frame().canClose = nullptr;
+        window.frame().close();
+        QCoreApplication::exit(0);
     });
-    if (!arguments.isEmpty()) {
-        QTimer::singleShot(0, &window.frame(), [&window, arguments] {
-            for (const QString &path : arguments)
-                window.documents().OpenDocumentFile(path);
+
+    if (selfCheck) {
+        scheduleSelfCheck(window, started.tableLoaded);
+    } else {
+        guard->setReady([&window](const platform::HandOver &handOver) {
+            QList<std::optional<QString>> paths;
+            for (const std::string &p : handOver.paths)
+                paths.append(core::commandLinePath(QByteArray::fromStdString(p)));
+            const QString folder =
+                QFile::decodeName(QByteArray::fromStdString(handOver.workingFolder));
+            QMetaObject::invokeMethod(
+                &window.frame(), [&window, paths, folder] { window.openHandedOver(paths, folder); },
+                Qt::QueuedConnection);
         });
+        if (!arguments.isEmpty()) {
+            QTimer::singleShot(0, &window.frame(), [&window, arguments] {
+                for (const std::optional<QString> &path : arguments)
+                    window.documents().OpenDocumentFile(path);
+            });
+        }
     }
     link.StartUpFinished();
     const int code = app.exec();

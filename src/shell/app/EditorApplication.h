@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace tovix::platform {
 class SettingsStore;
@@ -43,8 +44,9 @@ public:
     // What each feature is handed (valid once the constructor has run).
     const FeatureContext &context() const { return *m_context; }
 
-    // Opens each path through OpenDocumentFile and brings the window to the front.
-    void openHandedOver(const QStringList &paths);
+    // Opens each path (nullopt: unreadable) through OpenDocumentFile, relative ones in
+    // workingFolder, and brings the window to the front.
+    void openHandedOver(const QList<std::optional<QString>> &paths, const QString &workingFolder);
 
 private:
     // Whatever depends on a setting follows its changes: the views' colours and font, the

@@ -1,6 +1,6 @@
 #include "shell/app/RecentFiles.h"
 
-#include "core/ScriptDocument.h"
+#include "core/FilePaths.h"
 #include "shell/app/ShellSettings.h"
 
 namespace tovix::shell {

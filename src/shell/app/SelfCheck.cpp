@@ -1,0 +1,67 @@
+#include "shell/app/SelfCheck.h"
+
+#include "core/LocalizationManager.h"
+#include "core/Resources.h"
+#include "core/UiText.h"
+#include "language/KeywordOptions.h"
+#include "shell/app/EditorApplication.h"
+#include "shell/app/Prompts.h"
+#include "shell/frame/MainFrame.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace tovix::shell {
+
+bool isSelfCheck(const QStringList &arguments)
+{
+    return arguments.size() == 1 && arguments.front() == u"--self-check";
+}
+
+void scheduleSelfCheck(EditorWindow &window, bool tableLoaded)
+{
+    QTimer::singleShot(0, &window.frame(), [&window, tableLoaded] {
+        const QString table = core::ResourcePath(QStringLiteral("ui.csv"));
+        const QString manual = language::DefaultDocumentationBase();
+        // A key the table translates: loaded texts differ from their keys.
+        const bool translated = core::UiText(u"ribbon_open") != u"ribbon_open";
+        const bool shown = window.frame().isVisible();
+        std::printf("ui.csv: %s\n", table.isEmpty() ? "not found" : qPrintable(table));
+        std::printf("texts: %s\n", tableLoaded && translated ? "loaded" : "not loaded");
+        std::printf("manual: %s\n", manual.isEmpty() ? "not found" : qPrintable(manual));
+        std::printf("window: %s\n", shown ? "shown" : "not shown");
+        std::fflush(stdout);
+        const bool ok = !table.isEmpty() && tableLoaded && translated && !manual.isEmpty() && shown;
+        QCoreApplication::exit(ok ? 0 : 1);
+    });
+}
+
+void installPromptTranscript()
+{
+    const QString path = qEnvironmentVariable("TOVIX_PROMPT_TRANSCRIPT");
+    if (path.isEmpty())
+        return;
+    setPromptHandler([path](const PromptRequest &request) {
+        QFile file(path);
+        if (file.open(QIODevice::Append)) {
+            QString line = request.text;
+            line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            file.write(line.toUtf8() + '\n');
+        }
+        switch (request.buttons) {
+        case PromptButtons::Ok:
+            return PromptAnswer::Ok;
+        case PromptButtons::OkCancel:
+            return PromptAnswer::Cancel;
+        case PromptButtons::YesNo:
+        case PromptButtons::YesNoCancel:
+            break;
+        }
+        return PromptAnswer::No;
+    });
+}
+
+} // namespace tovix::shell

@@ -1,0 +1,178 @@
+// The real editor started as a process (offscreen, in this test program's private folders
+// and link namespace): the self-check, the paths of a first and a second start, and the end
+// on SIGTERM / SIGHUP. Message boxes go to a transcript file (TOVIX_PROMPT_TRANSCRIPT) so
+// that the tests can read what the editor said.
+#include "platform/SingleInstance.h"
+#include "support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Polls condition until it holds or the time is up.
+bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 15s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
+// tovix-editor with raw argument bytes in a working folder, its message boxes going to the
+// transcript.
+class Editor : public tovix::testing::ChildProcess
+{
+public:
+    Editor(std::vector<std::string> args, const fs::path &cwd, const fs::path &transcript)
+        : ChildProcess(TOVIX_EDITOR, std::move(args),
+                       {{"TOVIX_PROMPT_TRANSCRIPT", transcript.string()}}, cwd.string())
+    {}
+};
+
+class EditorProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tovix-editor-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        transcript = folder.string() + ".prompts"; // beside, so that the folder holds scripts only
+        profile = fs::path(std::getenv("XDG_CONFIG_HOME")) / "tovix-editor/profile.json";
+    }
+    void TearDown() override
+    {
+        fs::remove_all(folder);
+        fs::remove(transcript);
+    }
+
+    void writeScript(const fs::path &path)
+    {
+        std::ofstream(path, std::ios::binary) << "Set V[a] 1\r\n";
+    }
+    std::string prompts() const { return readFile(transcript); }
+    std::string recentFiles() const { return readFile(profile); }
+    // The running editor listens for later starts (its window exists or is on its way).
+    static bool editorListens()
+    {
+        return fs::exists(tovix::platform::createSingleInstance()->endpointPath());
+    }
+    std::vector<std::string> folderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path folder;
+    fs::path transcript;
+    fs::path profile;
+};
+
+TEST_F(EditorProcessTest, SelfCheckStartsTheEditorAndFindsItsTextsAndManual)
+{
+    Editor editor({"--self-check"}, folder, transcript);
+    EXPECT_EQ(editor.exitCode(15s), 0);
+    const std::string out = editor.rest();
+    EXPECT_NE(out.find("ui.csv: /"), std::string::npos) << out;
+    EXPECT_NE(out.find("texts: loaded"), std::string::npos) << out;
+    EXPECT_NE(out.find("manual: file:///"), std::string::npos) << out;
+    EXPECT_NE(out.find("window: shown"), std::string::npos) << out;
+    EXPECT_EQ(prompts(), "");
+}
+
+// SIGTERM and SIGHUP end the editor normally and at once: no question about the unsaved
+// script, exit code 0, the window's placement stored on the way out, and the single-instance
+// lock free for the next editor.
+TEST_F(EditorProcessTest, TermAndHangUpEndTheEditorCleanly)
+{
+    for (const int number : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(number);
+        fs::remove(profile);
+        const fs::path script = folder / "running.txt";
+        writeScript(script);
+        Editor editor({script.string()}, folder, transcript);
+        // The script is in the recent-file list once the event loop runs.
+        ASSERT_TRUE(
+            waitFor([&] { return recentFiles().find("running.txt") != std::string::npos; }));
+        editor.signal(number);
+        EXPECT_EQ(editor.exitCode(5s), 0);
+        EXPECT_NE(recentFiles().find("WindowState.MainFrame"), std::string::npos);
+        EXPECT_EQ(prompts(), "");
+        auto next = tovix::platform::createSingleInstance();
+        EXPECT_EQ(next->acquire({}), tovix::platform::SingleInstance::Role::Primary);
+    }
+}
+
+// A second start's paths follow the first start's rules: a quoted path opens the unquoted
+// file, a bare name that does not exist is refused (nothing is created), and a name whose
+// bytes are not UTF-8 is refused as unreadable instead of creating a look-alike file.
+TEST_F(EditorProcessTest, SecondStartPathsFollowTheFirstStartsRules)
+{
+    Editor primary({}, "/", transcript);
+    ASSERT_TRUE(waitFor(editorListens));
+    const fs::path quoted = folder / "quoted.txt";
+    const fs::path last = folder / "last.txt";
+    writeScript(quoted);
+    writeScript(last);
+    writeScript(folder / "l\xe4t1.txt");
+    const auto before = folderEntries();
+
+    Editor second({"\"" + quoted.string() + "\"", "missing.txt", "l\xe4t1.txt", last.string()},
+                  folder, transcript);
+    EXPECT_EQ(second.exitCode(15s), 0);
+    // The recent-file list is stored an entry at a time: wait for both files.
+    const std::string quotedEntry = "\"" + quoted.string() + "\"";
+    const std::string lastEntry = "\"" + last.string() + "\"";
+    EXPECT_TRUE(waitFor([&] {
+        const std::string recent = recentFiles();
+        return recent.find(quotedEntry) != std::string::npos &&
+               recent.find(lastEntry) != std::string::npos;
+    })) << recentFiles();
+    EXPECT_EQ(prompts(), "Opening Document failed path invalid. Received: missing.txt\n"
+                         "Opening Document failed received null or bad pointer. Received: \n");
+    EXPECT_EQ(folderEntries(), before) << "no file was created";
+}
+
+// The first start takes its argument from the raw bytes as well.
+TEST_F(EditorProcessTest, FirstStartRefusesANameThatIsNotUtf8)
+{
+    writeScript(folder / "l\xe4t1.txt");
+    const auto before = folderEntries();
+    Editor editor({"l\xe4t1.txt"}, folder, transcript);
+    ASSERT_TRUE(waitFor([&] { return !prompts().empty(); }));
+    EXPECT_EQ(prompts(), "Opening Document failed received null or bad pointer. Received: \n");
+    editor.signal(SIGTERM);
+    EXPECT_EQ(editor.exitCode(15s), 0);
+    EXPECT_EQ(folderEntries(), before);
+}
+
+} // namespace
