@@ -5,6 +5,9 @@
 #include "language/LineChecks.h"
 #include "language/NestingCheck.h"
 
+#include <algorithm>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace tovix::language {
@@ -14,7 +17,10 @@ namespace {
 class LineReader
 {
 public:
-    explicit LineReader(QStringView text) : m_text(text) {}
+    // firstLine: the 0-based number of the text's first line in the whole script.
+    explicit LineReader(QStringView text, int firstLine = 0) : m_text(text), m_line(firstLine)
+    {
+    }
 
     // The next line, or false after the last one. A text of n line breaks has n + 1 lines.
     bool Next(QStringView &line)
@@ -108,16 +114,28 @@ QList<SyntaxErrorRecord> CheckDocument(QStringView scriptText, const QString &fi
     return CheckDocument(PrepareSyntaxPatterns(CheckerCatalogue()), scriptText, filePath, codePage);
 }
 
-QList<SyntaxErrorRecord> CheckDocument(const SyntaxPatterns &patterns, QStringView scriptText,
-                                       const QString &filePath, int codePage)
+namespace {
+
+// A stretch of whole statements of a script, and the 0-based number of its first line.
+struct Stretch
 {
-    QList<SyntaxErrorRecord> records;
+    QStringView text;
+    int firstLine = 0;
+};
+
+// The if / else / endif words of a stretch with their 0-based lines, in order.
+using NestingWords = std::vector<std::pair<NestingWord, int>>;
+
+// The line checks of every statement of one stretch; the nesting words are collected for
+// the check of the whole script.
+void checkStretch(const SyntaxPatterns &patterns, Stretch stretch, const QString &filePath,
+                  int codePage, QList<SyntaxErrorRecord> &records, NestingWords &nestingWords)
+{
     CheckTextBuilder builder(codePage);
     CheckText checked;
-    NestingTracker nesting;
     QString joined;
     std::vector<Segment> segments;
-    LineReader reader(scriptText);
+    LineReader reader(stretch.text, stretch.firstLine);
     QStringView line;
     bool haveLine = reader.Next(line);
     while (haveLine) {
@@ -141,7 +159,9 @@ QList<SyntaxErrorRecord> CheckDocument(const SyntaxPatterns &patterns, QStringVi
             statement = joined;
         }
 
-        nesting.Add(SyntaxPatterns::ClassifyNesting(statement), firstLine);
+        const NestingWord word = SyntaxPatterns::ClassifyNesting(statement);
+        if (word != NestingWord::None)
+            nestingWords.emplace_back(word, firstLine);
         builder.Build(statement, checked);
         const QStringView text(checked.text);
         SyntaxErrorRecord record;
@@ -162,13 +182,107 @@ QList<SyntaxErrorRecord> CheckDocument(const SyntaxPatterns &patterns, QStringVi
         if (CheckRoundBrackets(text, record))
             add();
     }
+}
 
+bool isBreak(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Cuts the text into at most `parts` stretches of whole statements: each cut is at a line
+// break near an even share of the text whose line does not continue, so no statement is
+// split. The line break at a cut belongs to neither side.
+std::vector<Stretch> cutIntoStretches(QStringView text, int parts)
+{
+    std::vector<Stretch> stretches;
+    const char16_t *d = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype start = 0; // of the current stretch
+    int startLine = 0;
+    for (int k = 1; k < parts; ++k) {
+        qsizetype at = std::max(start, n * k / parts);
+        // The line that holds `at` begins after the previous break.
+        qsizetype lineStart = at;
+        while (lineStart > start && !isBreak(d[lineStart - 1]))
+            --lineStart;
+        if (lineStart > start && lineStart < n && d[lineStart] == u'\n' && d[lineStart - 1] == u'\r')
+            ++lineStart; // between the CR and the LF of one break
+        qsizetype cut = -1; // where the break after a line that does not continue starts
+        while (lineStart < n) {
+            qsizetype end = lineStart;
+            while (end < n && !isBreak(d[end]))
+                ++end;
+            if (end == n)
+                break; // the last line: nothing to cut after it
+            if (!IsContinuedLine(text.sliced(lineStart, end - lineStart))) {
+                cut = end;
+                break;
+            }
+            lineStart = end + ((d[end] == u'\r' && end + 1 < n && d[end + 1] == u'\n') ? 2 : 1);
+        }
+        if (cut < 0)
+            break;
+        const qsizetype next = cut + ((d[cut] == u'\r' && cut + 1 < n && d[cut + 1] == u'\n') ? 2 : 1);
+        stretches.push_back({text.sliced(start, cut - start), startLine});
+        // Lines of the stretch just cut: its breaks, plus the one at the cut.
+        int lines = 1;
+        for (qsizetype i = start; i < cut; ++i) {
+            if (d[i] == u'\n' && i > start && d[i - 1] == u'\r')
+                continue; // the LF of a CR LF
+            if (isBreak(d[i]))
+                ++lines;
+        }
+        startLine += lines;
+        start = next;
+    }
+    stretches.push_back({text.sliced(start), startLine});
+    return stretches;
+}
+
+} // namespace
+
+QList<SyntaxErrorRecord> CheckDocumentInParts(const SyntaxPatterns &patterns,
+                                              QStringView scriptText, const QString &filePath,
+                                              int codePage, int parts)
+{
+    const std::vector<Stretch> stretches = cutIntoStretches(scriptText, std::max(1, parts));
+    std::vector<QList<SyntaxErrorRecord>> records(stretches.size());
+    std::vector<NestingWords> nestingWords(stretches.size());
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < stretches.size(); ++i) {
+        helpers.emplace_back([&, i] {
+            checkStretch(patterns, stretches[i], filePath, codePage, records[i], nestingWords[i]);
+        });
+    }
+    checkStretch(patterns, stretches[0], filePath, codePage, records[0], nestingWords[0]);
+    for (std::thread &t : helpers)
+        t.join();
+
+    QList<SyntaxErrorRecord> all = std::move(records[0]);
+    NestingTracker nesting;
+    for (size_t i = 0; i < stretches.size(); ++i) {
+        if (i > 0)
+            all.append(std::move(records[i]));
+        for (const auto &[word, line] : nestingWords[i])
+            nesting.Add(word, line);
+    }
     SyntaxErrorRecord record;
     if (nesting.Finish(record) != 0) {
         record.filePath = filePath;
-        records.append(std::move(record));
+        all.append(std::move(record));
     }
-    return records;
+    return all;
+}
+
+QList<SyntaxErrorRecord> CheckDocument(const SyntaxPatterns &patterns, QStringView scriptText,
+                                       const QString &filePath, int codePage)
+{
+    // A long script is checked in two stretches on two threads (the checks of one statement
+    // never look at another; only the nesting check needs the whole script, in order).
+    constexpr qsizetype kParallelFrom = 1 << 20; // characters
+    const int parts =
+        scriptText.size() >= kParallelFrom && std::thread::hardware_concurrency() > 1 ? 2 : 1;
+    return CheckDocumentInParts(patterns, scriptText, filePath, codePage, parts);
 }
 
 } // namespace tovix::language

@@ -7,7 +7,8 @@
 // continuation lines, checked as one and reported on its first line. Each statement gets
 // the line checks (in order: keyword and options, quotes, square brackets, round brackets;
 // one statement may give several records), and the whole script the nesting check, whose
-// record comes last. The check never fails: bad input only gives records.
+// record comes last. The check never fails: bad input only gives records. A long
+// script is checked on two threads, with the same records.
 #pragma once
 
 #include "language/SyntaxErrorRecord.h"
@@ -23,6 +24,13 @@ namespace tovix::language {
 // codePage: the ANSI code page whose characters the checks see (others become "?").
 QList<SyntaxErrorRecord> CheckDocument(const SyntaxPatterns &patterns, QStringView scriptText,
                                        const QString &filePath, int codePage);
+
+// The same in at most `parts` stretches of whole statements, each checked on a thread of its
+// own; the records are those of the one-stretch check, in the same order. CheckDocument
+// uses two for a long script.
+QList<SyntaxErrorRecord> CheckDocumentInParts(const SyntaxPatterns &patterns,
+                                              QStringView scriptText, const QString &filePath,
+                                              int codePage, int parts);
 
 // The same with patterns prepared from the process-wide checker catalogue.
 QList<SyntaxErrorRecord> CheckDocument(QStringView scriptText, const QString &filePath,

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 using namespace tovix::language;
 
 namespace {
@@ -171,4 +173,51 @@ TEST(CheckReport, RowsAreSortedAndRepeatedRowsDropped)
     EXPECT_EQ(FormatCheckRow(rows[0]), u"p.txt:3:4: first: tab?here");
     EXPECT_EQ(FormatCheckRow(rows[1]), u"p.txt:5:1: first: x");
     EXPECT_EQ(FormatCheckRow(rows[2]), u"p.txt:7:1: ] is missing") << "the same text once";
+}
+
+// A long script is checked in stretches on several threads: the records must be those of the
+// one-stretch check, whatever the line breaks, continued statements and nesting at the cuts.
+TEST_F(DocumentCheck, StretchesOnThreadsGiveTheRecordsOfOneStretch)
+{
+    const QStringList pieces = {
+        QStringLiteral("Screen SAPMF02K.0110"),
+        QStringLiteral("if V[a]"),
+        QStringLiteral("  Titel \"x\""),
+        QStringLiteral("  PushButton (toolbar) \"Go\" _"),
+        QStringLiteral("    size=(1,14 -noIcon"),
+        QStringLiteral("else"),
+        QStringLiteral("  Set V[b] \"open"),
+        QStringLiteral("endif"),
+        QStringLiteral("endif"),
+        QStringLiteral(""),
+        QStringLiteral("Text (1,1) \"a\" _"),
+        QStringLiteral("_"),
+        QStringLiteral("  -border"),
+        QStringLiteral("if Q[x]"),
+    };
+    const QString breaks[] = {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r")};
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += pieces[i % pieces.size()] + breaks[(i / 7) % 3];
+    text += QStringLiteral("else\r\nendif"); // no break at the end
+
+    const SyntaxPatterns patterns = PrepareSyntaxPatterns(CheckerCatalogue());
+    const auto show = [](const QList<SyntaxErrorRecord> &records) {
+        std::string out;
+        for (const SyntaxErrorRecord &r : records)
+            out += std::to_string(r.line) + ":" + std::to_string(r.startPos) + " " +
+                   r.detail.toStdString() + "\n";
+        return out;
+    };
+    const std::string one = show(CheckDocumentInParts(patterns, text, QStringLiteral("s"), 1252, 1));
+    ASSERT_GT(std::count(one.begin(), one.end(), '\n'), 500);
+    for (int parts : {2, 3, 7, 64}) {
+        SCOPED_TRACE(parts);
+        EXPECT_EQ(show(CheckDocumentInParts(patterns, text, QStringLiteral("s"), 1252, parts)), one);
+    }
+    // Texts too short to cut, and texts that are one continued statement.
+    for (const QString &small : {QString(), QStringLiteral("\r\n"), QStringLiteral("if x _\r\n_\r\n_")}) {
+        EXPECT_EQ(show(CheckDocumentInParts(patterns, small, QStringLiteral("s"), 1252, 4)),
+                  show(CheckDocumentInParts(patterns, small, QStringLiteral("s"), 1252, 1)));
+    }
 }
