@@ -2,8 +2,12 @@
 // and link namespace): the self-check, the paths of a first and a second start, and the end
 // on SIGTERM / SIGHUP. Message boxes go to a transcript file (TOVIX_PROMPT_TRANSCRIPT) so
 // that the tests can read what the editor said.
+#include "hostlink/BlockLayout.h"
+#include "hostlink/LinkBlock.h"
+#include "platform/SharedBlock.h"
 #include "platform/SingleInstance.h"
 #include "support/ChildProcess.h"
+#include "support/SimProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +134,26 @@ TEST_F(EditorProcessTest, TermAndHangUpEndTheEditorCleanly)
         auto next = tovix::platform::createSingleInstance();
         EXPECT_EQ(next->acquire({}), tovix::platform::SingleInstance::Role::Primary);
     }
+}
+
+// With a runtime beside it, an editor ended by SIGTERM takes back what it set in the shared
+// block at start: the runtime's debugging reports are switched off again.
+TEST_F(EditorProcessTest, TermClearsTheEditorsFlagInTheBlock)
+{
+    const std::string ns = tovix::testing::ProcessNamespace(); // also the editor's
+    tovix::testing::SimProcess runtime;
+    ASSERT_TRUE(runtime.Start(nlohmann::json::object(), ns)) << runtime.error();
+    const auto block = tovix::platform::SharedBlock::Open(tovix::hostlink::layout::kBlockName,
+                                                           tovix::hostlink::layout::kBlockSize);
+    ASSERT_TRUE(block);
+    const tovix::hostlink::LinkBlock view(block->data());
+    ASSERT_FALSE(view.debuggingEnabled());
+
+    Editor editor({}, folder, transcript);
+    ASSERT_TRUE(waitFor([&] { return view.debuggingEnabled(); }));
+    editor.signal(SIGTERM);
+    EXPECT_EQ(editor.exitCode(5s), 0);
+    EXPECT_FALSE(view.debuggingEnabled());
 }
 
 // A second start's paths follow the first start's rules: a quoted path opens the unquoted
