@@ -8,6 +8,8 @@
 #include "platform/posix/LinkRegistry.h"
 #include "platform/WindowMessaging.h"
 
+#include "LoopThread.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,6 +25,8 @@ using namespace tovix::platform;
 using namespace tovix::platform::posix;
 
 namespace {
+
+using tovix::testing::LoopThread;
 
 constexpr int kWaitMs = 30000; // a bound for what should happen at once, never a measure
 
@@ -111,36 +115,6 @@ private:
     WindowHandle m_window = 0;
     std::string m_path;
     int m_listen = -1;
-};
-
-// A window on a thread of its own, running the platform's message loop.
-class LoopThread
-{
-public:
-    explicit LoopThread(WindowProc proc)
-    {
-        std::atomic<bool> ready{false};
-        m_thread = std::thread([&, proc] {
-            m_window = CreateMessageWindow("PeerTestWindow", "loop", proc);
-            ready = true;
-            ready.notify_all();
-            RunMessageLoop(m_stop);
-            DestroyMessageWindow(m_window);
-        });
-        ready.wait(false);
-    }
-    ~LoopThread()
-    {
-        m_stop = true;
-        WakeMessageLoops();
-        m_thread.join();
-    }
-    WindowHandle window() const { return m_window; }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<WindowHandle> m_window{0};
-    std::thread m_thread;
 };
 
 class LinkPeerTest : public ::testing::Test

@@ -7,6 +7,8 @@
 #include "platform/posix/LinkRegistry.h"
 #include "platform/WindowMessaging.h"
 
+#include "LoopThread.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,35 +23,7 @@ using namespace tovix::platform;
 
 namespace {
 
-// A thread with a window of its own and the platform's message loop.
-class LoopThread
-{
-public:
-    explicit LoopThread(WindowProc proc)
-    {
-        std::atomic<bool> ready{false};
-        m_thread = std::thread([&, proc] {
-            m_window = CreateMessageWindow("TestWindow", "loop", proc);
-            ready = true;
-            ready.notify_all();
-            RunMessageLoop(m_stop);
-            DestroyMessageWindow(m_window);
-        });
-        ready.wait(false);
-    }
-    ~LoopThread()
-    {
-        m_stop = true;
-        WakeMessageLoops();
-        m_thread.join();
-    }
-    WindowHandle window() const { return m_window; }
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::atomic<WindowHandle> m_window{0};
-    std::thread m_thread;
-};
+using tovix::testing::LoopThread;
 
 class WindowMessagingTest : public ::testing::Test
 {
