@@ -25,15 +25,25 @@ QString unindented100k()
     return text;
 }
 
+// A shown editor view with default settings.
+struct ShownView
+{
+    ShownView()
+    {
+        settings.LoadSettings();
+        view.resize(1000, 700);
+        view.show();
+    }
+    core::Settings settings;
+    shell::ShellSettings shellSettings{settings, nullptr};
+    shell::EditorView view{shellSettings};
+};
+
 void BM_PrettyPrintView100kLines(benchmark::State &state)
 {
     const QString text = unindented100k();
-    core::Settings settings;
-    settings.LoadSettings();
-    shell::ShellSettings shellSettings(settings, nullptr);
-    shell::EditorView view(shellSettings);
-    view.resize(1000, 700);
-    view.show();
+    ShownView shown;
+    shell::EditorView &view = shown.view;
     for (auto _ : state) {
         state.PauseTiming();
         view.setText(text);
@@ -47,12 +57,8 @@ BENCHMARK(BM_PrettyPrintView100kLines)->Unit(benchmark::kMillisecond)->Iteration
 
 void BM_PrettyPrintViewUnchanged100kLines(benchmark::State &state)
 {
-    core::Settings settings;
-    settings.LoadSettings();
-    shell::ShellSettings shellSettings(settings, nullptr);
-    shell::EditorView view(shellSettings);
-    view.resize(1000, 700);
-    view.show();
+    ShownView shown;
+    shell::EditorView &view = shown.view;
     view.setText(unindented100k());
     shell::PrettyPrintView(view, language::PrettyPrintMode::Capitalized);
     for (auto _ : state)

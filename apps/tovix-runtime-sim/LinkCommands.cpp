@@ -71,30 +71,44 @@ CommandReply sendReply(WindowHandle window, std::uint32_t msg, WParam w, LParam 
     return CommandReply::Ok({std::to_string(r.value)});
 }
 
+// TARGET MESSAGE WPARAM LPARAM, the first four arguments of send and post.
+struct Addressed
+{
+    WindowHandle window = 0;
+    std::uint32_t message = 0;
+    WParam wParam = 0;
+    LParam lParam = 0;
+};
+
+std::optional<Addressed> addressed(RuntimeSide &runtime, const std::vector<std::string> &a)
+{
+    const auto window = target(runtime, a[0]);
+    const auto msg = message(a[1]);
+    const auto w = NumberArgument(a[2]);
+    const auto l = NumberArgument(a[3]);
+    if (!window || !msg || !w || !l)
+        return std::nullopt;
+    return Addressed{*window, *msg, WParam(*w), LParam(*l)};
+}
+
 } // namespace
 
 void AddLinkCommands(CommandDispatcher &d, RuntimeSide &runtime)
 {
     // send TARGET MESSAGE WPARAM LPARAM [TEXT] -> ok send RESULT
     d.Add("send", 4, 5, [&runtime](const std::vector<std::string> &a) {
-        const auto window = target(runtime, a[0]);
-        const auto msg = message(a[1]);
-        const auto w = NumberArgument(a[2]);
-        const auto l = NumberArgument(a[3]);
-        if (!window || !msg || !w || !l)
+        const auto m = addressed(runtime, a);
+        if (!m)
             return CommandReply::Error("bad-argument");
-        return sendReply(*window, *msg, WParam(*w), LParam(*l), a.size() > 4 ? a[4] : "");
+        return sendReply(m->window, m->message, m->wParam, m->lParam, a.size() > 4 ? a[4] : "");
     });
     // post TARGET MESSAGE WPARAM LPARAM -> ok post
     d.Add("post", 4, 4, [&runtime](const std::vector<std::string> &a) {
-        const auto window = target(runtime, a[0]);
-        const auto msg = message(a[1]);
-        const auto w = NumberArgument(a[2]);
-        const auto l = NumberArgument(a[3]);
-        if (!window || !msg || !w || !l)
+        const auto m = addressed(runtime, a);
+        if (!m)
             return CommandReply::Error("bad-argument");
-        return Post(*window, *msg, WParam(*w), LParam(*l)) ? CommandReply::Ok()
-                                                           : CommandReply::Error("no-window");
+        return Post(m->window, m->message, m->wParam, m->lParam) ? CommandReply::Ok()
+                                                               : CommandReply::Error("no-window");
     });
     // The list-box messages a runtime sends to a trace view.
     d.Add("list-add", 2, 2, [&runtime](const std::vector<std::string> &a) {

@@ -284,11 +284,11 @@ TEST_F(EditorWindowTest, CommandKeysInTheViewRunTheWindowsCommands)
     EditorView *v = s->primaryView();
     QApplication::setActiveWindow(&window->frame());
     v->setFocus();
-    for (const CommandSpec &spec : allCommands()) {
-        const QKeySequence key(QString::fromLatin1(spec.shortcut));
+    for (const CommandEntry &command : allCommands()) {
+        const QKeySequence key(QString::fromLatin1(command.shortcut));
         if (!key.isEmpty()) {
             EXPECT_EQ(v->standardCommands()->boundTo(key[0].toCombined()), nullptr)
-                << spec.shortcut << " is still the control's";
+                << command.shortcut << " is still the control's";
         }
     }
 

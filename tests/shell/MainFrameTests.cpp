@@ -66,7 +66,7 @@ TEST(RibbonTooltip, SplitsAtTheFirstLineBreakOrShowsTheMissingKey)
 TEST(CommandTable, EveryRibbonItemIsACommandAndIdsAreUnique)
 {
     std::set<int> ids;
-    for (const CommandSpec &c : allCommands())
+    for (const CommandEntry &c : allCommands())
         EXPECT_TRUE(ids.insert(c.id).second) << "duplicate id " << c.id;
     auto known = [&](int id) { return id == 0 || ids.count(id) == 1; };
     for (int id : applicationMenuIds())
@@ -307,7 +307,7 @@ TEST_F(EditorWindowTest, WordWrapIsOnTheRibbonAndWrapsEveryView)
 TEST(IconFactory, EveryCommandHasAnIconOfItsOwn)
 {
     std::map<QByteArray, int> seen;
-    for (const CommandSpec &c : allCommands()) {
+    for (const CommandEntry &c : allCommands()) {
         if (c.icon[0] == 0)
             continue;
         const QImage image =

@@ -33,8 +33,8 @@ bool isDroppedCommand(C::Command c)
 QSet<int> windowCommandKeys()
 {
     QSet<int> keys;
-    for (const CommandSpec &spec : allCommands()) {
-        const QKeySequence sequence(QString::fromLatin1(spec.shortcut));
+    for (const CommandEntry &command : allCommands()) {
+        const QKeySequence sequence(QString::fromLatin1(command.shortcut));
         if (!sequence.isEmpty())
             keys.insert(sequence[0].toCombined());
     }

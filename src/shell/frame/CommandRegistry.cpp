@@ -13,7 +13,7 @@ namespace tovix::shell {
 
 CommandRegistry::CommandRegistry(QWidget *owner) : QObject(owner)
 {
-    for (const CommandSpec &command : allCommands()) {
+    for (const CommandEntry &command : allCommands()) {
         auto *action = new QAction(owner);
         // Language names are shown in their own language, never translated.
         const core::LanguageInfo *language = core::languageByMenuCommand(command.id);
@@ -60,7 +60,7 @@ void CommandRegistry::trigger(int id)
         (*it)();
         return;
     }
-    const CommandSpec *command = findCommand(id);
+    const CommandEntry *command = findCommand(id);
     if (command && command->kind == CommandKind::Menu)
         return; // menu buttons do nothing themselves
     if (command && command->kind == CommandKind::Check)

@@ -10,7 +10,7 @@ namespace {
 
 using K = CommandKind;
 
-const std::array kCommands = std::to_array<CommandSpec>({
+const std::array kCommands = std::to_array<CommandEntry>({
     {cmd::FileNew, u"ribbon_new", "new", K::Button, "Ctrl+N"},
     {cmd::FileOpen, u"ribbon_open", "open", K::Button, "Ctrl+O"},
     {cmd::FileSave, u"ribbon_save", "save", K::Button, "Ctrl+S"},
@@ -123,15 +123,15 @@ const std::array kCommands = std::to_array<CommandSpec>({
 
 } // namespace
 
-std::span<const CommandSpec> allCommands()
+std::span<const CommandEntry> allCommands()
 {
     return kCommands;
 }
 
-const CommandSpec *findCommand(int id)
+const CommandEntry *findCommand(int id)
 {
     auto it = std::find_if(kCommands.begin(), kCommands.end(),
-                           [id](const CommandSpec &c) { return c.id == id; });
+                           [id](const CommandEntry &c) { return c.id == id; });
     return it == kCommands.end() ? nullptr : &*it;
 }
 

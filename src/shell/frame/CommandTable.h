@@ -22,7 +22,7 @@ namespace cmd = core::cmd;
 
 enum class CommandKind { Button, Check, Menu };
 
-struct CommandSpec
+struct CommandEntry
 {
     int id = 0;
     const char16_t *key = u""; // caption key; "_tooltip" appended gives the tooltip key
@@ -50,8 +50,8 @@ struct CategorySpec
 };
 
 // Every command, in no particular order.
-std::span<const CommandSpec> allCommands();
-const CommandSpec *findCommand(int id);
+std::span<const CommandEntry> allCommands();
+const CommandEntry *findCommand(int id);
 
 // The ribbon layout.
 const std::vector<int> &applicationMenuIds(); // 0 is a separator

@@ -32,7 +32,7 @@ std::size_t indexOf(RibbonSize size)
 
 bool hasIcon(int id)
 {
-    const CommandSpec *command = findCommand(id);
+    const CommandEntry *command = findCommand(id);
     return command && command->icon[0] != 0;
 }
 
@@ -43,7 +43,7 @@ QToolButton *RibbonButtonFactory::makeButton(int id, bool large, bool iconOnly, 
     auto *b = new QToolButton(parent);
     b->setDefaultAction(m_commands.action(id));
     b->setAutoRaise(true);
-    const CommandSpec *command = findCommand(id);
+    const CommandEntry *command = findCommand(id);
     const bool picture = hasIcon(id);
     if (large && picture) {
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -68,7 +68,7 @@ QMenu *RibbonButtonFactory::menuOf(int id, QWidget *owner)
     if (QMenu *menu = m_menus.value(id))
         return menu;
     const std::vector<int> items = menuItemsOf(id);
-    const CommandSpec *command = findCommand(id);
+    const CommandEntry *command = findCommand(id);
     if (items.empty() || !command || command->kind != CommandKind::Menu)
         return nullptr;
     QAction *action = m_commands.action(id);
