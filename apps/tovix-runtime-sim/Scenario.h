@@ -62,6 +62,11 @@ struct Scenario
     std::map<std::string, std::string> pathResolutions;  // script name -> local path (UTF-8)
     std::vector<Reaction> reactions;
     Faults faults;
+
+    // InputScripts (see InputScriptRunner.h).
+    std::map<std::string, std::string> variables; // seed of the variable table
+    std::string inputScript;                      // run by "run-inputscript" without a path
+    int statementDelayMs = 0;                     // pause before each statement
 };
 
 // Parses a scenario; on failure returns nothing and says why in error.
