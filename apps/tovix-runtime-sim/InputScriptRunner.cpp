@@ -97,7 +97,8 @@ LResult InputScriptRunner::Report(std::int64_t event, LParam lParam)
     if (!Reporting())
         return 0;
     hostlink::LinkBlock &b = m_runtime.block();
-    b.setI32(hostlink::layout::kDebugCallDepth, std::int32_t(m_stack.size()));
+    // The call depth counts the scripts running above this one: 0 for the top-level script.
+    b.setI32(hostlink::layout::kDebugCallDepth, std::int32_t(m_stack.size()) - 1);
     // While the editor handles the event it may ask requests back; they are answered here.
     return Send(b.debuggerWindow(), m_debugMessage, WParam(event), lParam, {}, kSendTimeoutMs)
         .value;

@@ -6,11 +6,11 @@
 // editor's requests and reading its standard input. While debugging is enabled (26132 = 1)
 // and the editor names a debugger window (26116), each script start is reported as event 0
 // (lParam 1 for a nested script), each statement n (from 1, within the innermost script)
-// as event n before it runs, with its path at 26540 and the call depth (running scripts)
-// at 90540, and each end as event -1. After each statement event the runner honours the
-// stop request 26128 (cleared, the run ends: "event stopped PATH") and the next statement
-// 26136 (cleared, the run goes on there). A run that ends by itself prints "event done
-// PATH".
+// as event n before it runs, with its path at 26540 and the call depth (0 for the
+// top-level script, 1 in a script it started ...) at 90540, and each end as event -1. After each
+// statement event the runner honours the stop request 26128 (cleared, the run ends: "event stopped
+// PATH") and the next statement 26136 (cleared, the run goes on there). A run that ends by itself
+// prints "event done PATH".
 //
 // The editor's requests 1, 2, 3, 6 and 7 are answered from the run's variable table, which
 // the scenario's "variables" seed and Set statements change.

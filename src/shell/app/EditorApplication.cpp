@@ -14,6 +14,7 @@
 #include "shell/app/ShellSettings.h"
 #include "shell/app/SignalExit.h"
 #include "shell/check/SyntaxCheckCommand.h"
+#include "shell/debugger/DebuggerFeature.h"
 #include "shell/editor/EditCommands.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
@@ -167,6 +168,8 @@ int runEditor(int argc, char **argv)
 
     EditorWindow window(settings, profile.get());
     EditorLink link(window); // publishes the frame's window to the runtime
+    DebuggerFeature debugger(window.context(), link, window.frame().panes(),
+                             window.aids().shared());
     window.frame().restorePlacement();
     window.frame().show();
 
@@ -199,6 +202,7 @@ int runEditor(int argc, char **argv)
             });
         }
     }
+    debugger.StartUp(); // before debugging is switched on
     link.StartUpFinished();
     const int code = app.exec();
     link.ShutDown();
