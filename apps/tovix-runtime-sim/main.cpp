@@ -8,6 +8,7 @@
 #include "CommandDispatcher.h"
 #include "LinkCommands.h"
 #include "RuntimeSide.h"
+#include "SimFeature.h"
 
 #ifdef TOVIX_SIM_WIDGETS
 #include "hostlink/QtMessagePump.h"
@@ -94,6 +95,7 @@ int main(int argc, char **argv)
         return tovix::runtimesim::CommandReply::Ok();
     });
     tovix::runtimesim::AddLinkCommands(commands, runtime);
+    tovix::runtimesim::SetUpFeatures(commands, runtime);
     if (!commands.StartReading(error)) {
         std::cerr << "cannot start: " << error << "\n";
         return 1;

@@ -24,6 +24,7 @@
 #include "shell/link/EditorLink.h"
 #include "shell/options/OptionsDialog.h"
 #include "shell/print/PrintCommands.h"
+#include "shell/runtime/RuntimeFeatures.h"
 
 #include <QApplication>
 #include <QFile>
@@ -79,6 +80,7 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_check = new SyntaxCheckCommand(*m_context);
     m_print = new PrintCommands(*m_context);
     m_aids = new EditingAids(*m_context);
+    m_runtime = new RuntimeFeatures(*m_context, *m_check);
     m_frame->commands().setHandler(cmd::FurtherOptions,
                                    [this] { showOptionsDialog(*m_settings, m_frame); });
     QObject::connect(m_settings.get(), &ShellSettings::settingChanged, m_frame,
