@@ -43,6 +43,11 @@ std::optional<Scenario> ParseScenario(const std::string &text, std::string &erro
                          std::uint32_t(num(v, "patch")), std::uint32_t(num(v, "beta"))};
         }
         s.mainTitle = j.value("mainTitle", s.mainTitle);
+        s.program = j.value("program", s.program);
+        s.language = j.value("language", s.language);
+        s.screen = j.value("screen", s.screen);
+        s.currentScript = j.value("currentScript", s.currentScript);
+        s.currentInputScript = j.value("currentInputScript", s.currentInputScript);
         s.scriptDirectories = j.value("scriptDirectories", s.scriptDirectories);
         s.scriptDirectoriesInUse = j.value("scriptDirectoriesInUse", s.scriptDirectoriesInUse);
         s.secondScriptDirectories = j.value("secondScriptDirectories", s.secondScriptDirectories);

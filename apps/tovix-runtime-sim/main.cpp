@@ -9,6 +9,7 @@
 #include "InputScriptRunner.h"
 #include "LinkCommands.h"
 #include "RuntimeSide.h"
+#include "SimFeature.h"
 
 #ifdef TOVIX_SIM_WIDGETS
 #include "hostlink/QtMessagePump.h"
@@ -95,6 +96,7 @@ int main(int argc, char **argv)
         return tovix::runtimesim::CommandReply::Ok();
     });
     tovix::runtimesim::AddLinkCommands(commands, runtime);
+    tovix::runtimesim::SetUpFeatures(commands, runtime);
     tovix::runtimesim::InputScriptRunner scripts(runtime);
     scripts.Install(commands);
     if (!commands.StartReading(error)) {

@@ -182,7 +182,7 @@ bool Debugger::SetNextStatement()
         const DebugStop at = StatementLine(number);
         if (at.line == 0)
             return false;
-        if (at.line == caret.line && SameScriptPath(at.path, caret.path)) {
+        if (at.line == caret.line && m_display.SameScript(at.path, caret.path)) {
             if (LinkBlock *b = m_runtime.Block())
                 b->setDebugContinueAt(number);
             m_runningFreely = false;

@@ -66,6 +66,10 @@ struct DebugStop
     int line = 0; // 1-based
 };
 
+// Two script paths name the same script when they are equal ignoring case (as the runtime
+// compares them).
+bool SameScriptPath(std::u16string_view a, std::u16string_view b);
+
 // The runtime as the debugger reaches it.
 class DebuggerRuntime
 {
@@ -112,6 +116,11 @@ public:
     virtual void EndVariableRefresh() = 0;
     // The caret line (1-based) and script path of the active view; false without one.
     virtual bool ActiveCaret(DebugStop &caret) = 0;
+    // Whether a path the runtime sent names the same script as a view's path.
+    virtual bool SameScript(const std::u16string &runtimePath, const std::u16string &viewPath)
+    {
+        return SameScriptPath(runtimePath, viewPath);
+    }
     // Opens a file with the system's default program.
     virtual void SystemOpen(const std::u16string &path) = 0;
     virtual std::int64_t NowMs() = 0;
@@ -200,10 +209,6 @@ private:
     std::u16string m_filterText;
     bool m_holding = false;
 };
-
-// Two script paths name the same script when they are equal ignoring case (as the runtime
-// compares them).
-bool SameScriptPath(std::u16string_view a, std::u16string_view b);
 
 // The variable reference around a position of a line, "kind[name]" or "&kind[name]" (for
 // example &V[order] or text[lines]): its kind as written (with the "&" when there is one)

@@ -22,6 +22,8 @@
 #include "shell/frame/CommandTable.h"
 #include "shell/frame/DockPanes.h"
 #include "shell/link/EditorLink.h"
+#include "shell/runtime/RuntimeCommands.h"
+#include "shell/runtime/RuntimeFeatures.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -91,7 +93,8 @@ protected:
         hostLink = std::make_unique<hostlink::HostLink>();
         editorLink = std::make_unique<EditorLink>(*window, *hostLink);
         feature = std::make_unique<DebuggerFeature>(
-            window->context(), *editorLink, window->frame().panes(), window->aids().shared());
+            window->context(), *editorLink, window->frame().panes(), window->aids().shared(),
+            window->runtime().commands());
         feature->systemOpen = [this](const QString &p) { opened.append(p); };
         if (open) {
             ASSERT_TRUE(feature->Open());

@@ -25,6 +25,7 @@
 #include "shell/link/EditorLink.h"
 #include "shell/options/OptionsDialog.h"
 #include "shell/print/PrintCommands.h"
+#include "shell/runtime/RuntimeFeatures.h"
 
 #include <QApplication>
 #include <QFile>
@@ -80,6 +81,7 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_check = new SyntaxCheckCommand(*m_context);
     m_print = new PrintCommands(*m_context);
     m_aids = new EditingAids(*m_context);
+    m_runtime = new RuntimeFeatures(*m_context, *m_check);
     m_frame->commands().setHandler(cmd::FurtherOptions,
                                    [this] { showOptionsDialog(*m_settings, m_frame); });
     QObject::connect(m_settings.get(), &ShellSettings::settingChanged, m_frame,
@@ -168,8 +170,8 @@ int runEditor(int argc, char **argv)
 
     EditorWindow window(settings, profile.get());
     EditorLink link(window); // publishes the frame's window to the runtime
-    DebuggerFeature debugger(window.context(), link, window.frame().panes(),
-                             window.aids().shared());
+    DebuggerFeature debugger(window.context(), link, window.frame().panes(), window.aids().shared(),
+                             window.runtime().commands());
     window.frame().restorePlacement();
     window.frame().show();
 

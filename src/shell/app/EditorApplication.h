@@ -23,6 +23,7 @@ class EditingAids;
 class EditCommands;
 class SyntaxCheckCommand;
 class PrintCommands;
+class RuntimeFeatures;
 class MainFrame;
 class ShellSettings;
 
@@ -40,6 +41,7 @@ public:
     SyntaxCheckCommand &syntaxCheck() { return *m_check; }
     PrintCommands &print() { return *m_print; }
     EditingAids &aids() { return *m_aids; }
+    RuntimeFeatures &runtime() { return *m_runtime; }
     ShellSettings &settings() { return *m_settings; }
     // What each feature is handed (valid once the constructor has run).
     const FeatureContext &context() const { return *m_context; }
@@ -61,6 +63,7 @@ private:
     SyntaxCheckCommand *m_check = nullptr;
     PrintCommands *m_print = nullptr;
     EditingAids *m_aids = nullptr;
+    RuntimeFeatures *m_runtime = nullptr;
 };
 
 // The first steps of a start (text table, settings, language) with every message of loading

@@ -1,5 +1,6 @@
 #include "shell/debugger/DebuggerFeature.h"
 
+#include "core/FilePaths.h"
 #include "core/UiText.h"
 #include "hostlink/HostLink.h"
 #include "shell/aids/AidContext.h"
@@ -15,6 +16,7 @@
 #include "shell/frame/DockPanes.h"
 #include "shell/frame/IconFactory.h"
 #include "shell/link/EditorLink.h"
+#include "shell/runtime/RuntimeCommands.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -70,26 +72,12 @@ private:
 } // namespace
 
 DebuggerFeature::DebuggerFeature(const FeatureContext &context, EditorLink &link, DockPanes &panes,
-                                 AidContext &aids)
-    : QObject(&context.window), m_context(context), m_link(link), m_panes(panes), m_aids(aids)
+                                 AidContext &aids, RuntimeCommands &runtime)
+    : QObject(&context.window), m_context(context), m_link(link), m_panes(panes), m_aids(aids),
+      m_runtime(runtime)
 {
     m_model = std::make_unique<hostlink::Debugger>(static_cast<hostlink::DebuggerRuntime &>(*this),
                                                    static_cast<hostlink::DebuggerDisplay &>(*this));
-    requireRuntime = [this](const hostlink::RuntimeVersionNumber &minimum, bool show) {
-        hostlink::HostLink &l = m_link.link();
-        const char16_t *problem = nullptr;
-        if (!l.RuntimeRunning())
-            problem = u"error_no_tovix";
-        else if (!hostlink::AtLeast(l.RuntimeVersion(), minimum))
-            problem = u"trace_wrong_version";
-        if (problem && show)
-            m_context.status.ShowSyntaxMessage(core::UiText(problem), StatusKind::KeywordNotFound);
-        return problem == nullptr;
-    };
-    openScript = [this](const QString &path) -> EditorView * {
-        ScriptSession *session = m_context.documents.OpenDocumentFile(path);
-        return session ? session->primaryView() : nullptr;
-    };
     systemOpen = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 
     m_aids.debugMode = [this] { return m_open; };
@@ -196,7 +184,7 @@ bool DebuggerFeature::Open()
         m_panes.open(PaneKind::Debugger);
         return true;
     }
-    if (!requireRuntime(hostlink::kDebuggerSince, true))
+    if (!m_runtime.RequireRuntime(hostlink::kDebuggerSince, true))
         return false;
     m_dock = m_panes.open(PaneKind::Debugger);
     if (!m_pane) {
@@ -235,7 +223,7 @@ bool DebuggerFeature::Close()
 {
     if (!m_open)
         return true;
-    if (!requireRuntime(hostlink::kDebuggerSince, true))
+    if (!m_runtime.RequireRuntime(hostlink::kDebuggerSince, true))
         return false;
     m_open = false; // before hiding: the pane's own close comes back here
     if (m_dock)
@@ -276,8 +264,10 @@ QList<EditorView *> DebuggerFeature::allViews() const
 
 EditorView *DebuggerFeature::viewOf(const std::u16string &path) const
 {
+    const QString wanted = RuntimePath(qs(path));
     for (EditorView *v : allViews()) {
-        if (hostlink::SameScriptPath(v->debugMarks().scriptPath().toStdU16String(), path))
+        const QString own = v->debugMarks().scriptPath();
+        if (!own.isEmpty() && core::namesSameFile(own, wanted))
             return v;
     }
     return nullptr;
@@ -285,9 +275,11 @@ EditorView *DebuggerFeature::viewOf(const std::u16string &path) const
 
 EditorView *DebuggerFeature::showScript(const std::u16string &path)
 {
-    if (path.empty())
+    if (path.empty() || !m_runtime.OpenScriptFromRuntime(qs(path)))
         return nullptr;
-    EditorView *view = openScript(qs(path));
+    EditorView *view = viewOf(path);
+    if (view && view != m_context.documents.activeView()) // opened earlier: shown now
+        m_context.documents.OpenDocumentFile(view->debugMarks().scriptPath());
     if (view)
         view->debugMarks().setShown(m_open);
     return view;
@@ -337,10 +329,11 @@ void DebuggerFeature::ClearDebugLines()
 
 bool DebuggerFeature::HasBreakpoint(const hostlink::DebugStop &where)
 {
+    const QString wanted = RuntimePath(qs(where.path));
     for (EditorView *v : allViews()) {
         DebugMarks &marks = v->debugMarks();
         if (marks.hasActiveBreakpoint(where.line) &&
-            hostlink::SameScriptPath(marks.scriptPath().toStdU16String(), where.path))
+            core::namesSameFile(marks.scriptPath(), wanted))
             return true;
     }
     return false;
@@ -404,6 +397,11 @@ bool DebuggerFeature::ActiveCaret(hostlink::DebugStop &caret)
     caret.path = v->debugMarks().scriptPath().toStdU16String();
     caret.line = v->caretLine() + 1;
     return true;
+}
+
+bool DebuggerFeature::SameScript(const std::u16string &runtimePath, const std::u16string &viewPath)
+{
+    return !viewPath.empty() && core::namesSameFile(qs(viewPath), RuntimePath(qs(runtimePath)));
 }
 
 void DebuggerFeature::SystemOpen(const std::u16string &path)

@@ -29,6 +29,7 @@ class DebuggerPane;
 class DockPanes;
 class EditorLink;
 class EditorView;
+class RuntimeCommands;
 
 class DebuggerFeature : public QObject,
                         private hostlink::DebuggerDisplay,
@@ -37,14 +38,9 @@ class DebuggerFeature : public QObject,
     Q_OBJECT
 public:
     DebuggerFeature(const FeatureContext &context, EditorLink &link, DockPanes &panes,
-                    AidContext &aids);
+                    AidContext &aids, RuntimeCommands &runtime);
     ~DebuggerFeature() override;
 
-    // The runtime runs and is at least `minimum`; otherwise false, after the caption bar
-    // said why when `show` is set.
-    std::function<bool(const hostlink::RuntimeVersionNumber &minimum, bool show)> requireRuntime;
-    // Opens (or activates) the script the runtime names; the view showing it, or null.
-    std::function<EditorView *(const QString &path)> openScript;
     // The shell's "open" of a file (the "..." of a watch).
     std::function<void(const QString &path)> systemOpen;
 
@@ -77,6 +73,7 @@ private:
     platform::WindowHandle VariableList() override;
     void EndVariableRefresh() override;
     bool ActiveCaret(hostlink::DebugStop &caret) override;
+    bool SameScript(const std::u16string &runtimePath, const std::u16string &viewPath) override;
     void SystemOpen(const std::u16string &path) override;
     std::int64_t NowMs() override;
     // DebuggerRuntime
@@ -98,6 +95,7 @@ private:
     EditorLink &m_link;
     DockPanes &m_panes;
     AidContext &m_aids;
+    RuntimeCommands &m_runtime;
     std::unique_ptr<hostlink::Debugger> m_model;
     QPointer<DebuggerPane> m_pane; // lives in the dock, goes with this feature
     QDockWidget *m_dock = nullptr;

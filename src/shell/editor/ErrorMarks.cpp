@@ -1,5 +1,6 @@
 #include "shell/editor/ErrorMarks.h"
 
+#include "core/FilePaths.h"
 #include "shell/editor/BalloonTip.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
@@ -47,6 +48,18 @@ void ErrorMarks::addRuntimeError(const RuntimeErrorEntry &entry)
     m_runtime.push_back(entry);
     if (entry.line >= 1)
         m_view.markerAdd(entry.line - 1, kErrorMarker);
+    emit entriesChanged();
+}
+
+void ErrorMarks::AdoptRuntimeErrors(const QString &path,
+                                    const std::vector<RuntimeErrorEntry> &frameList)
+{
+    m_runtime.clear();
+    for (const RuntimeErrorEntry &e : frameList) {
+        if (core::namesSameFile(e.filePath, path))
+            m_runtime.push_back(e);
+    }
+    refreshMarkers();
     emit entriesChanged();
 }
 

@@ -48,6 +48,9 @@ public:
     void setupMargin();
     void addCheckError(const ViewErrorEntry &entry);
     void addRuntimeError(const RuntimeErrorEntry &entry);
+    // Takes the runtime's entries for path (the editor's file-name rule) from the main
+    // frame's list in place of the ones held so far, and marks their lines.
+    void AdoptRuntimeErrors(const QString &path, const std::vector<RuntimeErrorEntry> &frameList);
     // Removes every entry, the margin markers and the wavy underline (the modified flag and
     // the selection stay).
     void clear();

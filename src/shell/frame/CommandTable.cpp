@@ -54,7 +54,7 @@ const std::array kCommands = std::to_array<CommandEntry>({
     {cmd::WindowManager, u"ribbon_window_overview", "windows", K::Button, ""},
     {cmd::WindowNew, u"ribbon_new_window", "newwindow", K::Button, ""},
     {cmd::EditCurrentScript, u"ribbon_open_current_script", "currentscript", K::Button, ""},
-    {cmd::RefreshRuntime, u"ribbon_refresh_screen", "refresh", K::Button, ""},
+    {cmd::RefreshRuntime, u"ribbon_refresh_screen", "refresh", K::Button, "F8"},
     {cmd::Wysiwyg, u"ribbon_wysiwyg_editor", "wysiwyg", K::Check, ""},
     {cmd::PrettyPrint, u"ribbon_pretty_print", "prettyprint", K::Button, "Ctrl+P"},
     {cmd::Comment, u"ribbon_comment", "comment", K::Button, ""},
