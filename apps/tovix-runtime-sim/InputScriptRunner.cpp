@@ -79,8 +79,11 @@ bool InputScriptRunner::Start(const std::string &path, std::string &error)
         error = "cannot-read";
         return false;
     }
-    m_stack.push_back({path, std::move(*statements)});
-    m_topPath = path;
+    // The runtime names scripts by their full paths.
+    std::error_code ec;
+    const std::string full = std::filesystem::absolute(path, ec).lexically_normal().string();
+    m_stack.push_back({ec ? path : full, std::move(*statements)});
+    m_topPath = m_stack.back().path;
     m_phase = Phase::Announce;
     m_nextStepAt = {};
     return true;
@@ -217,7 +220,8 @@ void InputScriptRunner::Execute(Script &script)
         if (const auto process = OptionValue(s.text, "process")) {
             std::filesystem::path nested(*process);
             if (nested.is_relative())
-                nested = std::filesystem::path(script.path).parent_path() / nested;
+                nested =
+                    (std::filesystem::path(script.path).parent_path() / nested).lexically_normal();
             script.next = next;
             if (auto statements = ReadInputScript(nested.string()))
                 m_stack.push_back({nested.string(), std::move(*statements)});

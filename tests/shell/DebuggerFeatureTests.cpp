@@ -9,6 +9,7 @@
 
 #include "core/UiText.h"
 #include "hostlink/HostLink.h"
+#include "shell/aids/ContextMenus.h"
 #include "shell/aids/EditingAids.h"
 #include "shell/app/DocumentManager.h"
 #include "shell/app/ScriptSession.h"
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -368,6 +370,33 @@ TEST_F(DebuggerFeatureTest, OpeningAndClosingFollowTheRuntimeAndWriteTheBlock)
         EXPECT_TRUE(feature->isOpen());
         EXPECT_TRUE(window->frame().panes().pane(PaneKind::Debugger)->isVisible());
     }
+}
+
+TEST_F(DebuggerFeatureTest, TheDebuggerMenuWatchesTheVariableUnderTheClick)
+{
+    Start();
+    window->documents().OpenDocumentFile(main);
+    EditorView *view = window->documents().activeView();
+    ContextMenus &menus = window->aids().menus();
+    QStringList shown;
+    menus.runMenu = [&](QMenu &menu, const QPoint &) {
+        for (QAction *a : menu.actions())
+            shown << a->text();
+        return int(core::cmd::WatchVariableEntry);
+    };
+    // Line 4 is "  &V[count] + 1": a right click on "count".
+    const QPoint at =
+        view->viewport()->mapToGlobal(view->pointOfPosition(view->lineStart(3) + 6) + QPoint(2, 2));
+    menus.showContextMenu(*view, at);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown[0].contains("\"&V[count]\"")) << shown[0].toStdString();
+    EXPECT_EQ(model().Watch(0).expression, u"&V[count]");
+
+    // The ribbon's watch command takes the variable under the caret.
+    view->moveCaretTo(view->lineStart(0) + 6); // Set V[count]
+    window->frame().commands().trigger(cmd::WatchVariable);
+    EXPECT_EQ(model().Watch(0).expression, u"&V[count]");
+    EXPECT_EQ(model().Watch(1).expression, u"&V[count]");
 }
 
 TEST_F(DebuggerFeatureTest, OnlyTheVariableListFollowsTheWindowsHeight)
