@@ -360,6 +360,21 @@ TEST_F(DebuggerTest, SetNextStatementFindsTheStatementOnTheCaretLine)
     EXPECT_EQ(rt.RequestsOf(DebugRequest::StatementLine), 5);
 }
 
+TEST_F(DebuggerTest, InterruptHoldsAFreeRunAtItsNextStatement)
+{
+    d.OnEvent(0, 0);
+    rt.Announce(d, 1);
+    d.Continue();
+    rt.Announce(d, 2);
+    EXPECT_EQ(Stops(), 1);
+    d.Interrupt();
+    EXPECT_TRUE(rt.block.debugHold());
+    EXPECT_FALSE(d.RunningFreely());
+    rt.Announce(d, 3);
+    ASSERT_EQ(Stops(), 2);
+    EXPECT_EQ(ui.stops[1].line, 4);
+}
+
 TEST_F(DebuggerTest, StopScriptAsksTheRuntimeToAbortAndLetsItGo)
 {
     d.OnEvent(0, 0);
