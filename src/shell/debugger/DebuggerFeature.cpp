@@ -110,6 +110,12 @@ DebuggerFeature::~DebuggerFeature()
     m_aids.debugMode = [] { return false; };
     m_aids.addWatch = nullptr;
     m_link.setHandler(m_link.link().Messages().editorDebug, nullptr);
+    // The window goes: the runtime is told, and one held at a stop is let go.
+    if (hostlink::LinkBlock *b = m_open ? Block() : nullptr) {
+        b->setDebuggerWindows(0, 0);
+        if (m_model->Holding())
+            b->setDebugHold(false);
+    }
     delete m_pane; // it points at the model
     if (m_window)
         platform::DestroyMessageWindow(m_window);
