@@ -127,6 +127,10 @@ FolderCheckCounts RunFolderCheck(const FolderCheckOptions &options,
     for (int t = 0; t < threads; ++t)
         pool.emplace_back(work);
     for (qsizetype i = 0; i < files.size(); ++i) {
+        if (stopped()) {
+            counts.stopped = true;
+            break;
+        }
         std::optional<FileCheckResult> result;
         {
             std::unique_lock lock(mutex);
