@@ -13,8 +13,12 @@ LineDiff DiffLines(const QStringList &left, const QStringList &right)
     const auto toIds = [&](const QStringList &lines) {
         std::vector<int> out;
         out.reserve(size_t(lines.size()));
-        for (const QString &line : lines)
-            out.push_back(ids.emplace(line, int(ids.size())).value());
+        for (const QString &line : lines) {
+            auto it = ids.constFind(line);
+            if (it == ids.constEnd())
+                it = ids.insert(line, int(ids.size()));
+            out.push_back(it.value());
+        }
         return out;
     };
     const std::vector<int> a = toIds(left);
