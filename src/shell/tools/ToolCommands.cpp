@@ -11,6 +11,7 @@
 #include "shell/tools/DialogComparefiles.h"
 #include "shell/tools/DialogMultiSyntaxcheck.h"
 #include "shell/tools/DialogSearching.h"
+#include "shell/tools/DialogVarIncludes.h"
 
 #include <QMessageBox>
 
@@ -22,6 +23,7 @@ ToolCommands::ToolCommands(const FeatureContext &context)
     m_context.commands.setHandler(cmd::Searching, [this] { showSearch(); });
     m_context.commands.setHandler(cmd::MultiSyntaxCheck, [this] { showFolderCheck(); });
     m_context.commands.setHandler(cmd::CompareFiles, [this] { showCompare(); });
+    m_context.commands.setHandler(cmd::IncludedScripts, [this] { showIncludes(); });
 }
 
 ToolCommands::~ToolCommands()
@@ -106,7 +108,19 @@ DialogComparefiles *ToolCommands::showCompare()
 
 ToolWindow *ToolCommands::showIncludes()
 {
-    return nullptr;
+    if (!requireScript())
+        return nullptr;
+    EditorView *view = m_context.documents.activeView();
+    const QString path = view->scriptDocument() ? view->scriptDocument()->filePath() : QString();
+    QString text = view->text();
+    text.replace(u"\r\n"_qs, u"\n"_qs);
+    text.replace(u'\r', u'\n');
+    auto *window = new DialogVarIncludes(m_context.settings, m_context.toolWindows, services(),
+                                         path, text.split(u'\n'));
+    replace(m_includes, static_cast<ToolWindow *>(window));
+    window->showAndRaise();
+    window->scan();
+    return window;
 }
 
 ToolWindow *ToolCommands::showVariables()
