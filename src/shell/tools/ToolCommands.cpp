@@ -12,6 +12,7 @@
 #include "shell/tools/DialogMultiSyntaxcheck.h"
 #include "shell/tools/DialogSearching.h"
 #include "shell/tools/DialogVarIncludes.h"
+#include "shell/tools/DialogVariables.h"
 
 #include <QMessageBox>
 
@@ -24,6 +25,7 @@ ToolCommands::ToolCommands(const FeatureContext &context)
     m_context.commands.setHandler(cmd::MultiSyntaxCheck, [this] { showFolderCheck(); });
     m_context.commands.setHandler(cmd::CompareFiles, [this] { showCompare(); });
     m_context.commands.setHandler(cmd::IncludedScripts, [this] { showIncludes(); });
+    m_context.commands.setHandler(cmd::UsedVariables, [this] { showVariables(); });
 }
 
 ToolCommands::~ToolCommands()
@@ -125,7 +127,15 @@ ToolWindow *ToolCommands::showIncludes()
 
 ToolWindow *ToolCommands::showVariables()
 {
-    return nullptr;
+    if (!requireScript())
+        return nullptr;
+    EditorView *view = m_context.documents.activeView();
+    const QString path = view->scriptDocument() ? view->scriptDocument()->filePath() : QString();
+    auto *window = new DialogVariables(m_context.settings, m_context.toolWindows, services(), path);
+    replace(m_variables, static_cast<ToolWindow *>(window));
+    window->showAndRaise();
+    window->scanActive(false);
+    return window;
 }
 
 ToolWindow *ToolCommands::showTreeOfElements()
