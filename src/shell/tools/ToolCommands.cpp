@@ -13,6 +13,7 @@
 #include "shell/tools/DialogSearching.h"
 #include "shell/tools/DialogVarIncludes.h"
 #include "shell/tools/DialogVariables.h"
+#include "shell/tools/TreeOfElementsDialog.h"
 
 #include <QMessageBox>
 
@@ -26,6 +27,7 @@ ToolCommands::ToolCommands(const FeatureContext &context)
     m_context.commands.setHandler(cmd::CompareFiles, [this] { showCompare(); });
     m_context.commands.setHandler(cmd::IncludedScripts, [this] { showIncludes(); });
     m_context.commands.setHandler(cmd::UsedVariables, [this] { showVariables(); });
+    m_context.commands.setHandler(cmd::TreeOfElements, [this] { showTreeOfElements(); });
 }
 
 ToolCommands::~ToolCommands()
@@ -140,7 +142,12 @@ ToolWindow *ToolCommands::showVariables()
 
 ToolWindow *ToolCommands::showTreeOfElements()
 {
-    return nullptr;
+    auto *window = new TreeOfElementsDialog(m_context.settings, m_context.toolWindows, services(),
+                                            services().activeScriptPath());
+    replace(m_tree, static_cast<ToolWindow *>(window));
+    window->showAndRaise();
+    window->search();
+    return window;
 }
 
 } // namespace tovix::shell
