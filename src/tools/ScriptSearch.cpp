@@ -315,24 +315,27 @@ FileSearcher::Outcome FileSearcher::search(const QString &path,
                                            qint64 *occurrences, bool onlyCount)
 {
     Impl &d = *m_impl;
-    const QFileInfo info(path);
     QFile file(path);
+    const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
     if (!file.open(QIODevice::ReadOnly)) {
         SearchRow row;
-        row.fileName = info.fileName();
+        row.fileName = fileName;
         row.text = file.errorString();
         row.fullPath = path;
         sink(std::move(row));
         return Outcome::Error;
     }
-    const QDateTime modified = info.lastModified();
+    // The date is read only where it is shown or filtered on (a stat per file).
+    const bool needDate = !onlyCount || d.fromTime.isValid() || d.untilTime.isValid();
+    const QDateTime modified = needDate ? file.fileTime(QFileDevice::FileModificationTime)
+                                        : QDateTime();
     if ((d.fromTime.isValid() && modified < d.fromTime) ||
         (d.untilTime.isValid() && modified > d.untilTime))
         return Outcome::Skipped;
     const qint64 size = file.size();
     if (size > (qint64(1) << 31)) {
         SearchRow row;
-        row.fileName = info.fileName();
+        row.fileName = fileName;
         row.text = QStringLiteral("file too large to search");
         row.fullPath = path;
         sink(std::move(row));
@@ -342,7 +345,7 @@ FileSearcher::Outcome FileSearcher::search(const QString &path,
     const qint64 got = size > 0 ? file.read(d.buffer.data(), size) : 0;
     if (got < 0) {
         SearchRow row;
-        row.fileName = info.fileName();
+        row.fileName = fileName;
         row.text = file.errorString();
         row.fullPath = path;
         sink(std::move(row));
@@ -350,7 +353,6 @@ FileSearcher::Outcome FileSearcher::search(const QString &path,
     }
     d.buffer.resize(size_t(got));
     const QString date = onlyCount ? QString() : modified.date().toString(QStringLiteral("dd.MM.yyyy"));
-    const QString fileName = info.fileName();
     const char *data = d.buffer.data();
     const qsizetype n = qsizetype(d.buffer.size());
     const core::ScriptEncoding encoding = DetectEncoding(QByteArrayView(data, std::min<qsizetype>(3, n)));
