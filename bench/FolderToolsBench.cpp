@@ -121,8 +121,8 @@ void BM_FolderCheckWorker(benchmark::State &state)
         o.threads = 2;
         const auto start = std::chrono::steady_clock::now();
         qint64 rows = 0;
-        tovix::tools::RunFolderCheck(o, [&](tovix::tools::FolderCheckRow &&) { ++rows; },
-                                     [] { return false; });
+        tovix::tools::RunFolderCheck(
+            o, [&](tovix::tools::FolderCheckRow &&) { ++rows; }, [] { return false; });
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
@@ -160,9 +160,24 @@ double median(std::vector<double> v)
 
 } // namespace
 
-BENCHMARK(BM_SearchTovixTools)->Arg(1)->Arg(0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchRipgrep)->Arg(1)->Arg(0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchGrep)->Arg(1)->Arg(0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTovixTools)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchRipgrep)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchGrep)
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderCheckWorker)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderCheckTovixCheck)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VariablesOfLongScript)->Unit(benchmark::kMillisecond);

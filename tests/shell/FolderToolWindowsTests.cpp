@@ -8,8 +8,8 @@
 #include "shell/tools/DialogComparefiles.h"
 #include "shell/tools/DialogMultiSyntaxcheck.h"
 #include "shell/tools/DialogSearching.h"
-#include "shell/tools/DialogVarIncludes.h"
 #include "shell/tools/DialogVariables.h"
+#include "shell/tools/DialogVarIncludes.h"
 #include "shell/tools/TreeOfElementsDialog.h"
 
 #include <Qsci/qsciscintilla.h>
@@ -21,10 +21,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
-#include <QTreeView>
-#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 

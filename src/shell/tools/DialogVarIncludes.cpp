@@ -23,12 +23,18 @@ constexpr int kEntryRole = Qt::UserRole + 1;
 QString kindLabel(tools::IncludeEntryKind kind)
 {
     switch (kind) {
-    case tools::IncludeEntryKind::ExternalScript: return core::UiText(u"static_varincludes_8");
-    case tools::IncludeEntryKind::InputScript: return core::UiText(u"static_varincludes_9");
-    case tools::IncludeEntryKind::ActiveXControl: return core::UiText(u"static_varincludes_10");
-    case tools::IncludeEntryKind::VisualBasicScript: return core::UiText(u"static_varincludes_11");
-    case tools::IncludeEntryKind::OtherFile: return core::UiText(u"static_varincludes_13");
-    case tools::IncludeEntryKind::Root: return {};
+    case tools::IncludeEntryKind::ExternalScript:
+        return core::UiText(u"static_varincludes_8");
+    case tools::IncludeEntryKind::InputScript:
+        return core::UiText(u"static_varincludes_9");
+    case tools::IncludeEntryKind::ActiveXControl:
+        return core::UiText(u"static_varincludes_10");
+    case tools::IncludeEntryKind::VisualBasicScript:
+        return core::UiText(u"static_varincludes_11");
+    case tools::IncludeEntryKind::OtherFile:
+        return core::UiText(u"static_varincludes_13");
+    case tools::IncludeEntryKind::Root:
+        return {};
     }
     return {};
 }
@@ -117,17 +123,15 @@ DialogVarIncludes::DialogVarIncludes(ShellSettings &settings, ToolWindows &regis
             m_copyTarget->setText(dir);
     });
     connect(chooseMerge, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getSaveFileName(this, core::UiText(u"choosefile"), {},
-                                                          u" (*.txt)"_qs);
+        const QString file =
+            QFileDialog::getSaveFileName(this, core::UiText(u"choosefile"), {}, u" (*.txt)"_qs);
         if (!file.isEmpty())
             m_mergeTarget->setText(file);
     });
-    connect(copy, &QPushButton::clicked, this, [this] {
-        copyFiles(m_copyTarget->text(), m_copyChecked->isChecked());
-    });
-    connect(merge, &QPushButton::clicked, this, [this] {
-        mergeFiles(m_mergeTarget->text(), m_mergeChecked->isChecked());
-    });
+    connect(copy, &QPushButton::clicked, this,
+            [this] { copyFiles(m_copyTarget->text(), m_copyChecked->isChecked()); });
+    connect(merge, &QPushButton::clicked, this,
+            [this] { mergeFiles(m_mergeTarget->text(), m_mergeChecked->isChecked()); });
     m_run.onResults(this, [this](const std::vector<tools::IncludeTree> &trees) {
         if (!trees.empty()) {
             m_tree = trees.back();
@@ -205,7 +209,8 @@ void DialogVarIncludes::selectEntry(int index)
     m_encoding->clear();
     if (index < 0 || index >= int(m_tree.entries.size()))
         return;
-    const tools::EntryDetails details = tools::DetailsOfPath(tools::ResolveEntryPath(m_tree, index));
+    const tools::EntryDetails details =
+        tools::DetailsOfPath(tools::ResolveEntryPath(m_tree, index));
     m_exists->setText(core::UiText(details.exists ? u"yes" : u"no"));
     m_encoding->setText(details.encoding);
 }

@@ -6,12 +6,12 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -59,8 +59,8 @@ DialogVariables::DialogVariables(ShellSettings &settings, ToolWindows &registry,
     left->addWidget(m_tree, 1);
     left->addWidget(activate);
     auto *legend = new QVBoxLayout;
-    for (QStringView key : {u"static_variables_12", u"static_variables_13",
-                            u"static_variables_14", u"static_variables_15"})
+    for (QStringView key : {u"static_variables_12", u"static_variables_13", u"static_variables_14",
+                            u"static_variables_15"})
         legend->addWidget(new QLabel(core::UiText(key), this));
     left->addWidget(new QLabel(core::UiText(u"static_variables_7"), this));
     left->addLayout(legend);
@@ -134,8 +134,8 @@ DialogVariables::DialogVariables(ShellSettings &settings, ToolWindows &registry,
     });
     for (auto [button, upperList] : {std::pair{exportUpper, true}, {exportLower, false}}) {
         connect(button, &QPushButton::clicked, this, [this, upperList = upperList] {
-            const QString path = QFileDialog::getSaveFileName(this, core::UiText(u"choosefile"),
-                                                              {}, u" (*.csv)"_qs);
+            const QString path =
+                QFileDialog::getSaveFileName(this, core::UiText(u"choosefile"), {}, u" (*.csv)"_qs);
             if (path.isEmpty())
                 return;
             if (const QString error = exportCsv(upperList, path); !error.isEmpty())
@@ -216,8 +216,8 @@ void DialogVariables::scanActive(bool withFolder)
     m_current->setVisible(withFolder);
     m_run.start([=](tools::WorkContext<VariableScanBatch> &context) {
         const auto stop = [&] { return context.stopRequested(); };
-        context.add({VariableScanBatch::Target::Upper,
-                     tools::ScanScriptUsages(script, codePage, stop)});
+        context.add(
+            {VariableScanBatch::Target::Upper, tools::ScanScriptUsages(script, codePage, stop)});
         if (!withFolder)
             return;
         QStringList files = tools::FolderScripts(folder);
@@ -227,7 +227,8 @@ void DialogVariables::scanActive(bool withFolder)
             if (context.stopRequested())
                 return;
             context.setCurrent(file);
-            context.add({VariableScanBatch::Target::Kept, tools::ScanScriptUsages(file, codePage, stop)});
+            context.add(
+                {VariableScanBatch::Target::Kept, tools::ScanScriptUsages(file, codePage, stop)});
             context.advance();
         }
     });
@@ -270,9 +271,9 @@ void DialogVariables::scanAll()
             if (context.stopRequested())
                 return;
             context.setCurrent(file);
-            context.add({VariableScanBatch::Target::Lower,
-                         tools::ScanScriptUsages(file, codePage,
-                                                 [&] { return context.stopRequested(); })});
+            context.add(
+                {VariableScanBatch::Target::Lower,
+                 tools::ScanScriptUsages(file, codePage, [&] { return context.stopRequested(); })});
             context.advance();
         }
     });

@@ -11,8 +11,8 @@
 #include "shell/tools/DialogComparefiles.h"
 #include "shell/tools/DialogMultiSyntaxcheck.h"
 #include "shell/tools/DialogSearching.h"
-#include "shell/tools/DialogVarIncludes.h"
 #include "shell/tools/DialogVariables.h"
+#include "shell/tools/DialogVarIncludes.h"
 #include "shell/tools/TreeOfElementsDialog.h"
 
 #include <QMessageBox>
@@ -95,8 +95,8 @@ DialogSearching *ToolCommands::showSearch()
 
 DialogMultiSyntaxcheck *ToolCommands::showFolderCheck()
 {
-    replace(m_folderCheck, new DialogMultiSyntaxcheck(m_context.settings, m_context.toolWindows,
-                                                      services()));
+    replace(m_folderCheck,
+            new DialogMultiSyntaxcheck(m_context.settings, m_context.toolWindows, services()));
     m_folderCheck->setWindowModality(Qt::ApplicationModal);
     m_folderCheck->showAndRaise();
     return m_folderCheck;

@@ -26,8 +26,7 @@ constexpr int kRecordRole = Qt::UserRole + 3;
 } // namespace
 
 TreeOfElementsDialog::TreeOfElementsDialog(ShellSettings &settings, ToolWindows &registry,
-                                           ToolWindowServices services,
-                                           const QString &scriptPath)
+                                           ToolWindowServices services, const QString &scriptPath)
     : ToolWindow(settings, registry, {u"TreeOfElements"_qs, QSize(1100, 840), false, false, true}),
       m_services(std::move(services))
 {
@@ -176,8 +175,8 @@ void TreeOfElementsDialog::buildTree()
     }
     for (int i = 0; i < int(m_records.size()); ++i) {
         const tools::ElementRecord &r = m_records[size_t(i)];
-        auto *item = new QTreeWidgetItem(
-            keywordItems[size_t(r.category)][size_t(r.keywordIndex)], {r.keyword});
+        auto *item = new QTreeWidgetItem(keywordItems[size_t(r.category)][size_t(r.keywordIndex)],
+                                         {r.keyword});
         item->setData(0, kCategoryRole, r.category);
         item->setData(0, kKeywordRole, r.keywordIndex);
         item->setData(0, kRecordRole, i);

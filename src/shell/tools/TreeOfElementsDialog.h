@@ -28,9 +28,9 @@ public:
                          ToolWindowServices services, const QString &scriptPath);
     ~TreeOfElementsDialog() override;
 
-    void search();     // "Search": read the scripts, rebuild the tree
+    void search();       // "Search": read the scripts, rebuild the tree
     void listSelected(); // "Filter": list the selected entry with the filters
-    void reset();      // "Reset": empty the filters, list again
+    void reset();        // "Reset": empty the filters, list again
     QTreeWidget *tree() const { return m_tree; }
     ResultListView *list() const { return m_list; }
     QLineEdit *fileField() const { return m_file; }
