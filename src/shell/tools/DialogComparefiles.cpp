@@ -63,8 +63,8 @@ DialogComparefiles::DialogComparefiles(ShellSettings &settings, ToolWindows &reg
         if (!path.isEmpty())
             edit->setText(path);
     };
-    connect(chooseBase, &QPushButton::clicked, this, [=] { choose(m_base); });
-    connect(chooseRevised, &QPushButton::clicked, this, [=] { choose(m_revised); });
+    connect(chooseBase, &QPushButton::clicked, this, [this, choose] { choose(m_base); });
+    connect(chooseRevised, &QPushButton::clicked, this, [this, choose] { choose(m_revised); });
     connect(current, &QPushButton::clicked, this, &DialogComparefiles::useActiveScript);
     connect(compareButton, &QPushButton::clicked, this, [this] { compare(); });
     connect(m_list, &ResultListView::rowActivated, this, &DialogComparefiles::chooseBackup);
