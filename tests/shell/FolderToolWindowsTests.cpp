@@ -221,3 +221,43 @@ TEST_F(FolderToolWindowsTest, IncludesVariablesAndTreeOfElementsWindows)
 
 } // namespace
 } // namespace tovix::shell::test
+
+#include "core/CommandIds.h"
+#include "shell/app/DocumentManager.h"
+#include "shell/frame/CommandRegistry.h"
+#include "shell/frame/CommandTable.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/tools/ToolCommands.h"
+#include "ShellFixture.h"
+
+#include <QAction>
+
+namespace tovix::shell::test {
+namespace {
+
+// The frame's commands open the windows; without a script the script tools do not open.
+TEST_F(EditorWindowTest, FolderToolCommandsOpenTheirWindows)
+{
+    ToolCommands &tools = window->toolCommands();
+    window->frame().commands().action(cmd::Searching)->trigger();
+    EXPECT_TRUE(tools.showSearch()->isVisible());
+    window->frame().commands().action(cmd::CompareFiles)->trigger();
+    EXPECT_TRUE(tools.showCompare()->isVisible());
+    window->frame().commands().action(cmd::TreeOfElements)->trigger();
+
+    const QString script = dir.path() + u"/s.txt"_qs;
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("include \"other.txt\"\nSet V[a] \"1\"\n");
+    f.close();
+    ASSERT_TRUE(window->documents().OpenDocumentFile(script));
+    ToolWindow *includes = tools.showIncludes();
+    ASSERT_NE(includes, nullptr);
+    EXPECT_TRUE(includes->isVisible());
+    ToolWindow *variables = tools.showVariables();
+    ASSERT_NE(variables, nullptr);
+    EXPECT_TRUE(variables->windowTitle().endsWith(dir.path() + u'/'));
+}
+
+} // namespace
+} // namespace tovix::shell::test
