@@ -45,6 +45,11 @@ std::optional<Frame> MessageFramer::next()
             compact();
             return frame;
         }
+        if (m_skipping) {
+            skipToNextHeader();
+            if (m_skipping)
+                return std::nullopt;
+        }
         const std::string_view rest = std::string_view(m_buffer).substr(m_start);
         // Headers end with an empty line; CR LF is what the protocol says, a bare LF is taken too.
         std::size_t end = rest.find("\r\n\r\n");
@@ -56,7 +61,8 @@ std::optional<Frame> MessageFramer::next()
         }
         if (end == std::string_view::npos) {
             if (rest.size() > kMaxHeaderBlock) {
-                skipToNextHeader();
+                m_start += 1; // past the start of this block, so that the search moves on
+                m_skipping = true;
                 return Frame{{}, "header block too long"};
             }
             return std::nullopt;
@@ -84,12 +90,12 @@ std::optional<Frame> MessageFramer::next()
         }
         if (bad || !length) {
             m_start += end + separator;
-            compact();
+            m_skipping = true;
             return Frame{{}, bad ? "invalid Content-Length" : "missing Content-Length"};
         }
         if (*length > m_maxBody) {
             m_start += end + separator;
-            skipToNextHeader();
+            m_skipping = true;
             return Frame{{}, "message too large"};
         }
         m_start += end + separator;
@@ -109,10 +115,12 @@ void MessageFramer::skipToNextHeader()
             break;
         }
     }
-    if (found != std::string_view::npos)
+    if (found != std::string_view::npos) {
         m_start += found;
-    else
+        m_skipping = false;
+    } else {
         m_start += rest.size() > kLengthHeader.size() ? rest.size() - kLengthHeader.size() : 0;
+    }
     compact();
 }
 

@@ -3,7 +3,7 @@
 //
 // Bytes come in as the client writes them (any split); complete bodies come out in order.
 // A header block without a usable Content-Length, or one above the size limit, gives an
-// error frame; the framer then skips to the next "Content-Length:" so that one bad message
+// error frame; the framer then skips everything up to the next "Content-Length:" so that one bad message
 // never stops the stream. Nothing a client sends makes the framer hold more than the limit
 // plus one header block.
 #pragma once
@@ -43,6 +43,7 @@ private:
     std::size_t m_start = 0;        // offset of the first unread byte
     std::size_t m_bodyLength = 0;   // of the frame whose header was read
     bool m_inBody = false;
+    bool m_skipping = false;        // after a bad header block: looking for the next one
     std::size_t m_maxBody;
 };
 
