@@ -171,6 +171,7 @@ ScriptSession *DocumentManager::newDocument()
     connect(session, &ScriptSession::titleChanged, this, [this, session] { refreshTabs(session); });
     m_sessions.append(session);
     show(session, session->primaryView());
+    emit sessionOpened(session);
     return session;
 }
 
@@ -208,6 +209,7 @@ ScriptSession *DocumentManager::OpenDocumentFile(const std::optional<QString> &p
     m_recent->add(session->document().filePath());
     m_frame.ribbon()->setRecentFiles(m_recent->paths());
     m_frame.ShowEncodingName(session->document().encodingName());
+    emit sessionOpened(session);
     if (session->document().hadInvalidBytes()) {
         showPrompt({&m_frame,
                     {},
@@ -306,6 +308,7 @@ bool DocumentManager::closeView(EditorView *view)
     const bool last = session->removeView(view);
     view->deleteLater();
     if (last) {
+        emit sessionClosed(session);
         m_sessions.removeOne(session);
         session->deleteLater();
     }

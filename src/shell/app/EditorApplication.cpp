@@ -11,6 +11,7 @@
 #include "shell/app/Prompts.h"
 #include "shell/app/ScriptSession.h"
 #include "shell/app/SelfCheck.h"
+#include "shell/app/SessionRecovery.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/app/SignalExit.h"
 #include "shell/check/SyntaxCheckCommand.h"
@@ -170,10 +171,20 @@ int runEditor(int argc, char **argv)
     window.frame().restorePlacement();
     window.frame().show();
 
-    // SIGTERM / SIGHUP: end without asking about unsaved scripts; the link and the guard are
-    // let go below as at every end.
+    // Unsaved scripts are copied to the recovery folder as they are typed (not in the
+    // self-check, which must leave a working editor's copies alone).
+    std::unique_ptr<SessionRecovery> recovery;
+    if (!selfCheck) {
+        recovery = std::make_unique<SessionRecovery>(
+            window.documents(), core::RecoveryStore(core::RecoveryStore::DefaultFolder()));
+    }
+
+    // SIGTERM / SIGHUP: end without asking about unsaved scripts, after a last recovery copy
+    // of each; the link and the guard are let go below as at every end.
     SignalExit signalExit;
-    QObject::connect(&signalExit, &SignalExit::exitRequested, &window.frame(), [&window] {
+    QObject::connect(&signalExit, &SignalExit::exitRequested, &window.frame(), [&window, &recovery] {
+        if (recovery)
+            recovery->writeAllNow();
         window.frame().canClose = nullptr;
         window.frame().close();
         QCoreApplication::exit(0);
@@ -192,6 +203,9 @@ int runEditor(int argc, char **argv)
                 &window.frame(), [&window, paths, folder] { window.openHandedOver(paths, folder); },
                 Qt::QueuedConnection);
         });
+        // The copies left by an editor that did not end normally are offered first, so that
+        // a file named on the command line then comes to the front.
+        QTimer::singleShot(0, &window.frame(), [&recovery] { recovery->offerRestore(); });
         if (!arguments.isEmpty()) {
             QTimer::singleShot(0, &window.frame(), [&window, arguments] {
                 for (const std::optional<QString> &path : arguments)
