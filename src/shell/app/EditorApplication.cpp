@@ -15,6 +15,7 @@
 #include "shell/app/ShellSettings.h"
 #include "shell/app/SignalExit.h"
 #include "shell/check/SyntaxCheckCommand.h"
+#include "shell/tools/ToolCommands.h"
 #include "shell/editor/EditCommands.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
@@ -78,6 +79,7 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
                                        *m_frame, m_frame->toolWindows()});
     m_edit = new EditCommands(*m_context);
     m_check = new SyntaxCheckCommand(*m_context);
+    m_tools = new ToolCommands(*m_context);
     m_print = new PrintCommands(*m_context);
     m_aids = new EditingAids(*m_context);
     m_frame->commands().setHandler(cmd::FurtherOptions,
