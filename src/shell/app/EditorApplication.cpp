@@ -12,6 +12,7 @@
 #include "shell/app/ScriptSession.h"
 #include "shell/app/SelfCheck.h"
 #include "shell/app/SessionRecovery.h"
+#include "shell/tools/CompareWindow.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/app/SignalExit.h"
 #include "shell/check/SyntaxCheckCommand.h"
@@ -179,6 +180,12 @@ int runEditor(int argc, char **argv)
     if (!selfCheck) {
         recovery = std::make_unique<SessionRecovery>(
             window.documents(), core::RecoveryStore(core::RecoveryStore::DefaultFolder()));
+        recovery->showDifference = [&window](const QString &diskPath, const QString &text,
+                                             const QString &title) {
+            ShowCompareWindow(CompareSource::file(diskPath),
+                              CompareSource::fromText(text, title + QStringLiteral(" (recovered)")),
+                              &window.frame());
+        };
     }
 
     // SIGTERM / SIGHUP: end without asking about unsaved scripts, after a last recovery copy
