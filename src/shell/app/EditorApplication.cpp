@@ -11,6 +11,7 @@
 #include "shell/app/Prompts.h"
 #include "shell/app/ScriptSession.h"
 #include "shell/app/SelfCheck.h"
+#include "shell/app/SessionHistory.h"
 #include "shell/app/SessionRecovery.h"
 #include "shell/tools/CompareWindow.h"
 #include "shell/app/ShellSettings.h"
@@ -83,6 +84,7 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_tools = new ToolCommands(*m_context);
     m_print = new PrintCommands(*m_context);
     m_aids = new EditingAids(*m_context);
+    m_history = new SessionHistory(*m_frame, *m_documents, *m_settings);
     m_frame->commands().setHandler(cmd::FurtherOptions,
                                    [this] { showOptionsDialog(*m_settings, m_frame); });
     QObject::connect(m_settings.get(), &ShellSettings::settingChanged, m_frame,
@@ -214,7 +216,12 @@ int runEditor(int argc, char **argv)
         });
         // The copies left by an editor that did not end normally are offered first, so that
         // a file named on the command line then comes to the front.
-        QTimer::singleShot(0, &window.frame(), [&recovery] { recovery->offerRestore(); });
+        // Then the scripts of the last session, so that the command line's file (or one the
+        // runtime names later) is the active one.
+        QTimer::singleShot(0, &window.frame(), [&recovery, &window] {
+            recovery->offerRestore();
+            window.history().restoreLastSession();
+        });
         if (!arguments.isEmpty()) {
             QTimer::singleShot(0, &window.frame(), [&window, arguments] {
                 for (const std::optional<QString> &path : arguments)

@@ -26,6 +26,7 @@ class ToolCommands;
 class PrintCommands;
 class MainFrame;
 class ShellSettings;
+class SessionHistory;
 
 // Everything one main window needs, built in order. Tests build it without a guard.
 class EditorWindow
@@ -43,6 +44,7 @@ public:
     PrintCommands &print() { return *m_print; }
     EditingAids &aids() { return *m_aids; }
     ShellSettings &settings() { return *m_settings; }
+    SessionHistory &history() { return *m_history; }
     // What each feature is handed (valid once the constructor has run).
     const FeatureContext &context() const { return *m_context; }
 
@@ -64,6 +66,7 @@ private:
     ToolCommands *m_tools = nullptr;
     PrintCommands *m_print = nullptr;
     EditingAids *m_aids = nullptr;
+    SessionHistory *m_history = nullptr;
 };
 
 // The first steps of a start (text table, settings, language) with every message of loading
