@@ -10,10 +10,12 @@
 #include "language/CheckerTexts.h"
 #include "lsp/LspServer.h"
 #include "lsp/MessageFramer.h"
+#include "lsp/TextMateGrammar.h"
 #include "platform/CodePage.h"
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
+#include <QSaveFile>
 
 #include <csignal>
 #include <cstdio>
@@ -39,7 +41,19 @@ using namespace tovix;
 const char kUsage[] =
     "usage: tovix-lsp [--debounce MS]\n"
     "A language server for Tovix scripts over standard input and output.\n"
-    "  --debounce MS  delay of the diagnostics after the last change (default 200)\n";
+    "  --debounce MS  delay of the diagnostics after the last change (default 200)\n"
+    "  --write-grammar FILE  writes the TextMate grammar of the language and ends\n";
+
+int writeGrammar(const char *path)
+{
+    QSaveFile file(QString::fromLocal8Bit(path));
+    const QByteArray text = lsp::TextMateGrammar(language::helpcollect()).toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        std::fprintf(stderr, "tovix-lsp: cannot write %s\n", path);
+        return 2;
+    }
+    return 0;
+}
 
 // Writes all bytes; false when the client has gone.
 bool writeAll(const std::string &bytes)
@@ -87,6 +101,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--debounce") == 0 && i + 1 < argc) {
             debounceMs = std::max(0, std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--write-grammar") == 0 && i + 1 < argc) {
+            return writeGrammar(argv[i + 1]);
         } else if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("tovix-lsp %s\n", TOVIX_LSP_VERSION);
             return 0;
