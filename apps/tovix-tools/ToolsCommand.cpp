@@ -160,12 +160,18 @@ Parsed parse(const QStringList &arguments)
 QString kindName(IncludeEntryKind kind)
 {
     switch (kind) {
-    case IncludeEntryKind::Root: return u"root"_qs;
-    case IncludeEntryKind::ExternalScript: return u"external-script"_qs;
-    case IncludeEntryKind::InputScript: return u"inputscript"_qs;
-    case IncludeEntryKind::VisualBasicScript: return u"vbscript"_qs;
-    case IncludeEntryKind::ActiveXControl: return u"activex-control"_qs;
-    case IncludeEntryKind::OtherFile: return u"other-file"_qs;
+    case IncludeEntryKind::Root:
+        return u"root"_qs;
+    case IncludeEntryKind::ExternalScript:
+        return u"external-script"_qs;
+    case IncludeEntryKind::InputScript:
+        return u"inputscript"_qs;
+    case IncludeEntryKind::VisualBasicScript:
+        return u"vbscript"_qs;
+    case IncludeEntryKind::ActiveXControl:
+        return u"activex-control"_qs;
+    case IncludeEntryKind::OtherFile:
+        return u"other-file"_qs;
     }
     return {};
 }
@@ -213,7 +219,8 @@ int runSearch(const Parsed &p, const Common &c, Output &out, Output &err)
             const QString type = t.trimmed().toLower();
             if (type == u"all")
                 o.allFiles = true;
-            else if (QStringList{u"txt"_qs, u"vbs"_qs, u"bak"_qs, u"js"_qs, u"vb"_qs}.contains(type))
+            else if (QStringList{u"txt"_qs, u"vbs"_qs, u"bak"_qs, u"js"_qs, u"vb"_qs}.contains(
+                         type))
                 o.types.append(type);
             else {
                 err.line(u"tovix-tools: unknown type: "_qs + t);
@@ -259,7 +266,8 @@ int runSearch(const Parsed &p, const Common &c, Output &out, Output &err)
             out.line(row.fullPath + u':' + QString::number(row.line) + u':' +
                      QString::number(row.column) + u": "_qs + row.text);
     };
-    const SearchCounts counts = RunSearch(o, sink, [] { return false; }, {}, onlyCount);
+    const SearchCounts counts = RunSearch(
+        o, sink, [] { return false; }, {}, onlyCount);
     if (counts.rowLimitReached)
         err.line(QStringLiteral("tovix-tools: the search stopped at %1 rows").arg(kMaxRows));
     if (c.json) {
@@ -446,13 +454,14 @@ int runElements(const Parsed &p, const Common &c, Output &out, Output &err)
     for (int i : ListElements(records, {}, filters)) {
         const ElementRecord &r = records[size_t(i)];
         if (c.json)
-            json.append(QJsonObject{{u"file"_qs, r.file},
-                                    {u"line"_qs, r.line},
-                                    {u"keyword"_qs, r.keyword},
-                                    {u"screenElements"_qs, QJsonArray::fromStringList(r.screenElements)},
-                                    {u"positions"_qs, QJsonArray::fromStringList(r.positions)},
-                                    {u"values"_qs, QJsonArray::fromStringList(r.values)},
-                                    {u"comment"_qs, r.comment}});
+            json.append(
+                QJsonObject{{u"file"_qs, r.file},
+                            {u"line"_qs, r.line},
+                            {u"keyword"_qs, r.keyword},
+                            {u"screenElements"_qs, QJsonArray::fromStringList(r.screenElements)},
+                            {u"positions"_qs, QJsonArray::fromStringList(r.positions)},
+                            {u"values"_qs, QJsonArray::fromStringList(r.values)},
+                            {u"comment"_qs, r.comment}});
         else
             out.line(r.file + u':' + QString::number(r.line) + u'\t' + r.keyword + u'\t' +
                      ScreenElementColumn(r) + u'\t' + PositionColumn(r) + u'\t' + ValueColumn(r));

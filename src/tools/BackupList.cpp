@@ -76,8 +76,8 @@ std::vector<BackupRow> ListBackups(const QString &scriptPath, BackupFolder folde
         rows.push_back(std::move(row));
     }
     std::stable_sort(rows.begin(), rows.end(), [](const BackupRow &a, const BackupRow &b) {
-        return BackupTimeSortKey(a.timeText).compare(BackupTimeSortKey(b.timeText),
-                                                     Qt::CaseInsensitive) < 0;
+        return BackupTimeSortKey(a.timeText)
+                   .compare(BackupTimeSortKey(b.timeText), Qt::CaseInsensitive) < 0;
     });
     return rows;
 }

@@ -15,7 +15,6 @@ bool isAsciiLetter(QChar c)
     return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
 }
 
-
 // Matching partners for every opener in one pass.
 std::vector<qsizetype> partners(QStringView line, QChar opener, QChar closer)
 {
@@ -43,8 +42,8 @@ const std::vector<ElementCategory> &ElementCategories()
           u"nogroupbox"_qs, u"pos"_qs, u"text"_qs, u"textreplace"_qs, u"tip"_qs, u"title"_qs,
           u"windowsize"_qs}},
         {u"treeofelements_table_layout"_qs,
-         {u"column"_qs, u"columnheader"_qs, u"columnorder"_qs, u"columnsize"_qs,
-          u"columnwidth"_qs, u"gettableattribute"_qs, u"tablewidth"_qs}},
+         {u"column"_qs, u"columnheader"_qs, u"columnorder"_qs, u"columnsize"_qs, u"columnwidth"_qs,
+          u"gettableattribute"_qs, u"tablewidth"_qs}},
         {u"treeofelements_field_behaviour"_qs,
          {u"default"_qs, u"historyupdate"_qs, u"nodropdownlist"_qs, u"noinput"_qs,
           u"noleadingzeros"_qs, u"numerical"_qs, u"required"_qs, u"tab"_qs, u"uppercase"_qs}},
@@ -52,9 +51,9 @@ const std::vector<ElementCategory> &ElementCategories()
          {u"box"_qs, u"checkbox"_qs, u"control"_qs, u"dropdownlist"_qs, u"inputfield"_qs,
           u"pushbutton"_qs, u"radiobutton"_qs, u"offset"_qs, u"textbox"_qs, u"view"_qs}},
         {u"treeofelements_flow_control"_qs,
-         {u"goto"_qs, u"label"_qs, u"if"_qs, u"else"_qs, u"endif"_qs, u"include"_qs,
-          u"leave"_qs, u"on"_qs, u"return"_qs, u"parameter"_qs, u"retry"_qs,
-          u"returnvalues"_qs, u"screen"_qs, u"stop"_qs, u"using"_qs}},
+         {u"goto"_qs, u"label"_qs, u"if"_qs, u"else"_qs, u"endif"_qs, u"include"_qs, u"leave"_qs,
+          u"on"_qs, u"return"_qs, u"parameter"_qs, u"retry"_qs, u"returnvalues"_qs, u"screen"_qs,
+          u"stop"_qs, u"using"_qs}},
         {u"treeofelements_actions"_qs,
          {u"applyguiscript"_qs, u"call"_qs, u"callvbs"_qs, u"callvbsasync"_qs, u"callsql"_qs,
           u"checkdate"_qs, u"comparetext"_qs, u"converttext"_qs, u"copytext"_qs, u"enter"_qs,
@@ -150,7 +149,8 @@ bool ReadElementRecords(const QString &path, int codePage, const language::helpc
     return true;
 }
 
-QStringList ElementSearchFiles(const ElementSearchOptions &options, const std::function<bool()> &stop)
+QStringList ElementSearchFiles(const ElementSearchOptions &options,
+                               const std::function<bool()> &stop)
 {
     const QFileInfo info(options.file);
     if (!info.isFile())
@@ -238,13 +238,24 @@ QString EscapeXml(QStringView text)
     out.reserve(text.size());
     for (QChar c : text) {
         switch (c.unicode()) {
-        case u'&': out += u"&amp;"_qs; break;
-        case u'<': out += u"&lt;"_qs; break;
-        case u'>': out += u"&gt;"_qs; break;
-        case u'"': out += u"&quot;"_qs; break;
-        case u'\'': out += u"&apos;"_qs; break;
+        case u'&':
+            out += u"&amp;"_qs;
+            break;
+        case u'<':
+            out += u"&lt;"_qs;
+            break;
+        case u'>':
+            out += u"&gt;"_qs;
+            break;
+        case u'"':
+            out += u"&quot;"_qs;
+            break;
+        case u'\'':
+            out += u"&apos;"_qs;
+            break;
         default:
-            if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0xFFFE || c.unicode() == 0xFFFF)
+            if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0xFFFE ||
+                c.unicode() == 0xFFFF)
                 out += u'?';
             else
                 out += c;

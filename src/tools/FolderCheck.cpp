@@ -92,10 +92,11 @@ FileCheckResult CheckScriptFile(const language::SyntaxPatterns &patterns, const 
     return result;
 }
 
-FolderCheckCounts RunFolderCheck(const FolderCheckOptions &options,
-                                 const std::function<void(FolderCheckRow &&)> &sink,
-                                 const std::function<bool()> &stop,
-                                 const std::function<void(qint64, qint64, const QString &)> &progress)
+FolderCheckCounts
+RunFolderCheck(const FolderCheckOptions &options,
+               const std::function<void(FolderCheckRow &&)> &sink,
+               const std::function<bool()> &stop,
+               const std::function<void(qint64, qint64, const QString &)> &progress)
 {
     FolderCheckCounts counts;
     const language::SyntaxPatterns patterns =

@@ -34,7 +34,7 @@ struct FolderCheckRow
 struct FolderCheckCounts
 {
     qint64 errors = 0;
-    qint64 filesChecked = 0;    // opened
+    qint64 filesChecked = 0; // opened
     qint64 filesWithErrors = 0;
     qint64 filesListed = 0;
     bool stopped = false;
@@ -61,10 +61,11 @@ struct FolderCheckOptions
 };
 
 // progress: file number from 1, file count, path; called when a file has been checked.
-FolderCheckCounts RunFolderCheck(const FolderCheckOptions &options,
-                                 const std::function<void(FolderCheckRow &&)> &sink,
-                                 const std::function<bool()> &stop,
-                                 const std::function<void(qint64, qint64, const QString &)> &progress = {});
+FolderCheckCounts
+RunFolderCheck(const FolderCheckOptions &options,
+               const std::function<void(FolderCheckRow &&)> &sink,
+               const std::function<bool()> &stop,
+               const std::function<void(qint64, qint64, const QString &)> &progress = {});
 
 // "Syntaxerrors: 3 , in 2 files. 40 files checked."
 QString FolderCheckSummary(const FolderCheckCounts &counts);

@@ -21,8 +21,8 @@ constexpr qint64 kMaxReferencedBytes = qint64(256) * 1024 * 1024;
 const QStringList &rootKeywords()
 {
     static const QStringList words{
-        u"include"_qs, u"process"_qs,  u"pushbutton"_qs,     u"enter"_qs,   u"column"_qs,
-        u"dropdownlist"_qs, u"image"_qs, u"on"_qs, u"view"_qs, u"listimage"_qs,
+        u"include"_qs,        u"process"_qs, u"pushbutton"_qs, u"enter"_qs, u"column"_qs,
+        u"dropdownlist"_qs,   u"image"_qs,   u"on"_qs,         u"view"_qs,  u"listimage"_qs,
         u"applyguiscript"_qs, u"control"_qs, u"start"_qs};
     return words;
 }
@@ -30,11 +30,10 @@ const QStringList &rootKeywords()
 const QStringList &reachedKeywords()
 {
     static const QStringList words{
-        u"include"_qs,  u"pushbutton"_qs, u"enter"_qs,       u"column"_qs,
-        u"dropdownlist"_qs, u"image"_qs, u"on"_qs,          u"view"_qs,
-        u"listimage"_qs, u"applyguiscript"_qs, u"control"_qs, u"start"_qs,
-        u"column"_qs,   u"callvb"_qs,     u"callvbasync"_qs, u"callvbs"_qs,
-        u"callvbsasync"_qs, u"calljs"_qs, u"calljsasync"_qs, u"process"_qs};
+        u"include"_qs, u"pushbutton"_qs,   u"enter"_qs,  u"column"_qs,      u"dropdownlist"_qs,
+        u"image"_qs,   u"on"_qs,           u"view"_qs,   u"listimage"_qs,   u"applyguiscript"_qs,
+        u"control"_qs, u"start"_qs,        u"column"_qs, u"callvb"_qs,      u"callvbasync"_qs,
+        u"callvbs"_qs, u"callvbsasync"_qs, u"calljs"_qs, u"calljsasync"_qs, u"process"_qs};
     return words;
 }
 
@@ -51,8 +50,7 @@ const KeywordPatterns &patternsOf(const QString &keyword)
     auto it = cache.find(keyword);
     if (it == cache.end()) {
         KeywordPatterns p{QRegularExpression(u"^\\s*"_qs + keyword + u"\\s+"_qs),
-                          QRegularExpression(u"^\\s*"_qs + keyword +
-                                             u"\\s+.*process=\".+\".*"_qs)};
+                          QRegularExpression(u"^\\s*"_qs + keyword + u"\\s+.*process=\".+\".*"_qs)};
         it = cache.emplace(keyword, std::move(p)).first;
     }
     return it->second;
@@ -158,8 +156,7 @@ QStringList prepareLines(const QStringList &lines, bool root)
     return prepared;
 }
 
-void appendListing(QString &listing, const QString &title, const QStringList &lines,
-                   bool skipEmpty)
+void appendListing(QString &listing, const QString &title, const QStringList &lines, bool skipEmpty)
 {
     listing += title;
     listing += u'\n';

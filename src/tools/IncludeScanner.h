@@ -124,6 +124,7 @@ bool MergeIncludedFiles(const IncludeTree &tree, const QString &targetFile, bool
                         const IncludeScanOptions &options, QString *error);
 
 // Reads a referenced file's text as the scanner does; nullopt when it yields none.
-std::optional<QString> ReadReferencedText(const QString &resolved, const IncludeScanOptions &options);
+std::optional<QString> ReadReferencedText(const QString &resolved,
+                                          const IncludeScanOptions &options);
 
 } // namespace tovix::tools

@@ -22,7 +22,8 @@ core::ScriptEncoding DetectEncoding(QByteArrayView head)
 
 QString DecodeFileBytes(QByteArrayView bytes, int codePage, core::ScriptEncoding *encodingOut)
 {
-    const core::ScriptEncoding encoding = DetectEncoding(bytes.first(qMin<qsizetype>(3, bytes.size())));
+    const core::ScriptEncoding encoding =
+        DetectEncoding(bytes.first(qMin<qsizetype>(3, bytes.size())));
     if (encodingOut)
         *encodingOut = encoding;
     QString text;
@@ -39,8 +40,8 @@ QString DecodeFileBytes(QByteArrayView bytes, int codePage, core::ScriptEncoding
         break;
     }
     default: {
-        const platform::DecodeResult decoded = platform::decodeAnsi(
-            std::string_view(bytes.data(), size_t(bytes.size())), codePage);
+        const platform::DecodeResult decoded =
+            platform::decodeAnsi(std::string_view(bytes.data(), size_t(bytes.size())), codePage);
         text = QString::fromStdU16String(decoded.text);
         break;
     }

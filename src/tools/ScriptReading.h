@@ -33,8 +33,7 @@ core::ScriptEncoding DetectEncoding(QByteArrayView head);
 QString DecodeFileBytes(QByteArrayView bytes, int codePage, core::ScriptEncoding *encoding);
 
 // Reads and decodes the file; files larger than maxBytes are refused with a message.
-ScriptText ReadScriptText(const QString &path, int codePage,
-                          qint64 maxBytes = qint64(1) << 31);
+ScriptText ReadScriptText(const QString &path, int codePage, qint64 maxBytes = qint64(1) << 31);
 
 // The lines of a text at LF (each without its LF; a CR before it is dropped). A final LF
 // does not start another line.
@@ -49,10 +48,9 @@ inline bool IsBlank(QChar c)
 // The character lowered alone (never changes the length of a text).
 inline QChar LowerChar(QChar c)
 {
-    return c.unicode() < 128 ? QChar(c.unicode() >= 'A' && c.unicode() <= 'Z'
-                                          ? c.unicode() + 32
-                                          : c.unicode())
-                             : c.toLower();
+    return c.unicode() < 128
+               ? QChar(c.unicode() >= 'A' && c.unicode() <= 'Z' ? c.unicode() + 32 : c.unicode())
+               : c.toLower();
 }
 // The text lowered character by character (same length, same positions).
 QString LowerSameLength(QStringView text);

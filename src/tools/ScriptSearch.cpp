@@ -39,7 +39,8 @@ QString ValidateSearch(const SearchOptions &options)
     if (!options.namePattern.isEmpty()) {
         const QRegularExpression pattern(options.namePattern);
         if (!pattern.isValid())
-            return QStringLiteral("The filename pattern \"%1\" is not a valid regular expression: %2")
+            return QStringLiteral(
+                       "The filename pattern \"%1\" is not a valid regular expression: %2")
                 .arg(options.namePattern, pattern.errorString());
     }
     return {};
@@ -74,13 +75,15 @@ struct FileSearcher::Impl
     QByteArray utf8Needle;
     bool utf8Fast = false;
     QByteArray ansiNeedle;
-    bool ansiFast = false;      // single-byte code page, needle can be searched in bytes
+    bool ansiFast = false;       // single-byte code page, needle can be searched in bytes
     bool ansiImpossible = false; // the needle holds a character the code page lacks
     const char16_t *highHalf = nullptr;
     std::array<uchar, 256> ansiFold{};
-    std::array<uchar, 256> asciiFold{};
-    std::string buffer;  // the file's bytes (reused)
-    std::string folded;  // the lowered copy for searches ignoring case (reused)
+    // An ASCII needle in a code page where no byte above 127 lowers to ASCII: folding the
+    // ASCII letters is enough (and much faster than the table).
+    bool ansiAsciiFoldEnough = false;
+    std::string buffer; // the file's bytes (reused)
+    std::string folded; // the lowered copy for searches ignoring case (reused)
     QDateTime fromTime, untilTime;
 
     explicit Impl(const SearchOptions &o) : options(o)
@@ -93,8 +96,6 @@ struct FileSearcher::Impl
             ascii = ascii && c.unicode() < 128;
         utf8Needle = needle.toUtf8();
         utf8Fast = plain && (o.matchCase || ascii);
-        for (int b = 0; b < 256; ++b)
-            asciiFold[b] = uchar(b >= 'A' && b <= 'Z' ? b + 32 : b);
         highHalf = platform::singleByteHighHalf(o.codePage);
         if (highHalf && plain) {
             const std::string bytes = platform::encodeAnsi(needle.toStdU16String(), o.codePage);
@@ -114,6 +115,9 @@ struct FileSearcher::Impl
                 }
                 ansiFold[b] = folded;
             }
+            ansiAsciiFoldEnough = ascii;
+            for (int b = 128; b < 256; ++b)
+                ansiAsciiFoldEnough = ansiAsciiFoldEnough && ansiFold[b] >= 128;
         }
         if (o.from)
             fromTime = QDateTime(*o.from, QTime(0, 0, 0));
@@ -174,22 +178,31 @@ struct FileSearcher::Impl
         const char *hay = data;
         if (!options.matchCase) {
             folded.resize(size_t(size));
-            const auto &fold = utf8 ? asciiFold : ansiFold;
-            for (qsizetype i = 0; i < size; ++i)
-                folded[size_t(i)] = char(fold[uchar(data[i])]);
+            auto *out = reinterpret_cast<uchar *>(folded.data());
+            const auto *in = reinterpret_cast<const uchar *>(data);
+            if (utf8 || ansiAsciiFoldEnough) {
+                for (qsizetype i = 0; i < size; ++i) {
+                    const uchar c = in[i];
+                    out[i] = uchar(c + (uchar(c - 'A') < 26 ? 32 : 0));
+                }
+            } else {
+                for (qsizetype i = 0; i < size; ++i)
+                    out[i] = ansiFold[in[i]];
+            }
             hay = folded.data();
         }
         const char *end = hay + size;
         const bool simpleCount = onlyCount && !options.wholeWord && !options.skipComments;
         if (simpleCount) {
             qint64 count = 0;
-            for (const char *p = findBytes(hay, end, pattern); p; p = findBytes(p + 1, end, pattern))
+            for (const char *p = findBytes(hay, end, pattern); p;
+                 p = findBytes(p + 1, end, pattern))
                 ++count;
             *occurrences += count;
             return true;
         }
         int line = 1;
-        const char *counted = hay;  // newlines before this point are in `line`
+        const char *counted = hay; // newlines before this point are in `line`
         const char *lineStart = hay;
         const char *lineEnd = nullptr; // of the line holding the last hit
         const char *comment = nullptr; // first "//" of that line, or lineEnd
@@ -199,8 +212,8 @@ struct FileSearcher::Impl
             if (stop())
                 return false;
             if (!lineEnd || p >= lineEnd) {
-                while (const char *nl = static_cast<const char *>(
-                           memchr(counted, '\n', size_t(p - counted)))) {
+                while (const char *nl =
+                           static_cast<const char *>(memchr(counted, '\n', size_t(p - counted)))) {
                     ++line;
                     lineStart = nl + 1;
                     counted = nl + 1;
@@ -288,10 +301,10 @@ struct FileSearcher::Impl
                 SearchRow row;
                 row.line = int(n + 1);
                 row.fileName = fileName;
-                row.text = original.size() <= kMaxRowText
-                               ? original
-                               : original.mid(std::max<qsizetype>(0, at - kMaxRowText / 2),
-                                              kMaxRowText);
+                row.text =
+                    original.size() <= kMaxRowText
+                        ? original
+                        : original.mid(std::max<qsizetype>(0, at - kMaxRowText / 2), kMaxRowText);
                 row.column = int(at + 1);
                 row.fullPath = path;
                 row.lastModified = date;
@@ -311,28 +324,31 @@ FileSearcher::~FileSearcher()
 
 FileSearcher::Outcome FileSearcher::search(const QString &path,
                                            const std::function<void(SearchRow &&)> &sink,
-                                           const std::function<bool()> &stop,
-                                           qint64 *occurrences, bool onlyCount)
+                                           const std::function<bool()> &stop, qint64 *occurrences,
+                                           bool onlyCount)
 {
     Impl &d = *m_impl;
-    const QFileInfo info(path);
     QFile file(path);
+    const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
     if (!file.open(QIODevice::ReadOnly)) {
         SearchRow row;
-        row.fileName = info.fileName();
+        row.fileName = fileName;
         row.text = file.errorString();
         row.fullPath = path;
         sink(std::move(row));
         return Outcome::Error;
     }
-    const QDateTime modified = info.lastModified();
+    // The date is read only where it is shown or filtered on (a stat per file).
+    const bool needDate = !onlyCount || d.fromTime.isValid() || d.untilTime.isValid();
+    const QDateTime modified =
+        needDate ? file.fileTime(QFileDevice::FileModificationTime) : QDateTime();
     if ((d.fromTime.isValid() && modified < d.fromTime) ||
         (d.untilTime.isValid() && modified > d.untilTime))
         return Outcome::Skipped;
     const qint64 size = file.size();
     if (size > (qint64(1) << 31)) {
         SearchRow row;
-        row.fileName = info.fileName();
+        row.fileName = fileName;
         row.text = QStringLiteral("file too large to search");
         row.fullPath = path;
         sink(std::move(row));
@@ -342,18 +358,19 @@ FileSearcher::Outcome FileSearcher::search(const QString &path,
     const qint64 got = size > 0 ? file.read(d.buffer.data(), size) : 0;
     if (got < 0) {
         SearchRow row;
-        row.fileName = info.fileName();
+        row.fileName = fileName;
         row.text = file.errorString();
         row.fullPath = path;
         sink(std::move(row));
         return Outcome::Error;
     }
     d.buffer.resize(size_t(got));
-    const QString date = onlyCount ? QString() : modified.date().toString(QStringLiteral("dd.MM.yyyy"));
-    const QString fileName = info.fileName();
+    const QString date =
+        onlyCount ? QString() : modified.date().toString(QStringLiteral("dd.MM.yyyy"));
     const char *data = d.buffer.data();
     const qsizetype n = qsizetype(d.buffer.size());
-    const core::ScriptEncoding encoding = DetectEncoding(QByteArrayView(data, std::min<qsizetype>(3, n)));
+    const core::ScriptEncoding encoding =
+        DetectEncoding(QByteArrayView(data, std::min<qsizetype>(3, n)));
     bool ok = true;
     bool byBytes = false;
     if (encoding == core::ScriptEncoding::Utf8 && d.utf8Fast) {
@@ -365,8 +382,8 @@ FileSearcher::Outcome FileSearcher::search(const QString &path,
                       all.find("\xE2\x84\xAA") == std::string_view::npos;
         }
         if (byBytes)
-            ok = d.searchBytes(data + 3, n - 3, true, path, fileName, date, sink, stop,
-                               occurrences, onlyCount);
+            ok = d.searchBytes(data + 3, n - 3, true, path, fileName, date, sink, stop, occurrences,
+                               onlyCount);
     } else if (encoding == core::ScriptEncoding::Ansi && d.ansiFast) {
         byBytes = true;
         if (!d.ansiImpossible)

@@ -37,7 +37,7 @@ struct SearchOptions
     // Extensions without the dot ("txt", "vbs", "bak", "js", "vb"); allFiles takes any file.
     QStringList types{QStringLiteral("txt")};
     bool allFiles = false;
-    QString namePattern; // ECMAScript-like regular expression; empty takes every name
+    QString namePattern;        // ECMAScript-like regular expression; empty takes every name
     std::optional<QDate> from;  // inclusive, local time 00:00:00
     std::optional<QDate> until; // inclusive, local time 23:59:59
     int codePage = 1252;        // files without a signature
@@ -45,10 +45,10 @@ struct SearchOptions
 
 struct SearchRow
 {
-    int line = 0;    // from 1; 0 for an error row (shown as "Error")
+    int line = 0; // from 1; 0 for an error row (shown as "Error")
     QString fileName;
-    QString text;    // the line (at most kMaxRowText characters), or the error text
-    int column = 0;  // from 1, in characters; 0 for an error row
+    QString text;   // the line (at most kMaxRowText characters), or the error text
+    int column = 0; // from 1, in characters; 0 for an error row
     QString fullPath;
     QString lastModified; // "%d.%m.%Y"
     int length = 0;       // the length of the search text, for selecting it
@@ -95,8 +95,7 @@ private:
 
 // The whole search: collect, search each file, count. Rows go to sink in order; progress
 // reports (file number from 1, file count, path). Stops at kMaxRows rows.
-SearchCounts RunSearch(const SearchOptions &options,
-                       const std::function<void(SearchRow &&)> &sink,
+SearchCounts RunSearch(const SearchOptions &options, const std::function<void(SearchRow &&)> &sink,
                        const std::function<bool()> &stop,
                        const std::function<void(qint64, qint64, const QString &)> &progress = {},
                        bool onlyCount = false);

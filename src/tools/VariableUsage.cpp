@@ -147,9 +147,9 @@ private:
             }
         }
         static const char16_t *const kStops[] = {
-            u"search=",  u"-uppercase", u"-lowercase",     u"-unpack",  u"decimals=",
-            u"decimalseparator=", u"groupseparator=", u"pattern=", u"-stringlength",
-            u"-charcount"};
+            u"search=",       u"-uppercase",        u"-lowercase",      u"-unpack",
+            u"decimals=",     u"decimalseparator=", u"groupseparator=", u"pattern=",
+            u"-stringlength", u"-charcount"};
         for (const char16_t *stop : kStops)
             earlier(after.indexOf(QStringView(stop)));
         if (end <= start)
@@ -239,8 +239,8 @@ private:
         const qsizetype after = keyword + 8;
         // The source: the earliest of the options.
         static const char16_t *const kSources[] = {
-            u"fromtext=",     u"fromscreen=",     u"fromfile=",      u"fromtemplate=",
-            u"fromstring=",   u"-fromclipboard",  u"fromsharedtext=", u"fromdirectory="};
+            u"fromtext=",   u"fromscreen=",    u"fromfile=",       u"fromtemplate=",
+            u"fromstring=", u"-fromclipboard", u"fromsharedtext=", u"fromdirectory="};
         qsizetype sourcePos = -1;
         QStringView source;
         for (const char16_t *option : kSources) {

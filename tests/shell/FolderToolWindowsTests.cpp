@@ -8,6 +8,9 @@
 #include "shell/tools/DialogComparefiles.h"
 #include "shell/tools/DialogMultiSyntaxcheck.h"
 #include "shell/tools/DialogSearching.h"
+#include "shell/tools/DialogVariables.h"
+#include "shell/tools/DialogVarIncludes.h"
+#include "shell/tools/TreeOfElementsDialog.h"
 
 #include <Qsci/qsciscintilla.h>
 
@@ -17,8 +20,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +170,93 @@ TEST(CompareWindow, NavigatesChangesOfTwoTexts)
     EXPECT_NE(window.leftView()->markersAtLine(1), 0u);
     EXPECT_NE(window.rightView()->markersAtLine(5), 0u);
     EXPECT_EQ(window.rightView()->markersAtLine(0) & 0x6, 0u);
+}
+
+} // namespace
+} // namespace tovix::shell::test
+
+namespace tovix::shell::test {
+namespace {
+
+TEST_F(FolderToolWindowsTest, IncludesVariablesAndTreeOfElementsWindows)
+{
+    const QString script =
+        write(u"main.txt"_qs, "include \"part.txt\"\nSet V[a] \"1\"\npushbutton (1,1) \"OK\"\n");
+    write(u"part.txt"_qs, "if V[a]\ninclude \"gone.txt\"\n");
+
+    DialogVarIncludes includes(settings, registry, services(), script,
+                               {u"include \"part.txt\""_qs, u"Set V[a] \"1\""_qs});
+    QSignalSpy scanned(&includes, &DialogVarIncludes::scanFinished);
+    includes.scan();
+    ASSERT_TRUE(scanned.wait(10000));
+    ASSERT_EQ(includes.tree().entries.size(), 3u);
+    // Checking an entry checks its descendants.
+    auto *model = qobject_cast<QStandardItemModel *>(includes.view()->model());
+    QStandardItem *part = model->item(0)->child(0);
+    part->setCheckState(Qt::Checked);
+    EXPECT_EQ(part->child(0)->checkState(), Qt::Checked);
+    includes.selectEntry(2);
+    EXPECT_TRUE(includes.encodingField()->text().isEmpty()); // gone.txt does not exist
+
+    active = script;
+    DialogVariables variables(settings, registry, services(), script);
+    QSignalSpy varsDone(&variables, &DialogVariables::scanFinished);
+    variables.scanActive(true);
+    ASSERT_TRUE(varsDone.wait(10000));
+    EXPECT_EQ(variables.upper()->results().rowCount(), 1);
+    ASSERT_EQ(variables.lower()->results().rowCount(), 1);
+    EXPECT_EQ(variables.lower()->results().cell(0, 3), u"part.txt"_qs);
+
+    TreeOfElementsDialog tree(settings, registry, services(), script);
+    QSignalSpy treeDone(&tree, &TreeOfElementsDialog::searchFinished);
+    tree.search();
+    ASSERT_TRUE(treeDone.wait(10000));
+    tree.tree()->setCurrentItem(tree.tree()->topLevelItem(0));
+    EXPECT_EQ(tree.list()->results().rowCount(), 3);
+    tree.valueFilter()->setText(u"ok"_qs);
+    tree.listSelected();
+    ASSERT_EQ(tree.list()->results().rowCount(), 1);
+    EXPECT_EQ(tree.list()->results().cell(0, 0), u"pushbutton"_qs);
+}
+
+} // namespace
+} // namespace tovix::shell::test
+
+#include "core/CommandIds.h"
+#include "shell/app/DocumentManager.h"
+#include "shell/frame/CommandRegistry.h"
+#include "shell/frame/CommandTable.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/tools/ToolCommands.h"
+#include "ShellFixture.h"
+
+#include <QAction>
+
+namespace tovix::shell::test {
+namespace {
+
+// The frame's commands open the windows; without a script the script tools do not open.
+TEST_F(EditorWindowTest, FolderToolCommandsOpenTheirWindows)
+{
+    ToolCommands &tools = window->toolCommands();
+    window->frame().commands().action(cmd::Searching)->trigger();
+    EXPECT_TRUE(tools.showSearch()->isVisible());
+    window->frame().commands().action(cmd::CompareFiles)->trigger();
+    EXPECT_TRUE(tools.showCompare()->isVisible());
+    window->frame().commands().action(cmd::TreeOfElements)->trigger();
+
+    const QString script = dir.path() + u"/s.txt"_qs;
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("include \"other.txt\"\nSet V[a] \"1\"\n");
+    f.close();
+    ASSERT_TRUE(window->documents().OpenDocumentFile(script));
+    ToolWindow *includes = tools.showIncludes();
+    ASSERT_NE(includes, nullptr);
+    EXPECT_TRUE(includes->isVisible());
+    ToolWindow *variables = tools.showVariables();
+    ASSERT_NE(variables, nullptr);
+    EXPECT_TRUE(variables->windowTitle().endsWith(dir.path() + u'/'));
 }
 
 } // namespace

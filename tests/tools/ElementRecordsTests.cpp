@@ -1,8 +1,8 @@
 // The tree of elements: records of lines, the listing by selection and filters, the store.
 #include "tools/ElementRecords.h"
 
-#include "ToolsFixture.h"
 #include "language/DocumentCheck.h"
+#include "ToolsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +36,7 @@ TEST(ElementRecords, RecordOfLine)
     // An odd number of quotes: no positions.
     EXPECT_TRUE(record("pos F[a] (1,1) \"x").positions.isEmpty());
     // Nested brackets are counted; every "[" gives an element, the inner one too.
-    EXPECT_EQ(record("set V[a[1]] \"x\"").screenElements,
-              (QStringList{u"V[a[1]]"_qs, u"a[1]"_qs}));
+    EXPECT_EQ(record("set V[a[1]] \"x\"").screenElements, (QStringList{u"V[a[1]]"_qs, u"a[1]"_qs}));
 }
 
 TEST(ElementRecords, SpecialCharactersSurviveAndXmlIsEscaped)
@@ -54,9 +53,9 @@ TEST(ElementRecords, SpecialCharactersSurviveAndXmlIsEscaped)
 TEST(ElementRecords, ListingSelectionAndFilters)
 {
     ScriptFolder folder;
-    const QString main = folder.write(u"main.txt"_qs,
-                                      "del F[One]\npushbutton (1,1) \"OK\"\nif V[x]\n"
-                                      "set V[a] \"ok\"\nunknownword \"x\"\n");
+    const QString main =
+        folder.write(u"main.txt"_qs, "del F[One]\npushbutton (1,1) \"OK\"\nif V[x]\n"
+                                     "set V[a] \"ok\"\nunknownword \"x\"\n");
     folder.write(u"other.txt"_qs, "del F[Two]\n");
     folder.write(u"sub/deep.txt"_qs, "del F[Three]\n");
 
@@ -77,7 +76,8 @@ TEST(ElementRecords, ListingSelectionAndFilters)
     const auto keywords = [&](const std::vector<int> &rows) {
         QStringList out;
         for (int i : rows)
-            out.append(records[size_t(i)].keyword + u':' + QString::number(records[size_t(i)].line));
+            out.append(records[size_t(i)].keyword + u':' +
+                       QString::number(records[size_t(i)].line));
         return out;
     };
     // Everything, in tree order: layout (del), screen elements, flow control, actions.

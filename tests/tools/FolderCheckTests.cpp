@@ -20,8 +20,8 @@ FolderCheckCounts check(const QString &folder, bool recursive, std::vector<Folde
     o.folder = folder;
     o.recursive = recursive;
     o.threads = threads;
-    return RunFolderCheck(o, [&](FolderCheckRow &&r) { rows.push_back(std::move(r)); },
-                          [] { return false; });
+    return RunFolderCheck(
+        o, [&](FolderCheckRow &&r) { rows.push_back(std::move(r)); }, [] { return false; });
 }
 
 TEST(FolderCheck, ContinuedStatementsAndNesting)
@@ -91,8 +91,8 @@ TEST(FolderCheck, StopEndsTheRun)
     FolderCheckOptions o;
     o.folder = folder.path();
     std::atomic_int rows = 0; // the stop test is also read by the workers
-    const FolderCheckCounts counts =
-        RunFolderCheck(o, [&](FolderCheckRow &&) { ++rows; }, [&] { return rows >= 2; });
+    const FolderCheckCounts counts = RunFolderCheck(
+        o, [&](FolderCheckRow &&) { ++rows; }, [&] { return rows >= 2; });
     EXPECT_TRUE(counts.stopped);
     EXPECT_LT(counts.filesChecked, 30);
 }

@@ -2,8 +2,8 @@
 // over http by a real server on 127.0.0.1, the depth rules, copy and merge.
 #include "tools/IncludeScanner.h"
 
-#include "ToolsFixture.h"
 #include "support/ChildProcess.h"
+#include "ToolsFixture.h"
 
 #include <QRegularExpression>
 
@@ -99,9 +99,11 @@ TEST(IncludeScanner, LineRules)
         {"start \"tool.vbs\"", true, {{u"tool.vbs"_qs, IncludeEntryKind::VisualBasicScript}}},
         {"start \"x.exe\"", true, {{u"x.exe"_qs, IncludeEntryKind::OtherFile}}},
         {"applyguiscript \"g.vbs\"", true, {{u"g.vbs"_qs, IncludeEntryKind::VisualBasicScript}}},
-        {"control (1,1) progid=\"shell.explorer\"", true,
+        {"control (1,1) progid=\"shell.explorer\"",
+         true,
          {{u"shell.explorer"_qs, IncludeEntryKind::ActiveXControl}}},
-        {"pushbutton (1,1) \"ok\" process=\"in.txt\"", true,
+        {"pushbutton (1,1) \"ok\" process=\"in.txt\"",
+         true,
          {{u"in.txt"_qs, IncludeEntryKind::InputScript}}},
         // The call statements count only in their process= form, and only below the root.
         {"callvbs x process=\"p.txt\"", false, {{u"p.txt"_qs, IncludeEntryKind::InputScript}}},
@@ -184,9 +186,8 @@ class HttpServer
 {
 public:
     explicit HttpServer(const QString &folder)
-        : m_process("/usr/bin/python3",
-                    {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory",
-                     folder.toStdString()})
+        : m_process("/usr/bin/python3", {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
+                                         "--directory", folder.toStdString()})
     {
         const std::string line = m_process.line(std::chrono::seconds(10));
         const QRegularExpression port(u"port (\\d+)"_qs);
@@ -227,28 +228,28 @@ TEST(IncludeScanner, HttpServerThatNeverAnswersOrSendsTooMuchIsBounded)
 {
     // One server that accepts and never answers, one that sends without end.
     tovix::testing::ChildProcess servers(
-        "/usr/bin/python3",
-        {"-u", "-c",
-         "import socket,threading\n"
-         "def serve(s,endless):\n"
-         "  while True:\n"
-         "    c,_=s.accept()\n"
-         "    def talk(c=c):\n"
-         "      try:\n"
-         "        c.recv(4096)\n"
-         "        if endless:\n"
-         "          c.sendall(b'HTTP/1.0 200 OK\\r\\n\\r\\n')\n"
-         "          while True: c.sendall(b'x'*65536)\n"
-         "        else:\n"
-         "          threading.Event().wait()\n"
-         "      except Exception: pass\n"
-         "    threading.Thread(target=talk,daemon=True).start()\n"
-         "a=socket.socket(); a.bind(('127.0.0.1',0)); a.listen()\n"
-         "b=socket.socket(); b.bind(('127.0.0.1',0)); b.listen()\n"
-         "print(a.getsockname()[1], b.getsockname()[1])\n"
-         "threading.Thread(target=serve,args=(a,False),daemon=True).start()\n"
-         "serve(b,True)\n"});
-    const QStringList ports = QString::fromStdString(servers.line(std::chrono::seconds(10))).split(u' ');
+        "/usr/bin/python3", {"-u", "-c",
+                             "import socket,threading\n"
+                             "def serve(s,endless):\n"
+                             "  while True:\n"
+                             "    c,_=s.accept()\n"
+                             "    def talk(c=c):\n"
+                             "      try:\n"
+                             "        c.recv(4096)\n"
+                             "        if endless:\n"
+                             "          c.sendall(b'HTTP/1.0 200 OK\\r\\n\\r\\n')\n"
+                             "          while True: c.sendall(b'x'*65536)\n"
+                             "        else:\n"
+                             "          threading.Event().wait()\n"
+                             "      except Exception: pass\n"
+                             "    threading.Thread(target=talk,daemon=True).start()\n"
+                             "a=socket.socket(); a.bind(('127.0.0.1',0)); a.listen()\n"
+                             "b=socket.socket(); b.bind(('127.0.0.1',0)); b.listen()\n"
+                             "print(a.getsockname()[1], b.getsockname()[1])\n"
+                             "threading.Thread(target=serve,args=(a,False),daemon=True).start()\n"
+                             "serve(b,True)\n"});
+    const QStringList ports =
+        QString::fromStdString(servers.line(std::chrono::seconds(10))).split(u' ');
     ASSERT_EQ(ports.size(), 2);
     UrlFetchLimits limits;
     limits.totalTimeout = std::chrono::milliseconds(1500);

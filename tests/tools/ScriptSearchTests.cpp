@@ -1,8 +1,8 @@
 // Search in scripts over real files: occurrences, options, encodings, bounds, summary.
 #include "tools/ScriptSearch.h"
 
-#include "ToolsFixture.h"
 #include "platform/CodePage.h"
+#include "ToolsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,8 @@ struct OccurrenceCase
 };
 
 class OccurrenceTest : public ::testing::TestWithParam<OccurrenceCase>
-{};
+{
+};
 
 // Each case runs on the file as ANSI, as UTF-8 with signature and as UTF-16 LE: the byte
 // search and the text search must find the same occurrences.
@@ -64,16 +65,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OccurrenceTest,
     ::testing::Values(
         OccurrenceCase{"overlapping", "aaa\n", u"aa"_qs, false, false, false, {{1, 1}, {1, 2}}},
-        OccurrenceCase{"whole word", "smOTHERing other\n", u"other"_qs, false, true, false,
-                       {{1, 12}}},
+        OccurrenceCase{
+            "whole word", "smOTHERing other\n", u"other"_qs, false, true, false, {{1, 12}}},
         OccurrenceCase{"case", "Abc abc\r\nABC\n", u"abc"_qs, true, false, false, {{1, 5}}},
-        OccurrenceCase{"ignoring case", "Abc abc\r\nABC\n", u"abc"_qs, false, false, false,
+        OccurrenceCase{"ignoring case",
+                       "Abc abc\r\nABC\n",
+                       u"abc"_qs,
+                       false,
+                       false,
+                       false,
                        {{1, 1}, {1, 5}, {2, 1}}},
         OccurrenceCase{"comments", "x // x\nx\n", u"x"_qs, false, false, true, {{1, 1}, {2, 1}}},
-        OccurrenceCase{"columns count characters", "äöü x\n", u"x"_qs, false, false, false,
-                       {{1, 5}}},
-        OccurrenceCase{"umlaut ignoring case", "ÄRGER ärger\n", u"ärger"_qs, false, false,
-                       false, {{1, 1}, {1, 7}}},
+        OccurrenceCase{
+            "columns count characters", "äöü x\n", u"x"_qs, false, false, false, {{1, 5}}},
+        OccurrenceCase{"umlaut ignoring case",
+                       "ÄRGER ärger\n",
+                       u"ärger"_qs,
+                       false,
+                       false,
+                       false,
+                       {{1, 1}, {1, 7}}},
         OccurrenceCase{"word before umlaut", "äx x\n", u"x"_qs, false, true, false, {{1, 4}}}),
     [](const auto &info) {
         std::string n = info.param.name;
@@ -168,8 +179,8 @@ TEST(ScriptSearch, CountOnlyAgreesWithRowsAndSummaryText)
     SearchOptions o;
     o.folder = folder.path();
     o.text = u"ab"_qs;
-    const SearchCounts counted =
-        RunSearch(o, [](SearchRow &&) {}, [] { return false; }, {}, true);
+    const SearchCounts counted = RunSearch(
+        o, [](SearchRow &&) {}, [] { return false; }, {}, true);
     SearchCounts listed;
     EXPECT_EQ(search(o, &listed).size(), 3u);
     EXPECT_EQ(counted.occurrences, 3);

@@ -34,7 +34,8 @@ TEST(ToolsCommand, SearchLinesSummaryAndExitCodes)
     ScriptFolder folder;
     const QString a = folder.write(u"a.txt"_qs, "\xEF\xBB\xBF\xC3\xA4 needle\r\nno\r\n");
     folder.write(u"sub/b.txt"_qs, "needle needle\n");
-    ToolRunResult r = tools({u"search"_qs, u"needle"_qs, folder.path(), u"--code-page"_qs, u"1252"_qs});
+    ToolRunResult r =
+        tools({u"search"_qs, u"needle"_qs, folder.path(), u"--code-page"_qs, u"1252"_qs});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, a + u":1:3: ä needle\nOccured 1 times, in 1 files. 1 files searched.\n"_qs);
 
@@ -55,7 +56,8 @@ TEST(ToolsCommand, SearchLinesSummaryAndExitCodes)
     EXPECT_TRUE(r.err.contains(u"not a valid regular expression"_qs));
     EXPECT_EQ(tools({u"search"_qs, u"x"_qs, folder.file(u"none"_qs)}).code, 2);
     EXPECT_EQ(tools({u"search"_qs, u"x"_qs, folder.path(), u"--bogus"_qs}).code, 2);
-    EXPECT_EQ(tools({u"search"_qs, u"x"_qs, folder.path(), u"--from"_qs, u"2024-13-01"_qs}).code, 2);
+    EXPECT_EQ(tools({u"search"_qs, u"x"_qs, folder.path(), u"--from"_qs, u"2024-13-01"_qs}).code,
+              2);
 }
 
 TEST(ToolsCommand, IncludesTreeAndMissingFile)

@@ -87,15 +87,16 @@ QsciScintilla *makeView(const QStringList &lines, QWidget *parent)
     }
     const language::ColourKeywords keywords(language::CheckerCatalogue());
     const language::ColourContext context{keywords, nullptr, nullptr};
-    const auto colours = language::ColourLines(
-        [&](int line) { return lines.value(line); }, int(lines.size()), 0, -1, context);
+    const auto colours = language::ColourLines([&](int line) { return lines.value(line); },
+                                               int(lines.size()), 0, -1, context);
     for (const language::LineColours &lc : colours) {
-        const long lineStart = view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, lc.line);
+        const long lineStart =
+            view->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, lc.line);
         for (const language::ColourSpan &span : lc.spans) {
             const long from = view->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE,
                                                   lineStart, long(span.start));
-            const long to = view->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE,
-                                                lineStart, long(span.start + span.length));
+            const long to = view->SendScintilla(QsciScintillaBase::SCI_POSITIONRELATIVE, lineStart,
+                                                long(span.start + span.length));
             if (to <= from)
                 continue;
             view->SendScintilla(QsciScintillaBase::SCI_STARTSTYLING, from);
@@ -107,8 +108,7 @@ QsciScintilla *makeView(const QStringList &lines, QWidget *parent)
 
 } // namespace
 
-CompareWindow::CompareWindow(const CompareSource &left, const CompareSource &right,
-                             QWidget *parent)
+CompareWindow::CompareWindow(const CompareSource &left, const CompareSource &right, QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
     setWindowTitle(core::UiText(u"title_dlg_compare_files"));
@@ -184,10 +184,9 @@ void CompareWindow::updateButtons()
     const int count = int(m_diff.changes.size());
     m_previous->setEnabled(m_current > 0);
     m_next->setEnabled(m_current + 1 < count);
-    m_summary->setText(count == 0 ? u"The texts are equal."_qs
-                                  : QStringLiteral("Change %1 of %2")
-                                        .arg(std::max(m_current + 1, 0))
-                                        .arg(count));
+    m_summary->setText(
+        count == 0 ? u"The texts are equal."_qs
+                   : QStringLiteral("Change %1 of %2").arg(std::max(m_current + 1, 0)).arg(count));
 }
 
 CompareWindow *ShowCompareWindow(const CompareSource &left, const CompareSource &right,

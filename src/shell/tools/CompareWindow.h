@@ -21,9 +21,9 @@ namespace tovix::shell {
 // One side: a file (read as the tools read scripts) or a text.
 struct CompareSource
 {
-    QString path;  // a file to read; empty when text is given
-    QString text;  // used when path is empty (LF, CR LF or CR line ends)
-    QString title; // shown above the view; the path when empty
+    QString path;     // a file to read; empty when text is given
+    QString text;     // used when path is empty (LF, CR LF or CR line ends)
+    QString title;    // shown above the view; the path when empty
     int codePage = 0; // files without a signature; 0: the locale's default
 
     static CompareSource file(const QString &path, const QString &title = {})
@@ -40,8 +40,7 @@ class CompareWindow : public QWidget
 {
     Q_OBJECT
 public:
-    CompareWindow(const CompareSource &left, const CompareSource &right,
-                  QWidget *parent = nullptr);
+    CompareWindow(const CompareSource &left, const CompareSource &right, QWidget *parent = nullptr);
 
     const tools::LineDiff &diff() const { return m_diff; }
     // The change shown now (index into diff().changes), -1 before the first.

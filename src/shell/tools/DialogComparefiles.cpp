@@ -51,7 +51,7 @@ DialogComparefiles::DialogComparefiles(ShellSettings &settings, ToolWindows &reg
     auto *box = new QGroupBox(core::UiText(u"static_comparefiles_1"), this);
     auto *boxLayout = new QVBoxLayout(box);
     m_list = new ResultListView({{core::UiText(u"file_size"), ColumnKind::Number, 120},
-                                 {core::UiText(u"created"), ColumnKind::Text, 180},
+                                 {core::UiText(u"created"), ColumnKind::Date, 180},
                                  {core::UiText(u"backup"), ColumnKind::Text, 560}},
                                 box);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -63,8 +63,8 @@ DialogComparefiles::DialogComparefiles(ShellSettings &settings, ToolWindows &reg
         if (!path.isEmpty())
             edit->setText(path);
     };
-    connect(chooseBase, &QPushButton::clicked, this, [=] { choose(m_base); });
-    connect(chooseRevised, &QPushButton::clicked, this, [=] { choose(m_revised); });
+    connect(chooseBase, &QPushButton::clicked, this, [this, choose] { choose(m_base); });
+    connect(chooseRevised, &QPushButton::clicked, this, [this, choose] { choose(m_revised); });
     connect(current, &QPushButton::clicked, this, &DialogComparefiles::useActiveScript);
     connect(compareButton, &QPushButton::clicked, this, [this] { compare(); });
     connect(m_list, &ResultListView::rowActivated, this, &DialogComparefiles::chooseBackup);
@@ -104,7 +104,10 @@ DialogComparefiles::CompareResult DialogComparefiles::compare()
     }
     const auto command = tools::BuildCompareCommand(
         settings().text(core::setting::kCompareToolParameters), first, second);
-    if (command && QFileInfo(command->program).isExecutable() &&
+    // A program named by a path must be there; a bare name is looked up on the PATH.
+    const bool present = command && (!QFileInfo(command->program).isAbsolute() ||
+                                     QFileInfo(command->program).isExecutable());
+    if (present &&
         startProgram(command->program, command->arguments))
         return CompareResult::ProgramStarted;
     const int codePage = ScriptCodePage(settings());

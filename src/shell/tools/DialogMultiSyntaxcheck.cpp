@@ -71,9 +71,8 @@ DialogMultiSyntaxcheck::DialogMultiSyntaxcheck(ShellSettings &settings, ToolWind
     connect(m_go, &QPushButton::clicked, this, &DialogMultiSyntaxcheck::start);
     connect(m_stop, &QPushButton::clicked, this, &DialogMultiSyntaxcheck::stop);
     connect(autofit, &QPushButton::clicked, m_list, &ResultListView::autofitColumns);
-    connect(useActive, &QPushButton::clicked, this, [this] {
-        m_folder->setText(FolderWithSeparator(m_services.activeScriptPath()));
-    });
+    connect(useActive, &QPushButton::clicked, this,
+            [this] { m_folder->setText(FolderWithSeparator(m_services.activeScriptPath())); });
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString dir = QFileDialog::getExistingDirectory(
             this, u"Please select the directory to check:"_qs, m_folder->text());

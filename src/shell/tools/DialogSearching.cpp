@@ -40,8 +40,7 @@ QCheckBox *check(QStringView key, QWidget *parent, const QString &tip = {})
 
 DialogSearching::DialogSearching(ShellSettings &settings, ToolWindows &registry,
                                  ToolWindowServices services)
-    : ToolWindow(settings, registry,
-                 {u"SearchScripts"_qs, QSize(1000, 700), false, false, false}),
+    : ToolWindow(settings, registry, {u"SearchScripts"_qs, QSize(1000, 700), false, false, false}),
       m_services(std::move(services))
 {
     qRegisterMetaType<std::shared_ptr<const std::vector<tools::SearchRow>>>();
@@ -64,7 +63,8 @@ DialogSearching::DialogSearching(ShellSettings &settings, ToolWindows &registry,
     auto *options = new QGridLayout(optionsBox);
     m_case = check(u"check_case", this, u"Example: \"New York\" and \"new york\""_qs);
     m_word = check(u"check_wholeword", this, u"Example: \"other\" in \"smOTHERing\""_qs);
-    m_subfolders = check(u"check_subdirs", this, u"Also search in all subdirectories of given path"_qs);
+    m_subfolders =
+        check(u"check_subdirs", this, u"Also search in all subdirectories of given path"_qs);
     m_comments = check(u"check_comments", this, u"Commented text is not searched"_qs);
     m_txt = check(u"check_subdirs2", this, u"Search textfiles"_qs);
     m_vbs = check(u"check_subdirs3", this, u"Search visual basic files"_qs);
@@ -116,9 +116,8 @@ DialogSearching::DialogSearching(ShellSettings &settings, ToolWindows &registry,
     connect(m_text, &QLineEdit::returnPressed, this, &DialogSearching::startSearch);
     connect(m_stop, &QPushButton::clicked, this, &DialogSearching::stopSearch);
     connect(autofit, &QPushButton::clicked, m_list, &ResultListView::autofitColumns);
-    connect(useActive, &QPushButton::clicked, this, [this] {
-        m_folder->setText(FolderWithSeparator(m_services.activeScriptPath()));
-    });
+    connect(useActive, &QPushButton::clicked, this,
+            [this] { m_folder->setText(FolderWithSeparator(m_services.activeScriptPath())); });
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString dir = QFileDialog::getExistingDirectory(
             this, u"Please select the directory to be searched:"_qs, m_folder->text());
@@ -156,8 +155,11 @@ tools::SearchOptions DialogSearching::options()
     o.wholeWord = m_word->isChecked();
     o.skipComments = m_comments->isChecked();
     o.types.clear();
-    const std::pair<QCheckBox *, QString> types[] = {
-        {m_txt, u"txt"_qs}, {m_vbs, u"vbs"_qs}, {m_bak, u"bak"_qs}, {m_js, u"js"_qs}, {m_vb, u"vb"_qs}};
+    const std::pair<QCheckBox *, QString> types[] = {{m_txt, u"txt"_qs},
+                                                     {m_vbs, u"vbs"_qs},
+                                                     {m_bak, u"bak"_qs},
+                                                     {m_js, u"js"_qs},
+                                                     {m_vb, u"vb"_qs}};
     for (const auto &[box, extension] : types) {
         if (box->isChecked())
             o.types.append(extension);

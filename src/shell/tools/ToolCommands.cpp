@@ -11,6 +11,9 @@
 #include "shell/tools/DialogComparefiles.h"
 #include "shell/tools/DialogMultiSyntaxcheck.h"
 #include "shell/tools/DialogSearching.h"
+#include "shell/tools/DialogVariables.h"
+#include "shell/tools/DialogVarIncludes.h"
+#include "shell/tools/TreeOfElementsDialog.h"
 
 #include <QMessageBox>
 
@@ -22,6 +25,9 @@ ToolCommands::ToolCommands(const FeatureContext &context)
     m_context.commands.setHandler(cmd::Searching, [this] { showSearch(); });
     m_context.commands.setHandler(cmd::MultiSyntaxCheck, [this] { showFolderCheck(); });
     m_context.commands.setHandler(cmd::CompareFiles, [this] { showCompare(); });
+    m_context.commands.setHandler(cmd::IncludedScripts, [this] { showIncludes(); });
+    m_context.commands.setHandler(cmd::UsedVariables, [this] { showVariables(); });
+    m_context.commands.setHandler(cmd::TreeOfElements, [this] { showTreeOfElements(); });
 }
 
 ToolCommands::~ToolCommands()
@@ -89,8 +95,8 @@ DialogSearching *ToolCommands::showSearch()
 
 DialogMultiSyntaxcheck *ToolCommands::showFolderCheck()
 {
-    replace(m_folderCheck, new DialogMultiSyntaxcheck(m_context.settings, m_context.toolWindows,
-                                                      services()));
+    replace(m_folderCheck,
+            new DialogMultiSyntaxcheck(m_context.settings, m_context.toolWindows, services()));
     m_folderCheck->setWindowModality(Qt::ApplicationModal);
     m_folderCheck->showAndRaise();
     return m_folderCheck;
@@ -106,17 +112,42 @@ DialogComparefiles *ToolCommands::showCompare()
 
 ToolWindow *ToolCommands::showIncludes()
 {
-    return nullptr;
+    if (!requireScript())
+        return nullptr;
+    EditorView *view = m_context.documents.activeView();
+    const QString path = view->scriptDocument() ? view->scriptDocument()->filePath() : QString();
+    QString text = view->text();
+    text.replace(u"\r\n"_qs, u"\n"_qs);
+    text.replace(u'\r', u'\n');
+    auto *window = new DialogVarIncludes(m_context.settings, m_context.toolWindows, services(),
+                                         path, text.split(u'\n'));
+    replace(m_includes, static_cast<ToolWindow *>(window));
+    window->showAndRaise();
+    window->scan();
+    return window;
 }
 
 ToolWindow *ToolCommands::showVariables()
 {
-    return nullptr;
+    if (!requireScript())
+        return nullptr;
+    EditorView *view = m_context.documents.activeView();
+    const QString path = view->scriptDocument() ? view->scriptDocument()->filePath() : QString();
+    auto *window = new DialogVariables(m_context.settings, m_context.toolWindows, services(), path);
+    replace(m_variables, static_cast<ToolWindow *>(window));
+    window->showAndRaise();
+    window->scanActive(false);
+    return window;
 }
 
 ToolWindow *ToolCommands::showTreeOfElements()
 {
-    return nullptr;
+    auto *window = new TreeOfElementsDialog(m_context.settings, m_context.toolWindows, services(),
+                                            services().activeScriptPath());
+    replace(m_tree, static_cast<ToolWindow *>(window));
+    window->showAndRaise();
+    window->search();
+    return window;
 }
 
 } // namespace tovix::shell
