@@ -33,11 +33,12 @@ struct Served
     {
         server.setDebounce(std::chrono::milliseconds(0));
         server.handleText(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})");
-        const Json open = {{"jsonrpc", "2.0"},
-                           {"method", "textDocument/didOpen"},
-                           {"params",
-                            {{"textDocument",
-                              {{"uri", "file:///bench.txt"}, {"version", 1}, {"text", text.toStdString()}}}}}};
+        const Json open = {
+            {"jsonrpc", "2.0"},
+            {"method", "textDocument/didOpen"},
+            {"params",
+             {{"textDocument",
+               {{"uri", "file:///bench.txt"}, {"version", 1}, {"text", text.toStdString()}}}}}};
         server.handleText(open.dump());
         server.runDueChecks();
     }
@@ -59,10 +60,10 @@ void BM_LspDiagnosticsAfterChange(benchmark::State &state)
             {"method", "textDocument/didChange"},
             {"params",
              {{"textDocument", {{"uri", "file:///bench.txt"}, {"version", ++version}}},
-              {"contentChanges",
-               Json::array({{{"range", {{"start", {{"line", 5000}, {"character", 0}}},
-                                        {"end", {{"line", 5000}, {"character", 0}}}}},
-                             {"text", version % 2 ? "x" : ""}}})}}}};
+              {"contentChanges", Json::array({{{"range",
+                                                {{"start", {{"line", 5000}, {"character", 0}}},
+                                                 {"end", {{"line", 5000}, {"character", 0}}}}},
+                                               {"text", version % 2 ? "x" : ""}}})}}}};
         s.server.handleText(change.dump());
         s.server.runDueChecks();
     }

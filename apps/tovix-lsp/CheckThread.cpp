@@ -4,9 +4,7 @@
 
 namespace tovix::lspapp {
 
-CheckThread::CheckThread(EventQueue &results) : m_results(results), m_thread([this] { run(); })
-{
-}
+CheckThread::CheckThread(EventQueue &results) : m_results(results), m_thread([this] { run(); }) {}
 
 CheckThread::~CheckThread()
 {

@@ -46,11 +46,10 @@ QByteArray sha256Hex(QByteArrayView bytes)
 
 bool validId(const QString &id)
 {
-    return !id.isEmpty() && id.size() <= 64 &&
-           std::all_of(id.begin(), id.end(), [](QChar c) {
-               return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                      (c >= u'0' && c <= u'9') || c == u'-';
-           });
+    return !id.isEmpty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'-';
+    });
 }
 
 } // namespace
@@ -86,8 +85,8 @@ QByteArray RecoveryStore::Encode(const RecoveryEntry &entry)
         {"codePage", d.codePage},
         {"hadInvalidBytes", d.hadInvalidBytes},
         {"hadZeroBytes", d.hadZeroBytes},
-        {"fileTime", entry.fileTime.isValid() ? QJsonValue(entry.fileTime.toMSecsSinceEpoch())
-                                              : QJsonValue()},
+        {"fileTime",
+         entry.fileTime.isValid() ? QJsonValue(entry.fileTime.toMSecsSinceEpoch()) : QJsonValue()},
         {"fileHash", QString::fromLatin1(entry.fileHash)},
         {"written", entry.written.toMSecsSinceEpoch()},
         {"textBytes", qint64(text.size())},
@@ -158,8 +157,7 @@ bool RecoveryStore::Write(const RecoveryEntry &entry, QString *error) const
         return fail(QStringLiteral("bad id"));
     if (!QDir().mkpath(m_folder))
         return fail(QStringLiteral("cannot create ") + m_folder);
-    QFile::setPermissions(m_folder,
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QSaveFile file(pathOf(entry.id));
     if (!file.open(QIODevice::WriteOnly))
         return fail(file.errorString());
@@ -197,10 +195,9 @@ RecoveryStore::ScanResult RecoveryStore::Scan() const
         else
             result.damaged.append(name);
     }
-    std::stable_sort(result.entries.begin(), result.entries.end(),
-                     [](const RecoveryEntry &a, const RecoveryEntry &b) {
-                         return a.written < b.written;
-                     });
+    std::stable_sort(
+        result.entries.begin(), result.entries.end(),
+        [](const RecoveryEntry &a, const RecoveryEntry &b) { return a.written < b.written; });
     return result;
 }
 

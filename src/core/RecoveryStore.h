@@ -27,9 +27,9 @@ struct RecoveryEntry
     QString id;   // the file's base name: letters, digits and "-" only
     QString text; // the control's text: CR line ends, VT soft breaks, U+0000 kept
     ScriptDocument::State document;
-    QDateTime fileTime;   // the file's modification time when opened or saved; invalid: none
-    QByteArray fileHash;  // SHA-256 (hex) of the file's bytes then; empty: none
-    QDateTime written;    // when the copy was written
+    QDateTime fileTime;  // the file's modification time when opened or saved; invalid: none
+    QByteArray fileHash; // SHA-256 (hex) of the file's bytes then; empty: none
+    QDateTime written;   // when the copy was written
 };
 
 // How the file on disk stands against a recovered copy.

@@ -75,7 +75,8 @@ Json DocumentDiagnostics(const LspDocument &document, const QString &path, int c
 Json QuickFixes(const Json &params)
 {
     Json actions = Json::array();
-    const std::string uri = fromJsonString(field(field(params, "textDocument"), "uri")).toStdString();
+    const std::string uri =
+        fromJsonString(field(field(params, "textDocument"), "uri")).toStdString();
     const Json &diagnostics = field(field(params, "context"), "diagnostics");
     if (uri.empty() || !diagnostics.is_array())
         return actions;

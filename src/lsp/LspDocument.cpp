@@ -71,7 +71,8 @@ qsizetype LspDocument::offsetOf(Position position) const
         return 0;
     if (position.line >= lineCount())
         return m_text.size();
-    const qsizetype character = std::clamp<qsizetype>(position.character, 0, lineLength(position.line));
+    const qsizetype character =
+        std::clamp<qsizetype>(position.character, 0, lineLength(position.line));
     return lineStart(position.line) + character;
 }
 

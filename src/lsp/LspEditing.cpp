@@ -2,8 +2,8 @@
 
 #include "language/CommandTemplates.h"
 #include "language/Completion.h"
-#include "language/KeywordOptions.h"
 #include "language/helpcollect.h"
+#include "language/KeywordOptions.h"
 
 namespace tovix::lsp {
 
@@ -34,8 +34,7 @@ Json FormattingEdits(const LspDocument &document, language::PrettyPrintMode mode
          language::PrettyPrintChanges(document.text(), after)) {
         if (lines && (change.line < lines->first || change.line > lines->second))
             continue;
-        const Range range{{change.line, 0},
-                          {change.line, int(document.lineLength(change.line))}};
+        const Range range{{change.line, 0}, {change.line, int(document.lineLength(change.line))}};
         edits.push_back({{"range", toJson(range)}, {"newText", toUtf8(change.text)}});
     }
     return edits;
@@ -91,20 +90,21 @@ Json CompletionItems(const LspDocument &document, Position position,
     const int number = keyword.keyword.isEmpty() ? -1 : catalogue.FindKeywordIndex(keyword.keyword);
     if (number > 0) {
         for (const QString &option : catalogue.Options(number)) {
-            items.push_back({{"label", toUtf8(option)},
-                             {"kind", kKindProperty},
-                             {"detail", toUtf8(catalogue.Keyword(number))},
-                             {"sortText", "1" + toUtf8(option)},
-                             {"textEdit", {{"range", toJson(wordRange)}, {"newText", toUtf8(option)}}}});
+            items.push_back(
+                {{"label", toUtf8(option)},
+                 {"kind", kKindProperty},
+                 {"detail", toUtf8(catalogue.Keyword(number))},
+                 {"sortText", "1" + toUtf8(option)},
+                 {"textEdit", {{"range", toJson(wordRange)}, {"newText", toUtf8(option)}}}});
         }
     }
     for (const language::InsertText &variable : language::SystemVariables()) {
-        items.push_back({{"label", toUtf8(variable.text)},
-                         {"kind", kKindVariable},
-                         {"detail", toUtf8(variable.description)},
-                         {"sortText", "2" + toUtf8(variable.text)},
-                         {"textEdit",
-                          {{"range", toJson(wordRange)}, {"newText", toUtf8(variable.text)}}}});
+        items.push_back(
+            {{"label", toUtf8(variable.text)},
+             {"kind", kKindVariable},
+             {"detail", toUtf8(variable.description)},
+             {"sortText", "2" + toUtf8(variable.text)},
+             {"textEdit", {{"range", toJson(wordRange)}, {"newText", toUtf8(variable.text)}}}});
     }
     return items;
 }

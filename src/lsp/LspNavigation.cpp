@@ -1,11 +1,11 @@
 #include "lsp/LspNavigation.h"
 
 #include "language/Completion.h"
+#include "language/helpcollect.h"
 #include "language/KeywordOptions.h"
 #include "language/KeywordOptionsManual.h"
 #include "language/ReferencedFile.h"
 #include "language/TextScan.h"
-#include "language/helpcollect.h"
 
 #include <QFileInfo>
 

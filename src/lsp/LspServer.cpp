@@ -67,9 +67,7 @@ void LspServer::respond(const Json &id, Json result)
 
 void LspServer::respondError(const Json &id, int code, const std::string &message)
 {
-    m_send(Json{{"jsonrpc", "2.0"},
-                {"id", id},
-                {"error", {{"code", code}, {"message", message}}}});
+    m_send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
 }
 
 void LspServer::handleFramingError(const std::string &error)
@@ -144,11 +142,10 @@ void LspServer::request(const Json &id, const std::string &method, const Json &p
         respond(id, QuickFixes(params));
         return;
     }
-    const bool known = method == "textDocument/formatting" ||
-                       method == "textDocument/rangeFormatting" ||
-                       method == "textDocument/completion" || method == "textDocument/hover" ||
-                       method == "textDocument/definition" ||
-                       method == "textDocument/documentSymbol";
+    const bool known =
+        method == "textDocument/formatting" || method == "textDocument/rangeFormatting" ||
+        method == "textDocument/completion" || method == "textDocument/hover" ||
+        method == "textDocument/definition" || method == "textDocument/documentSymbol";
     if (!known) {
         respondError(id, error::kMethodNotFound, "unknown method " + method);
         return;
@@ -174,15 +171,15 @@ void LspServer::request(const Json &id, const std::string &method, const Json &p
     } else if (method == "textDocument/hover") {
         respond(id, HoverAt(document, position, m_catalogue));
     } else if (method == "textDocument/definition") {
-        const std::string uri = fromJsonString(field(field(params, "textDocument"), "uri")).toStdString();
+        const std::string uri =
+            fromJsonString(field(field(params, "textDocument"), "uri")).toStdString();
         respond(id, DefinitionAt(document, position, open->path, QString::fromStdString(uri)));
     } else {
         respond(id, DocumentSymbols(document, m_catalogue));
     }
 }
 
-void LspServer::notification(const std::string &method, const Json &params,
-                             Clock::time_point now)
+void LspServer::notification(const std::string &method, const Json &params, Clock::time_point now)
 {
     if (method == "exit") {
         m_exit = true;
@@ -274,8 +271,8 @@ void LspServer::didChange(const Json &params, Clock::time_point now)
         else
             open->document.setText(text);
     }
-    open->document.setVersion(intField(field(params, "textDocument"), "version",
-                                       open->document.version() + 1));
+    open->document.setVersion(
+        intField(field(params, "textDocument"), "version", open->document.version() + 1));
     ++open->generation;
     schedule(*open, now);
 }

@@ -14,8 +14,8 @@
 #include "lsp/LspDocument.h"
 #include "lsp/LspJson.h"
 
-#include "language/PrettyPrinter.h"
 #include "language/helpcollect.h"
+#include "language/PrettyPrinter.h"
 
 #include <chrono>
 #include <functional>
@@ -51,8 +51,7 @@ struct CheckResult
     Json diagnostics;
 };
 // Runs a job and hands the result back with `done`, now or later from the server's thread.
-using CheckRunner =
-    std::function<void(CheckJob job, std::function<void(CheckResult)> done)>;
+using CheckRunner = std::function<void(CheckJob job, std::function<void(CheckResult)> done)>;
 
 // Runs the check in the calling thread.
 CheckResult RunCheckJob(const CheckJob &job);

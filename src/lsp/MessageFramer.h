@@ -3,8 +3,8 @@
 //
 // Bytes come in as the client writes them (any split); complete bodies come out in order.
 // A header block without a usable Content-Length, or one above the size limit, gives an
-// error frame; the framer then skips everything up to the next "Content-Length:" so that one bad message
-// never stops the stream. Nothing a client sends makes the framer hold more than the limit
+// error frame; the framer then skips everything up to the next "Content-Length:" so that one bad
+// message never stops the stream. Nothing a client sends makes the framer hold more than the limit
 // plus one header block.
 #pragma once
 
@@ -25,7 +25,7 @@ class MessageFramer
 {
 public:
     static constexpr std::size_t kDefaultMaxBody = 512u * 1024u * 1024u; // bytes
-    static constexpr std::size_t kMaxHeaderBlock = 8192;                  // bytes
+    static constexpr std::size_t kMaxHeaderBlock = 8192;                 // bytes
 
     explicit MessageFramer(std::size_t maxBody = kDefaultMaxBody) : m_maxBody(maxBody) {}
 
@@ -40,10 +40,10 @@ private:
     void compact();
 
     std::string m_buffer;
-    std::size_t m_start = 0;        // offset of the first unread byte
-    std::size_t m_bodyLength = 0;   // of the frame whose header was read
+    std::size_t m_start = 0;      // offset of the first unread byte
+    std::size_t m_bodyLength = 0; // of the frame whose header was read
     bool m_inBody = false;
-    bool m_skipping = false;        // after a bad header block: looking for the next one
+    bool m_skipping = false; // after a bad header block: looking for the next one
     std::size_t m_maxBody;
 };
 

@@ -150,7 +150,9 @@ TEST_F(RecoveryProcessTest, CopySurvivesSigkillAndIsOffered)
     EXPECT_TRUE(entry->text.contains(QStringLiteral("Title X ")));
     EXPECT_TRUE(entry->text.contains(QStringLiteral("Set V[a] 1\r")));
     EXPECT_EQ(entry->document.filePath.toStdString(), script.string());
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(copies(recoveryFolder)[0].c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(recoveryFolder.c_str(), &info), 0);
@@ -162,8 +164,9 @@ TEST_F(RecoveryProcessTest, CopySurvivesSigkillAndIsOffered)
     ASSERT_TRUE(onlyCopy().has_value());
 
     auto next = startEditor({}, false);
-    ASSERT_TRUE(waitFor([&] { return readFile(transcript).find(script.string()) != std::string::npos; }))
-        << readFile(transcript);
+    ASSERT_TRUE(waitFor([&] {
+        return readFile(transcript).find(script.string()) != std::string::npos;
+    })) << readFile(transcript);
     // The transcript answers No: the copy is discarded, the file stays as it was.
     ASSERT_TRUE(waitFor([&] { return copies(recoveryFolder).empty(); }));
     EXPECT_EQ(readFile(script), "Set V[a] 1\r\n");

@@ -80,14 +80,16 @@ TEST(RecoveryStore, WriteScanAndRemove)
     const RecoveryEntry e = sampleEntry();
     ASSERT_TRUE(store.Write(e));
     const QString path = folder + u'/' + e.id + QStringLiteral(".tovixrec");
-    struct stat info{};
+    struct stat info
+    {
+    };
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 
-    for (const auto &[name, bytes] :
-         {std::pair{"junk.tovixrec", QByteArray("junk")}, std::pair{"notes.txt", QByteArray("x")}}) {
+    for (const auto &[name, bytes] : {std::pair{"junk.tovixrec", QByteArray("junk")},
+                                      std::pair{"notes.txt", QByteArray("x")}}) {
         QFile f(folder + u'/' + QString::fromLatin1(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(bytes);

@@ -22,8 +22,8 @@ TEST(LspDocument, LinesAndPositions)
         qsizetype offset;
     };
     const Case cases[] = {
-        {{0, 0}, 0},  {{0, 2}, 2},   {{0, 3}, 2},    {{1, 1}, 5},    {{2, 0}, 7},
-        {{3, 5}, 15}, {{3, 99}, 15}, {{9, 0}, 15},   {{-1, 4}, 0},   {{1, -3}, 4},
+        {{0, 0}, 0},  {{0, 2}, 2},   {{0, 3}, 2},  {{1, 1}, 5},  {{2, 0}, 7},
+        {{3, 5}, 15}, {{3, 99}, 15}, {{9, 0}, 15}, {{-1, 4}, 0}, {{1, -3}, 4},
     };
     for (const Case &c : cases)
         EXPECT_EQ(doc.offsetOf(c.position), c.offset)

@@ -55,7 +55,8 @@ TEST(LspProcess, ServesAScriptFromInitializeToExit)
 
     // Line 1 holds a character outside the basic plane before the misspelled option, so its
     // UTF-16 column is one more than its code-point column.
-    const QString line1 = QStringLiteral("InputField (2,1) \"\U0001F600\" (2,20) sise=4 name=\"z\"");
+    const QString line1 =
+        QStringLiteral("InputField (2,1) \"\U0001F600\" (2,20) sise=4 name=\"z\"");
     const QString text = QStringLiteral("Screen SAPMF02K.0100\r\n") + line1 +
                          QStringLiteral("\r\ngoto done\r\nlabel done\r\n");
     open(client, kUri, text);
@@ -68,19 +69,20 @@ TEST(LspProcess, ServesAScriptFromInitializeToExit)
     EXPECT_EQ(list[0]["range"]["end"], at(1, column + 5));
     EXPECT_NE(list[0]["message"].get<std::string>().find("Option not found"), std::string::npos);
 
-    const Json actions = client.request(
-        "textDocument/codeAction",
-        {{"textDocument", {{"uri", kUri}}}, {"range", list[0]["range"]},
-         {"context", {{"diagnostics", list}}}});
+    const Json actions =
+        client.request("textDocument/codeAction", {{"textDocument", {{"uri", kUri}}},
+                                                   {"range", list[0]["range"]},
+                                                   {"context", {{"diagnostics", list}}}});
     ASSERT_EQ(actions["result"].size(), 1u) << actions.dump();
     const Json &edit = actions["result"][0]["edit"]["changes"][kUri][0];
     EXPECT_EQ(edit["newText"], "size=");
     EXPECT_EQ(edit["range"], list[0]["range"]);
 
     // The fix as an incremental change: diagnostics of version 2 are empty.
-    client.notify("textDocument/didChange",
-                  {{"textDocument", {{"uri", kUri}, {"version", 2}}},
-                   {"contentChanges", Json::array({{{"range", list[0]["range"]}, {"text", "size="}}})}});
+    client.notify(
+        "textDocument/didChange",
+        {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+         {"contentChanges", Json::array({{{"range", list[0]["range"]}, {"text", "size="}}})}});
     diagnostics = client.waitForDiagnostics(kUri);
     ASSERT_TRUE(diagnostics);
     EXPECT_EQ((*diagnostics)["params"]["version"], 2);
@@ -98,10 +100,10 @@ TEST(LspProcess, ServesAScriptFromInitializeToExit)
         EXPECT_EQ(e["newText"].get<std::string>().substr(0, 2), "  ");
         EXPECT_EQ(e["newText"].get<std::string>().find_first_of("\r\n"), std::string::npos);
     }
-    const Json ranged = client.request(
-        "textDocument/rangeFormatting",
-        {{"textDocument", {{"uri", kUri}}}, {"range", {{"start", at(2, 0)}, {"end", at(3, 0)}}},
-         {"options", Json::object()}});
+    const Json ranged = client.request("textDocument/rangeFormatting",
+                                       {{"textDocument", {{"uri", kUri}}},
+                                        {"range", {{"start", at(2, 0)}, {"end", at(3, 0)}}},
+                                        {"options", Json::object()}});
     ASSERT_EQ(ranged["result"].size(), 1u) << ranged.dump();
     EXPECT_EQ(ranged["result"][0]["range"]["start"]["line"], 2);
 
@@ -120,8 +122,8 @@ TEST(LspProcess, ServesAScriptFromInitializeToExit)
     const Json definition = client.request("textDocument/definition", docAt(kUri, 2, 6));
     EXPECT_EQ(definition["result"]["range"]["start"], at(3, 0)) << definition.dump();
 
-    const Json symbols = client.request("textDocument/documentSymbol",
-                                        {{"textDocument", {{"uri", kUri}}}});
+    const Json symbols =
+        client.request("textDocument/documentSymbol", {{"textDocument", {{"uri", kUri}}}});
     ASSERT_EQ(symbols["result"].size(), 1u) << symbols.dump();
     EXPECT_EQ(symbols["result"][0]["name"], "Screen SAPMF02K.0100");
     EXPECT_EQ(symbols["result"][0]["children"][0]["name"], "done");
@@ -176,15 +178,16 @@ TEST(LspProcess, BadInputIsAnsweredAndTheServerGoesOn)
         EXPECT_TRUE(client.request("textDocument/completion", params).contains("result"));
         EXPECT_TRUE(client.request("textDocument/hover", params).contains("result"));
     }
-    client.notify("textDocument/didChange",
-                  {{"textDocument", {{"uri", kUri}, {"version", 2}}},
-                   {"contentChanges",
-                    Json::array({{{"range", {{"start", at(50, 3)}, {"end", at(60, 0)}}},
-                                  {"text", "X"}}})}});
-    const Json symbols = client.request("textDocument/documentSymbol",
-                                        {{"textDocument", {{"uri", kUri}}}});
+    client.notify(
+        "textDocument/didChange",
+        {{"textDocument", {{"uri", kUri}, {"version", 2}}},
+         {"contentChanges",
+          Json::array({{{"range", {{"start", at(50, 3)}, {"end", at(60, 0)}}}, {"text", "X"}}})}});
+    const Json symbols =
+        client.request("textDocument/documentSymbol", {{"textDocument", {{"uri", kUri}}}});
     EXPECT_EQ(symbols["result"].size(), 1u) << symbols.dump();
-    EXPECT_EQ(client.request("textDocument/hover", docAt(uriOf("never-opened.txt"), 0, 0))["error"]["code"],
+    EXPECT_EQ(client.request("textDocument/hover",
+                             docAt(uriOf("never-opened.txt"), 0, 0))["error"]["code"],
               -32602);
 }
 
@@ -205,7 +208,8 @@ TEST(LspProcess, ServesAHundredMegabyteDocument)
     LspTestClient client;
     client.initialize();
     QString text;
-    const QString block = QStringLiteral("Screen SAPMF02K.0100\r\n  Set V[x] \"12345678901234567890\"\r\n");
+    const QString block =
+        QStringLiteral("Screen SAPMF02K.0100\r\n  Set V[x] \"12345678901234567890\"\r\n");
     text.reserve(100 * 1024 * 1024 + block.size());
     while (text.size() < 100 * 1024 * 1024)
         text += block;

@@ -24,15 +24,19 @@ struct Harness
     Harness()
     {
         server.setDebounce(100ms);
-        server.handle({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", Json::object()}}, t0);
+        server.handle(
+            {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", Json::object()}},
+            t0);
         sent.clear();
     }
     void open(const std::string &text)
     {
-        server.handle({{"jsonrpc", "2.0"},
-                       {"method", "textDocument/didOpen"},
-                       {"params", {{"textDocument", {{"uri", "file:///a.txt"}, {"version", 1}, {"text", text}}}}}},
-                      t0);
+        server.handle(
+            {{"jsonrpc", "2.0"},
+             {"method", "textDocument/didOpen"},
+             {"params",
+              {{"textDocument", {{"uri", "file:///a.txt"}, {"version", 1}, {"text", text}}}}}},
+            t0);
     }
     void change(int version, const std::string &text, LspServer::Clock::time_point at)
     {

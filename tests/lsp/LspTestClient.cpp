@@ -42,8 +42,8 @@ Json LspTestClient::request(const std::string &method, Json params, int timeoutM
 {
     const int id = m_nextId++;
     send({{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}});
-    const auto answer = waitFor(
-        [id](const Json &m) { return m.contains("id") && m["id"] == id; }, timeoutMs);
+    const auto answer =
+        waitFor([id](const Json &m) { return m.contains("id") && m["id"] == id; }, timeoutMs);
     return answer ? *answer : Json{{"error", {{"message", "no answer"}}}};
 }
 

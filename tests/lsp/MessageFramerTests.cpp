@@ -26,9 +26,10 @@ std::vector<Frame> feed(MessageFramer &framer, const std::string &bytes, size_t 
 // However the bytes are split, the same bodies come out in order.
 TEST(MessageFramer, BodiesSurviveAnySplit)
 {
-    const std::string bytes = FrameMessage("{\"a\":1}") +
-                              "Content-Type: application/vscode-jsonrpc\r\ncontent-length:  3 \r\n\r\n[1]" +
-                              "Content-Length: 2\n\n{}" + FrameMessage("");
+    const std::string bytes =
+        FrameMessage("{\"a\":1}") +
+        "Content-Type: application/vscode-jsonrpc\r\ncontent-length:  3 \r\n\r\n[1]" +
+        "Content-Length: 2\n\n{}" + FrameMessage("");
     for (size_t chunk : {size_t(1), size_t(2), size_t(7), bytes.size()}) {
         MessageFramer framer;
         const auto frames = feed(framer, bytes, chunk);

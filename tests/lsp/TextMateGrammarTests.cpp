@@ -10,7 +10,8 @@
 // (regenerate: tovix-lsp --write-grammar editors/vscode/syntaxes/tovix.tmLanguage.json).
 TEST(TextMateGrammar, ShippedGrammarIsUpToDate)
 {
-    QFile shipped(QStringLiteral(TOVIX_SOURCE_DIR "/editors/vscode/syntaxes/tovix.tmLanguage.json"));
+    QFile shipped(
+        QStringLiteral(TOVIX_SOURCE_DIR "/editors/vscode/syntaxes/tovix.tmLanguage.json"));
     ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
     const QString generated = tovix::lsp::TextMateGrammar(tovix::language::helpcollect());
     EXPECT_EQ(QString::fromUtf8(shipped.readAll()), generated);

@@ -32,7 +32,8 @@ protected:
     void start()
     {
         window.reset();
-        profile = platform::openSettingsFile(dir.filePath(QStringLiteral("profile.json")).toStdString());
+        profile =
+            platform::openSettingsFile(dir.filePath(QStringLiteral("profile.json")).toStdString());
         window = std::make_unique<EditorWindow>(settings, profile.get());
         window->frame().show();
     }
@@ -100,7 +101,7 @@ TEST_F(SessionHistoryTest, LastSessionIsRestoredAtStart)
     docs.OpenDocumentFile(path("b.txt"));
     docs.OpenDocumentFile(path("c.txt"));
     ASSERT_TRUE(docs.closeView(docs.sessions()[1]->primaryView())); // b closed by the user
-    ASSERT_TRUE(window->frame().canClose());                         // the editor ends
+    ASSERT_TRUE(window->frame().canClose());                        // the editor ends
     start();
     EXPECT_EQ(window->history().restoreLastSession(), 2);
     ASSERT_EQ(window->documents().sessions().size(), 2);

@@ -75,7 +75,10 @@ TEST_F(SessionRecoveryTest, TypedTextIsRestoredFaithfully)
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("Set V[a] \"\xE4\"\r\nA\x0B" "B", 18) + QByteArray(1, '\0') + "C\r\n");
+        f.write(QByteArray("Set V[a] \"\xE4\"\r\nA\x0B"
+                           "B",
+                           18) +
+                QByteArray(1, '\0') + "C\r\n");
     }
     ScriptSession *session = window->documents().OpenDocumentFile(path);
     ASSERT_TRUE(session);

@@ -62,7 +62,8 @@ void SessionHistory::storeOpenScripts()
     for (int i = 1; i <= kMaxSessionFiles; ++i) {
         const QString entry = QStringLiteral("File%1").arg(i);
         const QString value = i <= paths.size() ? paths[i - 1] : QString();
-        if (!value.isEmpty() || !m_settings.profile(kSection, entry, QString()).toString().isEmpty())
+        if (!value.isEmpty() ||
+            !m_settings.profile(kSection, entry, QString()).toString().isEmpty())
             m_settings.writeProfile(kSection, entry, value);
     }
 }

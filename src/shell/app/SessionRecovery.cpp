@@ -189,8 +189,8 @@ int SessionRecovery::offerRestore()
     int restored = 0;
     for (const core::RecoveryEntry &entry : found.entries) {
         const core::DiskState disk = core::CompareWithDisk(entry);
-        const QString name = entry.document.hasFile ? entry.document.filePath
-                                                    : core::UiText(u"titlenewscript");
+        const QString name =
+            entry.document.hasFile ? entry.document.filePath : core::UiText(u"titlenewscript");
         QString text = filled(core::UiText(u"recovery_offer"),
                               {name, QLocale().toString(entry.written, QLocale::ShortFormat)});
         if (disk == core::DiskState::Changed)

@@ -48,8 +48,7 @@ public:
     int offerRestore();
 
     // Shows how a recovered text differs from the file on disk (the compare window).
-    std::function<void(const QString &diskPath, const QString &recoveredText,
-                       const QString &title)>
+    std::function<void(const QString &diskPath, const QString &recoveredText, const QString &title)>
         showDifference;
 
     const core::RecoveryStore &store() const { return m_store; }
