@@ -18,7 +18,7 @@ PACKAGES=(
   fonts-liberation fonts-noto-cjk fonts-dejavu-core qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libdtl-dev ripgrep
-  xvfb xauth
+  xvfb xauth xdotool
   dpkg-dev file
 )
 

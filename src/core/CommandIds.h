@@ -133,6 +133,10 @@ inline constexpr int OpenTemplateDirectory = 35438;
 inline constexpr int AddToOwnTemplates = 35425;
 inline constexpr int WatchVariableEntry = 40148; // debugger menu: watch the clicked variable
 
+// Commands of this editor beyond the original set (ids above every range of the original).
+inline constexpr int ReopenLastClosed = 38601;
+inline constexpr int PinRecentFile = 38602; // pins or unpins the active script in Open Recent
+
 // Ranges of entries built at run time.
 inline constexpr int OwnTemplateFirst = 20001; // the user's templates
 inline constexpr int OwnTemplateLast = 20099;

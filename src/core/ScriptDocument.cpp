@@ -220,6 +220,26 @@ void ScriptDocument::setTitleListener(std::function<void(const QString &)> liste
     m_titleListener = std::move(listener);
 }
 
+ScriptDocument::State ScriptDocument::state() const
+{
+    return {m_filePath, m_hasFile,         m_encoding,    m_encodingName,
+            m_codePage, m_hadInvalidBytes, m_hadZeroBytes};
+}
+
+void ScriptDocument::restoreState(const State &state)
+{
+    m_filePath = state.filePath;
+    m_hasFile = state.hasFile && !state.filePath.isEmpty();
+    m_encoding = state.encoding;
+    m_encodingName = state.encodingName;
+    if (state.codePage > 0)
+        m_codePage = state.codePage;
+    m_hadInvalidBytes = state.hadInvalidBytes;
+    m_hadZeroBytes = state.hadZeroBytes;
+    setTitle(m_hasFile ? bareFileName(m_filePath) : UiText(u"titlenewscript"));
+    showEncodingName();
+}
+
 void ScriptDocument::onTextChanged()
 {
     if (m_modified && !m_title.contains(u'*'))

@@ -156,6 +156,21 @@ public:
 
     bool isModified() const { return m_modified; }
     void setModified(bool modified) { m_modified = modified; }
+
+    // What a recovery copy keeps of the document besides its text, and putting it back
+    // (the title follows the path).
+    struct State
+    {
+        QString filePath; // empty for a script never saved
+        bool hasFile = false;
+        ScriptEncoding encoding = ScriptEncoding::None;
+        QString encodingName;
+        int codePage = 0;
+        bool hadInvalidBytes = false;
+        bool hadZeroBytes = false;
+    };
+    State state() const;
+    void restoreState(const State &state);
     // The control reports a change: while the document is modified its title carries one "*".
     void onTextChanged();
 

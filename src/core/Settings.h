@@ -67,6 +67,8 @@ inline constexpr QStringView kInsertWithPosition = u"Tovix Editor.InsertWithPosi
 inline constexpr QStringView kInsertWithoutComment = u"Tovix Editor.InsertWithoutComment";
 inline constexpr QStringView kIconPickTheme = u"Tovix Editor.IconPickTheme";
 inline constexpr QStringView kAnsiCodePage = u"Tovix Editor.AnsiCodePage";
+// 1: the scripts open when the editor last ended are opened again at start.
+inline constexpr QStringView kRestoreSession = u"Tovix Editor.RestoreSession";
 // Milliseconds the GUI waits for the runtime to answer one sent message.
 inline constexpr QStringView kLinkSendTimeout = u"Tovix Editor.LinkSendTimeout";
 // Base address of the keyword documentation; empty means the HTML manual shipped with the

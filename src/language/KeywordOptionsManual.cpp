@@ -301,4 +301,18 @@ int WriteManual(const QString &folder, QString *error)
     return written;
 }
 
+QString KeywordDescription(QStringView pageName)
+{
+    const auto text = descriptions().find(pageName.toString().toLower());
+    return text != descriptions().end() ? text->second : QString();
+}
+
+QString KeywordSyntax(const helpcollect &catalogue, int number)
+{
+    const QString keyword = catalogue.Keyword(number);
+    if (const CommandTemplate *t = templateOf(keyword))
+        return t->lines.join(u'\n');
+    return keyword;
+}
+
 } // namespace tovix::language

@@ -28,6 +28,13 @@ struct ManualPage
 // Every page of the manual, index pages included, in a fixed order.
 std::vector<ManualPage> ManualPages(const helpcollect &catalogue);
 
+// The short description on a keyword's page (by page name, see DocumentationPageName);
+// empty when the page has none.
+QString KeywordDescription(QStringView pageName);
+// The syntax on the page of keyword `number`: its command template's lines (LF between them),
+// or the keyword itself.
+QString KeywordSyntax(const helpcollect &catalogue, int number);
+
 // Writes the pages below `folder`; returns the number written, or -1 on a write error.
 int WriteManual(const QString &folder, QString *error);
 

@@ -28,7 +28,7 @@ DocumentManager::DocumentManager(MainFrame &frame, ShellSettings &settings)
       }),
       m_recent(std::make_unique<RecentFiles>(settings))
 {
-    m_frame.ribbon()->setRecentFiles(m_recent->paths());
+    m_frame.ribbon()->setRecentFiles(m_recent->menuPaths());
     connect(m_frame.ribbon(), &RibbonBar::recentFileChosen, this,
             [this](const QString &path) { OpenDocumentFile(path); });
     connect(m_frame.documents(), &QTabWidget::currentChanged, this,
@@ -117,7 +117,7 @@ core::DocumentServices DocumentManager::makeServices()
     };
     services.addToRecentFiles = [this](const QString &path) {
         m_recent->add(path);
-        m_frame.ribbon()->setRecentFiles(m_recent->paths());
+        m_frame.ribbon()->setRecentFiles(m_recent->menuPaths());
     };
     services.showEncodingName = [this](const QString &name) { m_frame.ShowEncodingName(name); };
     services.runtimeSystemIsNonUnicode = [this]() -> std::optional<bool> {
@@ -171,6 +171,7 @@ ScriptSession *DocumentManager::newDocument()
     connect(session, &ScriptSession::titleChanged, this, [this, session] { refreshTabs(session); });
     m_sessions.append(session);
     show(session, session->primaryView());
+    emit sessionOpened(session);
     return session;
 }
 
@@ -206,8 +207,9 @@ ScriptSession *DocumentManager::OpenDocumentFile(const std::optional<QString> &p
     m_sessions.append(session);
     show(session, session->primaryView());
     m_recent->add(session->document().filePath());
-    m_frame.ribbon()->setRecentFiles(m_recent->paths());
+    m_frame.ribbon()->setRecentFiles(m_recent->menuPaths());
     m_frame.ShowEncodingName(session->document().encodingName());
+    emit sessionOpened(session);
     if (session->document().hadInvalidBytes()) {
         showPrompt({&m_frame,
                     {},
@@ -254,7 +256,7 @@ core::SaveOutcome DocumentManager::saveAs(ScriptSession *session)
     if (outcome == core::SaveOutcome::Saved) {
         for (EditorView *v : session->views())
             v->setModified(false);
-        m_frame.ribbon()->setRecentFiles(m_recent->paths());
+        m_frame.ribbon()->setRecentFiles(m_recent->menuPaths());
     }
     refreshTabs(session);
     return outcome;
@@ -306,6 +308,7 @@ bool DocumentManager::closeView(EditorView *view)
     const bool last = session->removeView(view);
     view->deleteLater();
     if (last) {
+        emit sessionClosed(session);
         m_sessions.removeOne(session);
         session->deleteLater();
     }

@@ -61,6 +61,10 @@ public:
 
 signals:
     void activeViewChanged(EditorView *view);
+    // A script came in (new, opened) and one went out (its last window closed; a modified
+    // one only after the user chose not to save it).
+    void sessionOpened(ScriptSession *session);
+    void sessionClosed(ScriptSession *session);
     void contextMenuWanted(const QPoint &globalPos);
 
 private:

@@ -11,6 +11,9 @@
 #include "shell/app/Prompts.h"
 #include "shell/app/ScriptSession.h"
 #include "shell/app/SelfCheck.h"
+#include "shell/app/SessionHistory.h"
+#include "shell/app/SessionRecovery.h"
+#include "shell/tools/CompareWindow.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/app/SignalExit.h"
 #include "shell/check/SyntaxCheckCommand.h"
@@ -84,6 +87,7 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_print = new PrintCommands(*m_context);
     m_aids = new EditingAids(*m_context);
     m_runtime = new RuntimeFeatures(*m_context, *m_check);
+    m_history = new SessionHistory(*m_frame, *m_documents, *m_settings);
     m_frame->commands().setHandler(cmd::FurtherOptions,
                                    [this] { showOptionsDialog(*m_settings, m_frame); });
     QObject::connect(m_settings.get(), &ShellSettings::settingChanged, m_frame,
@@ -177,10 +181,26 @@ int runEditor(int argc, char **argv)
     window.frame().restorePlacement();
     window.frame().show();
 
-    // SIGTERM / SIGHUP: end without asking about unsaved scripts; the link and the guard are
-    // let go below as at every end.
+    // Unsaved scripts are copied to the recovery folder as they are typed (not in the
+    // self-check, which must leave a working editor's copies alone).
+    std::unique_ptr<SessionRecovery> recovery;
+    if (!selfCheck) {
+        recovery = std::make_unique<SessionRecovery>(
+            window.documents(), core::RecoveryStore(core::RecoveryStore::DefaultFolder()));
+        recovery->showDifference = [&window](const QString &diskPath, const QString &text,
+                                             const QString &title) {
+            ShowCompareWindow(CompareSource::file(diskPath),
+                              CompareSource::fromText(text, title + QStringLiteral(" (recovered)")),
+                              &window.frame());
+        };
+    }
+
+    // SIGTERM / SIGHUP: end without asking about unsaved scripts, after a last recovery copy
+    // of each; the link and the guard are let go below as at every end.
     SignalExit signalExit;
-    QObject::connect(&signalExit, &SignalExit::exitRequested, &window.frame(), [&window] {
+    QObject::connect(&signalExit, &SignalExit::exitRequested, &window.frame(), [&window, &recovery] {
+        if (recovery)
+            recovery->writeAllNow();
         window.frame().canClose = nullptr;
         window.frame().close();
         QCoreApplication::exit(0);
@@ -198,6 +218,14 @@ int runEditor(int argc, char **argv)
             QMetaObject::invokeMethod(
                 &window.frame(), [&window, paths, folder] { window.openHandedOver(paths, folder); },
                 Qt::QueuedConnection);
+        });
+        // The copies left by an editor that did not end normally are offered first, so that
+        // a file named on the command line then comes to the front.
+        // Then the scripts of the last session, so that the command line's file (or one the
+        // runtime names later) is the active one.
+        QTimer::singleShot(0, &window.frame(), [&recovery, &window] {
+            recovery->offerRestore();
+            window.history().restoreLastSession();
         });
         if (!arguments.isEmpty()) {
             QTimer::singleShot(0, &window.frame(), [&window, arguments] {

@@ -27,6 +27,7 @@ class PrintCommands;
 class RuntimeFeatures;
 class MainFrame;
 class ShellSettings;
+class SessionHistory;
 
 // Everything one main window needs, built in order. Tests build it without a guard.
 class EditorWindow
@@ -45,6 +46,7 @@ public:
     EditingAids &aids() { return *m_aids; }
     RuntimeFeatures &runtime() { return *m_runtime; }
     ShellSettings &settings() { return *m_settings; }
+    SessionHistory &history() { return *m_history; }
     // What each feature is handed (valid once the constructor has run).
     const FeatureContext &context() const { return *m_context; }
 
@@ -67,6 +69,7 @@ private:
     PrintCommands *m_print = nullptr;
     EditingAids *m_aids = nullptr;
     RuntimeFeatures *m_runtime = nullptr;
+    SessionHistory *m_history = nullptr;
 };
 
 // The first steps of a start (text table, settings, language) with every message of loading

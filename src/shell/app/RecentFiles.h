@@ -1,5 +1,7 @@
 // The recent-file list: up to 12 paths, newest first, kept in the profile section
-// "Recent File List" as "File1" ... "File12".
+// "Recent File List" as "File1" ... "File12"; and up to 12 pinned paths, kept apart in the
+// section "Pinned File List" the same way, which Open Recent shows first and which never
+// drop out of it.
 #pragma once
 
 #include <QStringList>
@@ -20,11 +22,19 @@ public:
     void add(const QString &path);
     void remove(const QString &path);
 
+    const QStringList &pinned() const { return m_pinned; }
+    bool isPinned(const QString &path) const;
+    // Pins (at the top) or unpins a path; false when the pinned list is full.
+    bool setPinned(const QString &path, bool pinned);
+    // What Open Recent shows: the pinned paths, then the recent ones not pinned.
+    QStringList menuPaths() const;
+
 private:
     void store();
 
     ShellSettings &m_settings;
     QStringList m_paths;
+    QStringList m_pinned;
 };
 
 } // namespace tovix::shell

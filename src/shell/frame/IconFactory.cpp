@@ -55,6 +55,8 @@ const Glyph kGlyphs[] = {
     {"redo", u"\u21b7", kEdit},
     {"windows", u"\u229e", kView},
     {"newwindow", u"\u25f0", kView},
+    {"reopenclosed", u"\u21ba", kFile},
+    {"pin", u"\u2316", kView},
     {"currentscript", u"\u21e9", kRuntime},
     {"refresh", u"\u21bb", kRuntime},
     {"wysiwyg", u"\u270e", kRuntime},

@@ -1,0 +1,226 @@
+#include "core/RecoveryStore.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <algorithm>
+
+namespace tovix::core {
+
+namespace {
+
+constexpr char kMagic[] = "TOVIXREC 1\n";
+constexpr char kSuffix[] = ".tovixrec";
+
+QByteArray textBytes(const QString &text)
+{
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        bytes[2 * i] = char(c & 0xFF);
+        bytes[2 * i + 1] = char(c >> 8);
+    }
+    return bytes;
+}
+
+QString textOfBytes(QByteArrayView bytes)
+{
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        out[i / 2] = QChar(char16_t(quint8(bytes[i]) | (quint8(bytes[i + 1]) << 8)));
+    return text;
+}
+
+QByteArray sha256Hex(QByteArrayView bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+bool validId(const QString &id)
+{
+    return !id.isEmpty() && id.size() <= 64 && std::all_of(id.begin(), id.end(), [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+               c == u'-';
+    });
+}
+
+} // namespace
+
+RecoveryStore::RecoveryStore(QString folder) : m_folder(std::move(folder)) {}
+
+QString RecoveryStore::DefaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/tovix-editor/recovery");
+}
+
+QString RecoveryStore::NewId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString RecoveryStore::pathOf(const QString &id) const
+{
+    return m_folder + u'/' + id + QLatin1String(kSuffix);
+}
+
+QByteArray RecoveryStore::Encode(const RecoveryEntry &entry)
+{
+    const QByteArray text = textBytes(entry.text);
+    const ScriptDocument::State &d = entry.document;
+    QJsonObject meta{
+        {"id", entry.id},
+        {"path", d.filePath},
+        {"hasFile", d.hasFile},
+        {"encoding", int(d.encoding)},
+        {"encodingName", d.encodingName},
+        {"codePage", d.codePage},
+        {"hadInvalidBytes", d.hadInvalidBytes},
+        {"hadZeroBytes", d.hadZeroBytes},
+        {"fileTime",
+         entry.fileTime.isValid() ? QJsonValue(entry.fileTime.toMSecsSinceEpoch()) : QJsonValue()},
+        {"fileHash", QString::fromLatin1(entry.fileHash)},
+        {"written", entry.written.toMSecsSinceEpoch()},
+        {"textBytes", qint64(text.size())},
+        {"textHash", QString::fromLatin1(sha256Hex(text))},
+    };
+    QByteArray bytes = kMagic;
+    bytes += QJsonDocument(meta).toJson(QJsonDocument::Compact);
+    bytes += '\n';
+    bytes += text;
+    return bytes;
+}
+
+std::optional<RecoveryEntry> RecoveryStore::Decode(const QByteArray &bytes, QString *why)
+{
+    const auto fail = [why](const char *reason) -> std::optional<RecoveryEntry> {
+        if (why)
+            *why = QString::fromLatin1(reason);
+        return std::nullopt;
+    };
+    if (!bytes.startsWith(kMagic))
+        return fail("not a recovery copy");
+    const qsizetype metaStart = qsizetype(sizeof(kMagic) - 1);
+    const qsizetype metaEnd = bytes.indexOf('\n', metaStart);
+    if (metaEnd < 0)
+        return fail("truncated");
+    QJsonParseError error;
+    const QJsonDocument json =
+        QJsonDocument::fromJson(bytes.mid(metaStart, metaEnd - metaStart), &error);
+    if (error.error != QJsonParseError::NoError || !json.isObject())
+        return fail("damaged description");
+    const QJsonObject meta = json.object();
+    const QByteArrayView text = QByteArrayView(bytes).sliced(metaEnd + 1);
+    if (meta.value("textBytes").toInteger(-1) != text.size() || text.size() % 2 != 0)
+        return fail("truncated text");
+    if (meta.value("textHash").toString().toLatin1() != sha256Hex(text))
+        return fail("damaged text");
+    const int encoding = meta.value("encoding").toInt(-1);
+    if (encoding < int(ScriptEncoding::None) || encoding > int(ScriptEncoding::Utf8))
+        return fail("unknown encoding");
+    RecoveryEntry entry;
+    entry.id = meta.value("id").toString();
+    if (!validId(entry.id))
+        return fail("bad id");
+    entry.text = textOfBytes(text);
+    ScriptDocument::State &d = entry.document;
+    d.filePath = meta.value("path").toString();
+    d.hasFile = meta.value("hasFile").toBool() && !d.filePath.isEmpty();
+    d.encoding = ScriptEncoding(encoding);
+    d.encodingName = meta.value("encodingName").toString();
+    d.codePage = meta.value("codePage").toInt(0);
+    d.hadInvalidBytes = meta.value("hadInvalidBytes").toBool();
+    d.hadZeroBytes = meta.value("hadZeroBytes").toBool();
+    if (meta.value("fileTime").isDouble())
+        entry.fileTime = QDateTime::fromMSecsSinceEpoch(meta.value("fileTime").toInteger());
+    entry.fileHash = meta.value("fileHash").toString().toLatin1();
+    entry.written = QDateTime::fromMSecsSinceEpoch(meta.value("written").toInteger());
+    return entry;
+}
+
+bool RecoveryStore::Write(const RecoveryEntry &entry, QString *error) const
+{
+    const auto fail = [error](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!validId(entry.id))
+        return fail(QStringLiteral("bad id"));
+    if (!QDir().mkpath(m_folder))
+        return fail(QStringLiteral("cannot create ") + m_folder);
+    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QSaveFile file(pathOf(entry.id));
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QByteArray bytes = Encode(entry);
+    if (file.write(bytes) != bytes.size())
+        return fail(file.errorString());
+    if (!file.commit())
+        return fail(file.errorString());
+    return true;
+}
+
+bool RecoveryStore::Remove(const QString &id) const
+{
+    if (!validId(id))
+        return true;
+    const QString path = pathOf(id);
+    return !QFileInfo::exists(path) || QFile::remove(path);
+}
+
+RecoveryStore::ScanResult RecoveryStore::Scan() const
+{
+    ScanResult result;
+    const QDir dir(m_folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        QFile file(dir.filePath(name));
+        std::optional<RecoveryEntry> entry;
+        // A copy is at most a few times the largest script; a huge file is not one of ours.
+        if (file.size() < (qint64(1) << 31) && file.open(QIODevice::ReadOnly))
+            entry = Decode(file.readAll());
+        if (entry && name == entry->id + QLatin1String(kSuffix))
+            result.entries.append(*entry);
+        else
+            result.damaged.append(name);
+    }
+    std::stable_sort(
+        result.entries.begin(), result.entries.end(),
+        [](const RecoveryEntry &a, const RecoveryEntry &b) { return a.written < b.written; });
+    return result;
+}
+
+std::pair<QDateTime, QByteArray> FileStamp(const QString &path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return {QFileInfo(path).lastModified(), hash.result().toHex()};
+}
+
+DiskState CompareWithDisk(const RecoveryEntry &entry)
+{
+    if (!entry.document.hasFile)
+        return DiskState::Untitled;
+    if (!QFileInfo(entry.document.filePath).isFile())
+        return DiskState::Missing;
+    const auto [time, hash] = FileStamp(entry.document.filePath);
+    return !entry.fileHash.isEmpty() && hash == entry.fileHash ? DiskState::Unchanged
+                                                               : DiskState::Changed;
+}
+
+} // namespace tovix::core

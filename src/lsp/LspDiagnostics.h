@@ -1,0 +1,27 @@
+// The checker's records as protocol diagnostics, and their suggestions as quick fixes.
+//
+// A record with a position gets the range of its offending text on the physical line where
+// the position falls (code points converted to UTF-16 code units, clamped to the line); one
+// without a position covers its whole reported line. The message is the record's (in the
+// text table's current language) followed by its detail. A suggestion travels in the
+// diagnostic's data, so that a code action can offer it without checking again.
+#pragma once
+
+#include "lsp/LspJson.h"
+
+#include "language/SyntaxErrorRecord.h"
+
+#include <QList>
+
+namespace tovix::lsp {
+
+Json DiagnosticOfRecord(const language::SyntaxErrorRecord &record, const LspDocument &document);
+
+// The check of the document (codePage: the ANSI code page the checks see).
+Json DocumentDiagnostics(const LspDocument &document, const QString &path, int codePage);
+
+// textDocument/codeAction: a quick fix for each diagnostic of the request that carries a
+// suggestion.
+Json QuickFixes(const Json &params);
+
+} // namespace tovix::lsp

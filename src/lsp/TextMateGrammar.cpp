@@ -1,0 +1,58 @@
+#include "lsp/TextMateGrammar.h"
+
+#include "lsp/LspJson.h"
+
+#include "language/helpcollect.h"
+
+#include <QRegularExpression>
+
+namespace tovix::lsp {
+
+namespace {
+
+// Alternatives of a keyword category, longest first so that a longer keyword wins.
+std::string alternatives(const language::helpcollect &catalogue, language::KeywordCategory category)
+{
+    QStringList words;
+    for (int n = 1; n <= catalogue.KeywordCount(); ++n) {
+        if (catalogue.Category(n) == category)
+            words.append(QRegularExpression::escape(catalogue.Keyword(n)));
+    }
+    words.removeDuplicates();
+    std::stable_sort(words.begin(), words.end(),
+                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return words.join(u'|').toStdString();
+}
+
+} // namespace
+
+QString TextMateGrammar(const language::helpcollect &catalogue)
+{
+    using language::KeywordCategory;
+    const auto keywordRule = [&](KeywordCategory category, const char *scope) {
+        return Json{{"match", "(?i)^\\s*(" + alternatives(catalogue, category) + ")(?=\\s|$)"},
+                    {"captures", {{"1", {{"name", scope}}}}}};
+    };
+    const Json grammar = {
+        {"name", "Tovix Script"},
+        {"scopeName", "source.tovix"},
+        {"patterns",
+         Json::array({
+             {{"name", "comment.line.double-slash.tovix"}, {"match", "//.*$"}},
+             {{"name", "string.quoted.double.tovix"},
+              {"begin", "\""},
+              {"end", "\"|$"},
+              {"patterns",
+               Json::array({{{"name", "constant.character.escape.tovix"}, {"match", "\"\""}}})}},
+             keywordRule(KeywordCategory::Screen, "entity.name.section.tovix"),
+             keywordRule(KeywordCategory::Condition, "keyword.control.conditional.tovix"),
+             keywordRule(KeywordCategory::Ordinary, "keyword.other.tovix"),
+             {{"name", "variable.other.tovix"}, {"match", "&?[A-Za-z]\\[[^\\]]*\\]"}},
+             {{"name", "entity.other.attribute-name.tovix"},
+              {"match", "(?<=\\s)(-[A-Za-z][A-Za-z0-9_]*|[A-Za-z][A-Za-z0-9_]*=)"}},
+         })},
+    };
+    return QString::fromStdString(grammar.dump(2)) + u'\n';
+}
+
+} // namespace tovix::lsp

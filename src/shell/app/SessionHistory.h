@@ -1,0 +1,49 @@
+// What the editor remembers of the scripts it had open: the scripts closed in this run (for
+// "Reopen last closed"), the scripts open when it last ended (opened again at the next start
+// while "Tovix Editor.RestoreSession" is on), and the pin command of Open Recent.
+//
+// The open scripts are kept in the profile section "Last Session" ("File1", ...) after every
+// open and close, except the closes of ending the editor, so the list is the one of the
+// moment the editor ended, also after a signal or a crash. Only scripts with a file count.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+namespace tovix::shell {
+
+class DocumentManager;
+class MainFrame;
+class ScriptSession;
+class ShellSettings;
+
+class SessionHistory : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxClosed = 20;
+
+    SessionHistory(MainFrame &frame, DocumentManager &documents, ShellSettings &settings);
+
+    // Opens the scripts of the last session that still exist (when the setting is on);
+    // returns how many were opened.
+    int restoreLastSession();
+    // Opens the most recently closed script that is not open; false when there is none.
+    bool reopenLastClosed();
+    // Pins or unpins the active script in Open Recent.
+    void togglePinActive();
+
+    const QStringList &closedPaths() const { return m_closed; } // newest last
+    QStringList lastSession() const;
+
+private:
+    void storeOpenScripts();
+
+    MainFrame &m_frame;
+    DocumentManager &m_documents;
+    ShellSettings &m_settings;
+    QStringList m_closed;
+    bool m_ending = false;
+};
+
+} // namespace tovix::shell

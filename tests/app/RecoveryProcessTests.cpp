@@ -1,0 +1,188 @@
+// Session recovery with the real editor: text typed into its window with real key events
+// (an X server of the test's own, Xvfb, and xdotool) reaches a recovery copy, the copy
+// survives SIGKILL, and the next start offers it. Message boxes go to a transcript file
+// (TOVIX_PROMPT_TRANSCRIPT), whose handler answers the offer with No (discard).
+#include "core/RecoveryStore.h"
+#include "support/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using tovix::testing::ChildProcess;
+
+namespace {
+
+std::string readFile(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 20s)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+std::vector<fs::path> copies(const fs::path &folder)
+{
+    std::vector<fs::path> found;
+    std::error_code ec;
+    for (const auto &entry : fs::directory_iterator(folder, ec)) {
+        if (entry.path().extension() == ".tovixrec")
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+class RecoveryProcessTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "tovix-recovery-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder = pattern;
+        transcript = folder.string() + ".prompts";
+        recoveryFolder = fs::path(std::getenv("XDG_DATA_HOME")) / "tovix-editor/recovery";
+        fs::remove_all(recoveryFolder);
+        script = folder / "order.txt";
+        std::ofstream(script, std::ios::binary) << "Set V[a] 1\r\n";
+
+        // An X server of our own; -displayfd prints the display number it took.
+        xserver = std::make_unique<ChildProcess>(
+            "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp",
+                                                      "-screen", "0", "1024x768x24"});
+        display = ":" + xserver->line(20s);
+        ASSERT_NE(display.find_first_of("0123456789"), std::string::npos) << display;
+    }
+    void TearDown() override
+    {
+        xserver.reset();
+        fs::remove_all(folder);
+        fs::remove(transcript);
+        fs::remove_all(recoveryFolder);
+    }
+
+    std::unique_ptr<ChildProcess> startEditor(const std::vector<std::string> &args, bool onX)
+    {
+        std::map<std::string, std::string> env = {{"TOVIX_PROMPT_TRANSCRIPT", transcript.string()}};
+        if (onX) {
+            env["QT_QPA_PLATFORM"] = "xcb";
+            env["DISPLAY"] = display;
+        }
+        return std::make_unique<ChildProcess>(TOVIX_EDITOR, args, env, folder.string());
+    }
+
+    // Runs xdotool on our display; its first line of output.
+    std::string xdotool(std::vector<std::string> args)
+    {
+        ChildProcess tool("/usr/bin/xdotool", std::move(args), {{"DISPLAY", display}});
+        const std::string line = tool.line(20s);
+        tool.exitCode(20s);
+        return line;
+    }
+
+    // Types into the editor's window once it shows the script, and waits until the caption
+    // says the script is modified.
+    void typeIntoEditor(const std::string &text)
+    {
+        const std::string window =
+            xdotool({"search", "--sync", "--onlyvisible", "--name", "order.txt - "});
+        ASSERT_NE(window.find_first_of("0123456789"), std::string::npos) << window;
+        xdotool({"windowfocus", "--sync", window});
+        xdotool({"type", "--delay", "10", text});
+        const std::string modified =
+            xdotool({"search", "--sync", "--onlyvisible", "--name", "order.txt\\*"});
+        ASSERT_NE(modified.find_first_of("0123456789"), std::string::npos) << modified;
+    }
+
+    std::optional<tovix::core::RecoveryEntry> onlyCopy()
+    {
+        const auto found = copies(recoveryFolder);
+        if (found.size() != 1)
+            return std::nullopt;
+        const std::string bytes = readFile(found[0]);
+        return tovix::core::RecoveryStore::Decode(QByteArray::fromStdString(bytes));
+    }
+
+    fs::path folder;
+    fs::path transcript;
+    fs::path recoveryFolder;
+    fs::path script;
+    std::string display;
+    std::unique_ptr<ChildProcess> xserver;
+};
+
+} // namespace
+
+// Typing leaves a copy (0600 in a 0700 folder) a moment later; SIGKILL leaves it in place and
+// the script's file untouched; the next start offers it, naming the script.
+TEST_F(RecoveryProcessTest, CopySurvivesSigkillAndIsOffered)
+{
+    auto editor = startEditor({script.string()}, true);
+    typeIntoEditor("Title X ");
+    ASSERT_TRUE(waitFor([&] { return onlyCopy().has_value(); })) << "no recovery copy";
+    const auto entry = onlyCopy();
+    EXPECT_TRUE(entry->text.contains(QStringLiteral("Title X ")));
+    EXPECT_TRUE(entry->text.contains(QStringLiteral("Set V[a] 1\r")));
+    EXPECT_EQ(entry->document.filePath.toStdString(), script.string());
+    struct stat info
+    {
+    };
+    ASSERT_EQ(::stat(copies(recoveryFolder)[0].c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(recoveryFolder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    editor->signal(SIGKILL);
+    EXPECT_EQ(editor->exitCode(10s), 128 + SIGKILL);
+    EXPECT_EQ(readFile(script), "Set V[a] 1\r\n");
+    ASSERT_TRUE(onlyCopy().has_value());
+
+    auto next = startEditor({}, false);
+    ASSERT_TRUE(waitFor([&] {
+        return readFile(transcript).find(script.string()) != std::string::npos;
+    })) << readFile(transcript);
+    // The transcript answers No: the copy is discarded, the file stays as it was.
+    ASSERT_TRUE(waitFor([&] { return copies(recoveryFolder).empty(); }));
+    EXPECT_EQ(readFile(script), "Set V[a] 1\r\n");
+    next->signal(SIGTERM);
+    EXPECT_EQ(next->exitCode(10s), 0);
+}
+
+// SIGTERM ends the editor without asking and writes a last copy of the unsaved script.
+TEST_F(RecoveryProcessTest, TermWritesAFinalCopy)
+{
+    auto editor = startEditor({script.string()}, true);
+    typeIntoEditor("Enter ");
+    editor->signal(SIGTERM);
+    EXPECT_EQ(editor->exitCode(10s), 0);
+    const auto entry = onlyCopy();
+    ASSERT_TRUE(entry.has_value());
+    EXPECT_TRUE(entry->text.contains(QStringLiteral("Enter ")));
+    EXPECT_EQ(readFile(script), "Set V[a] 1\r\n");
+}

@@ -1,0 +1,219 @@
+// Recovery copies with the real editor window: typed text reaches a copy, a window that goes
+// away without being closed keeps it, the next window restores it faithfully, and closing
+// or saving removes it.
+#include "ShellFixture.h"
+
+#include "core/RecoveryStore.h"
+#include "core/UiText.h"
+#include "shell/app/DocumentManager.h"
+#include "shell/app/ScriptSession.h"
+#include "shell/app/SessionRecovery.h"
+#include "shell/editor/EditorView.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTest>
+
+namespace tovix::shell::test {
+namespace {
+
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class SessionRecoveryTest : public EditorWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorWindowTest::SetUp();
+        storeFolder = dir.filePath(QStringLiteral("recovery"));
+        startRecovery();
+    }
+    void TearDown() override
+    {
+        recovery.reset();
+        EditorWindowTest::TearDown();
+    }
+    void startRecovery()
+    {
+        recovery = std::make_unique<SessionRecovery>(window->documents(),
+                                                     core::RecoveryStore(storeFolder));
+        recovery->setDelays(0, 0);
+    }
+    // The window goes away as in a crash: nothing is closed, the copies stay.
+    void crashAndRestart()
+    {
+        recovery.reset();
+        window->frame().canClose = nullptr;
+        window.reset();
+        window = std::make_unique<EditorWindow>(settings, nullptr);
+        window->frame().show();
+        startRecovery();
+    }
+    int copyCount() const { return int(core::RecoveryStore(storeFolder).Scan().entries.size()); }
+
+    QString storeFolder;
+    std::unique_ptr<SessionRecovery> recovery;
+};
+
+// An ANSI script with a zero byte and a soft break: the restored window holds the typed text
+// exactly, keeps the encoding and code page, is modified, and undo brings back the file's text.
+TEST_F(SessionRecoveryTest, TypedTextIsRestoredFaithfully)
+{
+    const QString path = dir.filePath(QStringLiteral("order.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("Set V[a] \"\xE4\"\r\nA\x0B"
+                           "B",
+                           18) +
+                QByteArray(1, '\0') + "C\r\n");
+    }
+    ScriptSession *session = window->documents().OpenDocumentFile(path);
+    ASSERT_TRUE(session);
+    const QString diskText = session->text();
+    EditorView *view = session->primaryView();
+    view->setFocus();
+    QTest::keyClicks(view, QStringLiteral("Title X "));
+    const QString typed = session->text();
+    ASSERT_NE(typed, diskText);
+    recovery->flush();
+    ASSERT_TRUE(waitUntil([&] {
+        recovery->flush();
+        const auto scan = core::RecoveryStore(storeFolder).Scan();
+        return scan.entries.size() == 1 && scan.entries[0].text == typed;
+    }));
+
+    crashAndRestart();
+    QString shownDisk;
+    recovery->showDifference = [&](const QString &diskPath, const QString &, const QString &) {
+        shownDisk = diskPath;
+    };
+    PromptRecorder prompts;
+    prompts.answers = {PromptAnswer::Yes};
+    EXPECT_EQ(recovery->offerRestore(), 1);
+    ASSERT_EQ(prompts.requests.size(), 1u);
+    EXPECT_TRUE(prompts.requests[0].text.contains(path)) << prompts.requests[0].text.toStdString();
+    EXPECT_EQ(shownDisk, path);
+    ScriptSession *restored = window->documents().activeSession();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->text(), typed);
+    EXPECT_EQ(restored->document().filePath(), QFileInfo(path).absoluteFilePath());
+    EXPECT_EQ(restored->document().encoding(), core::ScriptEncoding::Ansi);
+    EXPECT_TRUE(restored->document().hadZeroBytes());
+    EXPECT_TRUE(restored->document().isModified());
+    EXPECT_TRUE(restored->primaryView()->isModified());
+    restored->primaryView()->undo();
+    EXPECT_EQ(restored->text(), diskText);
+    restored->primaryView()->redo();
+
+    // Saving removes the copy.
+    EXPECT_EQ(window->documents().save(restored), core::SaveOutcome::Saved);
+    ASSERT_TRUE(waitUntil([&] {
+        recovery->flush();
+        return copyCount() == 0;
+    }));
+}
+
+// Closing without saving discards the copy; Cancel at the offer keeps it for the next start,
+// No discards it; an untitled script comes back untitled.
+TEST_F(SessionRecoveryTest, CloseDiscardsAndTheOfferAnswersDecide)
+{
+    ScriptSession *untitled = window->documents().newDocument();
+    untitled->primaryView()->setFocus();
+    QTest::keyClicks(untitled->primaryView(), QStringLiteral("Enter"));
+    ASSERT_TRUE(waitUntil([&] {
+        recovery->flush();
+        return copyCount() == 1;
+    }));
+    {
+        PromptRecorder prompts;
+        prompts.answers = {PromptAnswer::No}; // do not save
+        ASSERT_TRUE(window->documents().closeView(untitled->primaryView()));
+    }
+    recovery->flush();
+    EXPECT_EQ(copyCount(), 0);
+
+    ScriptSession *second = window->documents().newDocument();
+    second->primaryView()->setFocus();
+    QTest::keyClicks(second->primaryView(), QStringLiteral("Leave"));
+    ASSERT_TRUE(waitUntil([&] {
+        recovery->flush();
+        return copyCount() == 1;
+    }));
+    crashAndRestart();
+    {
+        PromptRecorder prompts;
+        prompts.answers = {PromptAnswer::Cancel};
+        EXPECT_EQ(recovery->offerRestore(), 0);
+    }
+    EXPECT_EQ(copyCount(), 1);
+    {
+        PromptRecorder prompts;
+        prompts.answers = {PromptAnswer::Yes};
+        EXPECT_EQ(recovery->offerRestore(), 1);
+    }
+    ScriptSession *restored = window->documents().activeSession();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->text(), QStringLiteral("Leave"));
+    EXPECT_FALSE(restored->document().hasFile());
+    EXPECT_EQ(restored->document().title(), core::UiText(u"titlenewscript") + u'*');
+    crashAndRestart();
+    {
+        PromptRecorder prompts;
+        prompts.answers = {PromptAnswer::No};
+        EXPECT_EQ(recovery->offerRestore(), 0);
+    }
+    EXPECT_EQ(copyCount(), 0);
+}
+
+// Unreadable copies are named in one message and left where they are; foreign files are
+// not touched; a good copy is still offered, and one whose file has gone says so.
+TEST_F(SessionRecoveryTest, DamagedAndForeignFilesInTheFolder)
+{
+    core::RecoveryEntry entry;
+    entry.id = core::RecoveryStore::NewId();
+    entry.text = QStringLiteral("Set V[b] 2\r");
+    entry.document.filePath = dir.filePath(QStringLiteral("gone.txt"));
+    entry.document.hasFile = true;
+    entry.document.encoding = core::ScriptEncoding::Utf8;
+    entry.document.encodingName = QStringLiteral("UTF-8");
+    entry.document.codePage = 1252;
+    entry.written = QDateTime::currentDateTime();
+    const core::RecoveryStore store(storeFolder);
+    ASSERT_TRUE(store.Write(entry));
+    for (const char *name : {"broken.tovixrec", "readme.txt"}) {
+        QFile f(storeFolder + u'/' + QString::fromLatin1(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("TOVIXREC 1\n{");
+    }
+    PromptRecorder prompts;
+    prompts.answers = {PromptAnswer::Ok, PromptAnswer::Yes};
+    EXPECT_EQ(recovery->offerRestore(), 1);
+    ASSERT_EQ(prompts.requests.size(), 2u);
+    EXPECT_TRUE(prompts.requests[0].text.contains(QStringLiteral("broken.tovixrec")));
+    EXPECT_FALSE(prompts.requests[0].text.contains(QStringLiteral("readme.txt")));
+    EXPECT_TRUE(prompts.requests[1].text.contains(core::UiText(u"recovery_file_missing")));
+    EXPECT_TRUE(QFile::exists(storeFolder + QStringLiteral("/broken.tovixrec")));
+    EXPECT_TRUE(QFile::exists(storeFolder + QStringLiteral("/readme.txt")));
+    ScriptSession *restored = window->documents().activeSession();
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->text(), entry.text);
+    // Saving writes the file again where it was.
+    EXPECT_EQ(window->documents().save(restored), core::SaveOutcome::Saved);
+    EXPECT_TRUE(QFile::exists(entry.document.filePath));
+}
+
+} // namespace
+} // namespace tovix::shell::test
