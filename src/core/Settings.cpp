@@ -84,6 +84,18 @@ std::vector<SettingDefinition> settingDefinitions(const DefaultLanguage &languag
         numberSetting(kAnsiCodePage, quint32(platform::defaultAnsiCodePage())),
         numberSetting(kLinkSendTimeout, 10000),
         textSetting(kDocumentationAddress, QString()),
+        numberSetting(kODataResolveTimeout, 15000),
+        numberSetting(kODataConnectTimeout, 15000),
+        numberSetting(kODataSendTimeout, 30000),
+        numberSetting(kODataReceiveTimeout, 60000),
+        numberSetting(kODataMaxResponseBytes, 32 * 1024 * 1024),
+        numberSetting(kODataFetchWorkers, 8),
+        numberSetting(kODataKeepUnpolled, 600),
+        textSetting(kODataClientCertificate, QString()),
+        textSetting(kODataScrambleKey, QStringLiteral("5A3C96E1B7240F8D")),
+        textSetting(kODataKeyStore, QString()),
+        textSetting(kHelpAllowedOrigins,
+                    QStringLiteral("https://docs.tovix-editor.org https://www.tovix-editor.org")),
     };
 }
 

@@ -24,6 +24,7 @@ Paths:
   /huge?bytes=N               N bytes of body
   /bytes                      a body with a tab, a quotation mark, 0x01 and "é"
   /empty                      200 with no body
+  /frame                      a page that tells its parent whether it sees editorHost
   /reason                     status 299 with the reason phrase "Custom Reason"
   /headers-forever            header lines without end (stops after 64 MB)
 """
@@ -187,6 +188,10 @@ class Handler(BaseHTTPRequestHandler):
             return
         if path == "/bytes":
             return self.send(200, 'a\tb"c\x01d\u00e9/', "text/plain; charset=utf-8")
+        if path == "/frame":
+            return self.send(200, "<!DOCTYPE html><script>parent.postMessage({frame: true, "
+                             "editorHost: typeof window.editorHost, qt: typeof window.qt}, '*');"
+                             "</script>", "text/html")
         if path == "/empty":
             return self.send(200, b"", "text/plain")
         if path == "/reason":

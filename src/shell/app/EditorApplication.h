@@ -20,6 +20,8 @@ namespace tovix::shell {
 
 class DocumentManager;
 class EditingAids;
+class HelpCommands;
+class ODataAssistant;
 class EditCommands;
 class SyntaxCheckCommand;
 class PrintCommands;
@@ -40,6 +42,8 @@ public:
     SyntaxCheckCommand &syntaxCheck() { return *m_check; }
     PrintCommands &print() { return *m_print; }
     EditingAids &aids() { return *m_aids; }
+    ODataAssistant &odata() { return *m_odata; }
+    HelpCommands &help() { return *m_help; }
     ShellSettings &settings() { return *m_settings; }
     // What each feature is handed (valid once the constructor has run).
     const FeatureContext &context() const { return *m_context; }
@@ -61,6 +65,8 @@ private:
     SyntaxCheckCommand *m_check = nullptr;
     PrintCommands *m_print = nullptr;
     EditingAids *m_aids = nullptr;
+    ODataAssistant *m_odata = nullptr;
+    HelpCommands *m_help = nullptr;
 };
 
 // The first steps of a start (text table, settings, language) with every message of loading
