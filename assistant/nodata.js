@@ -289,7 +289,7 @@ function preview() {
     let html = "<table><tr>" + columns.map(function (c) { return "<th>" + escapeHtml(c) + "</th>"; }).join("") + "</tr>";
     for (const row of Array.isArray(rows) ? rows : [])
       html += "<tr>" + columns.map(function (c) { return "<td>" + escapeHtml(row[c] === undefined ? "" : row[c]) + "</td>"; }).join("") + "</tr>";
-    $("preview-area").innerHTML = '<div id="preview">' + html + "</table></div>";
+    $("preview-area").innerHTML = '<div id="preview-table">' + html + "</table></div>";
   });
 }
 

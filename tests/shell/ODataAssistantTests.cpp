@@ -100,18 +100,23 @@ TEST_F(ODataAssistantTest, PageListsMetadataAndWritesAReadBlockIntoTheOpenScript
     ASSERT_NE(assistant, nullptr);
     EXPECT_EQ(openAssistant(), assistant) << "the command shows the one window again";
     QWebEngineView *view = assistant->view();
-    ASSERT_TRUE(waitFor(view, "typeof editorHost === 'object' && typeof ODataAssistant === 'object'"));
+    ASSERT_TRUE(
+        waitFor(view, "typeof editorHost === 'object' && typeof ODataAssistant === 'object'"));
     const QString service =
         QString::fromStdString(TestServer::instance().http("/sap/opu/odata/sap/FLIGHT_SRV"));
-    evaluate(view, "document.getElementById('url').value = '" + service + "'; ODataAssistant.load(true); 0");
-    ASSERT_TRUE(waitFor(view, "!!(ODataAssistant.state.meta && ODataAssistant.state.meta.sets.length)"));
-    EXPECT_EQ(evaluate(view, "Array.from(document.querySelectorAll('#list li:not(.group)')).map(l => l.textContent).join(',')")
+    evaluate(view, "document.getElementById('url').value = '" + service +
+                       "'; ODataAssistant.load(true); 0");
+    ASSERT_TRUE(
+        waitFor(view, "!!(ODataAssistant.state.meta && ODataAssistant.state.meta.sets.length)"));
+    EXPECT_EQ(evaluate(view, "Array.from(document.querySelectorAll('#list li:not(.group)')).map(l "
+                             "=> l.textContent).join(',')")
                   .toString(),
               "Carriers,Flights,GetAvailability");
     // search in the list
     evaluate(view, "const s = document.getElementById('search'); s.value = 'flig';"
                    "s.dispatchEvent(new Event('input')); 0");
-    EXPECT_EQ(evaluate(view, "Array.from(document.querySelectorAll('#list li:not(.group)')).map(l => l.textContent).join(',')")
+    EXPECT_EQ(evaluate(view, "Array.from(document.querySelectorAll('#list li:not(.group)')).map(l "
+                             "=> l.textContent).join(',')")
                   .toString(),
               "Flights");
     ASSERT_TRUE(evaluate(view, "ODataAssistant.select('Carriers')").toBool());
@@ -119,26 +124,38 @@ TEST_F(ODataAssistantTest, PageListsMetadataAndWritesAReadBlockIntoTheOpenScript
                    "ODataAssistant.insertRead().then(ok => window.inserted = ok); 0");
     ASSERT_TRUE(waitFor(view, "window.inserted === true"));
     const QString text = script->text();
-    EXPECT_TRUE(text.contains("CreateTable V[carriers] Carrid(key) Carrname")) << text.toStdString();
+    EXPECT_TRUE(text.contains("CreateTable V[carriers] Carrid(key) Carrname"))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("CallVB mirelo.odata.read _")) << text.toStdString();
-    EXPECT_TRUE(text.contains("service:=\"/sap/opu/odata/sap/FLIGHT_SRV/Carriers\"")) << text.toStdString();
+    EXPECT_TRUE(text.contains("service:=\"/sap/opu/odata/sap/FLIGHT_SRV/Carriers\""))
+        << text.toStdString();
     EXPECT_TRUE(text.contains("result:=\"carriers\"")) << text.toStdString();
     // the metadata went into the cache, the service's origin into the settings
-    EXPECT_TRUE(evaluate(view, "new Promise(r => editorHost.LoadCache(r))").toString().contains("FLIGHT_SRV"));
+    evaluate(view, "editorHost.LoadCache(text => window.cacheText = text); 0");
+    ASSERT_TRUE(waitFor(view, "typeof window.cacheText === 'string'"));
+    EXPECT_TRUE(evaluate(view, "window.cacheText").toString().contains("FLIGHT_SRV"));
 
     // a preview of the data, and a clear message for a service that is not there
     evaluate(view, "ODataAssistant.preview().then(() => window.previewed = true); 0");
     ASSERT_TRUE(waitFor(view, "window.previewed === true"));
-    EXPECT_TRUE(evaluate(view, "document.getElementById('preview').textContent").toString().contains("Lufthansa"));
-    evaluate(view, "document.getElementById('url').value = '" + service + "_MISSING'; ODataAssistant.load(true); 0");
+    EXPECT_TRUE(evaluate(view, "document.getElementById('preview-table').textContent")
+                    .toString()
+                    .contains("Lufthansa"));
+    evaluate(view, "document.getElementById('url').value = '" + service +
+                       "_MISSING'; ODataAssistant.load(true); 0");
     ASSERT_TRUE(waitFor(view, "document.getElementById('message').className === 'error'"));
-    EXPECT_TRUE(evaluate(view, "document.getElementById('message').textContent").toString().contains("404"));
+    EXPECT_TRUE(evaluate(view, "document.getElementById('message').textContent")
+                    .toString()
+                    .contains("404"));
 
     // an iframe of another origin does not get the host object
-    evaluate(view, "window.addEventListener('message', e => { if (e.data && e.data.frame) window.frameSaw = e.data; });"
-                   "const f = document.createElement('iframe'); f.src = '" +
-                       QString::fromStdString(TestServer::instance().http("/frame")) +
-                       "'; document.body.appendChild(f); 0");
+    evaluate(view,
+             "window.addEventListener('message', e => { if (e.data && e.data.frame) "
+             "window.frameSaw = e.data; });"
+             "const f = document.createElement('iframe');"
+             "f.src = 'data:text/html,<script>parent.postMessage({frame: true, editorHost: typeof "
+             "window.editorHost, qt: typeof window.qt}, \"*\")</script>';"
+             "document.body.appendChild(f); 0");
     ASSERT_TRUE(waitFor(view, "!!window.frameSaw"));
     EXPECT_EQ(evaluate(view, "window.frameSaw.editorHost").toString(), "undefined");
 }
@@ -159,7 +176,8 @@ TEST_F(ODataAssistantTest, AChangedPageFileWithdrawsTheHostObject)
     ASSERT_FALSE(prompts.requests.empty());
     EXPECT_TRUE(prompts.requests[0].text.contains(pageDir + "/nodata.js"));
     EXPECT_FALSE(prompts.requests[0].text.contains("index.html"));
-    EXPECT_EQ(evaluate(view, "typeof editorHost + '/' + typeof qt").toString(), "undefined/undefined");
+    EXPECT_EQ(evaluate(view, "typeof editorHost + '/' + typeof qt").toString(),
+              "undefined/undefined");
 
     // restoring the file gives the host object again at the next navigation
     QFile::remove(pageDir + "/nodata.js");
@@ -170,8 +188,9 @@ TEST_F(ODataAssistantTest, AChangedPageFileWithdrawsTheHostObject)
 
 TEST(HelpOrigins, OnlyHttpsOriginsAndExactPrefixes)
 {
-    const QStringList origins = AllowedHelpOrigins(
-        "https://docs.tovix-editor.org http://www.tovix-editor.org https://x.org/path  https://a.org:8443");
+    const QStringList origins =
+        AllowedHelpOrigins("https://docs.tovix-editor.org http://www.tovix-editor.org "
+                           "https://x.org/path  https://a.org:8443");
     EXPECT_EQ(origins, QStringList({"https://docs.tovix-editor.org", "https://a.org:8443"}));
     const struct
     {
@@ -204,7 +223,8 @@ TEST_F(ODataAssistantTest, HelpWindowGrantsTheAssistantPageAndNotTheManual)
     HelpWindow *second = ShowHelpPage(QUrl::fromLocalFile(pageDir + "/other.html"));
     EXPECT_EQ(HelpWindow::current(), second) << "a new page replaces the window";
     ASSERT_TRUE(waitFor(second->view(), "document.readyState === 'complete'"));
-    EXPECT_EQ(evaluate(second->view(), "typeof editorHost + '/' + typeof qt").toString(), "undefined/undefined");
+    EXPECT_EQ(evaluate(second->view(), "typeof editorHost + '/' + typeof qt").toString(),
+              "undefined/undefined");
     EXPECT_EQ(second->host(), nullptr);
 }
 

@@ -83,14 +83,15 @@ bool HelpWindow::mayUseHost(const QUrl &url)
     if (!start.isEmpty() && url == start) {
         setWindowTitle(kAssistantTitle);
         if (const auto changed = FirstChangedAssistantFile(AssistantFolder())) {
-            showPrompt({this, kAssistantTitle, AssistantFileChangedMessage(*changed),
-                        PromptIcon::Error});
+            showPrompt(
+                {this, kAssistantTitle, AssistantFileChangedMessage(*changed), PromptIcon::Error});
             return false;
         }
         return true;
     }
-    return IsAllowedHelpPage(url.toString(QUrl::FullyEncoded),
-                             AllowedHelpOrigins(settings().text(core::setting::kHelpAllowedOrigins)));
+    return IsAllowedHelpPage(
+        url.toString(QUrl::FullyEncoded),
+        AllowedHelpOrigins(settings().text(core::setting::kHelpAllowedOrigins)));
 }
 
 HelpCommands::HelpCommands(const FeatureContext &context, ODataAssistant &assistant,
@@ -100,8 +101,7 @@ HelpCommands::HelpCommands(const FeatureContext &context, ODataAssistant &assist
     theInstance() = this;
     context.commands.setHandler(cmd::AppAbout, [this] { showAbout(); });
     context.commands.setHandler(cmd::ShowVersion, [this] { showVersion(); });
-    context.commands.setHandler(cmd::ShowHelp,
-                                [] { QDesktopServices::openUrl(QUrl(kHomePage)); });
+    context.commands.setHandler(cmd::ShowHelp, [] { QDesktopServices::openUrl(QUrl(kHomePage)); });
 }
 
 HelpCommands::~HelpCommands()

@@ -14,7 +14,6 @@ namespace tovix::shell {
 class ShellSettings;
 
 // The key (32 bytes), or empty when neither place can give one.
-QByteArray FetchSealingKey(ShellSettings &settings, const QString &localFolder,
-                           int probeMs = 2000);
+QByteArray FetchSealingKey(ShellSettings &settings, const QString &localFolder, int probeMs = 2000);
 
 } // namespace tovix::shell
