@@ -1,5 +1,7 @@
 #include "odata/FetchEngine.h"
 
+#include "odata/JsonText.h"
+
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -105,7 +107,7 @@ std::optional<QString> FetchEngine::FetchStart(const QString &url, const QString
 
 std::optional<QString> FetchEngine::FetchStartMany(const QString &itemsJson)
 {
-    const nlohmann::json items = nlohmann::json::parse(itemsJson.toStdString(), nullptr, false);
+    const nlohmann::json items = ParseJsonBounded(itemsJson.toStdString());
     if (!items.is_array())
         return std::nullopt;
     nlohmann::json ids = nlohmann::json::array();

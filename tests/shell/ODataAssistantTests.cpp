@@ -3,14 +3,17 @@
 // the test service on 127.0.0.1.
 #include "ShellFixture.h"
 
+#include "core/Settings.h"
 #include "odata/TestServer.h"
 #include "shell/app/DocumentManager.h"
+#include "shell/app/ShellSettings.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
 #include "shell/help/HelpWindow.h"
 #include "shell/odata/AssistantFiles.h"
 #include "shell/odata/ODataAssistant.h"
+#include "shell/odata/SealingKeySource.h"
 
 #include "support/TestEnvironment.h"
 
@@ -226,6 +229,30 @@ TEST_F(ODataAssistantTest, HelpWindowGrantsTheAssistantPageAndNotTheManual)
     EXPECT_EQ(evaluate(second->view(), "typeof editorHost + '/' + typeof qt").toString(),
               "undefined/undefined");
     EXPECT_EQ(second->host(), nullptr);
+}
+
+} // namespace
+} // namespace tovix::shell::test
+
+namespace tovix::shell::test {
+namespace {
+
+// Without a keyring on the session bus the key goes to the 0600 key file, and the settings
+// say so; a key once kept in the file is taken from there again, never from the keyring.
+TEST_F(EditorWindowTest, SealingKeyFallsBackToThePrivateKeyFile)
+{
+    testing::ScopedEnvironment noBus;
+    noBus.set("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
+    const QString folder = dir.path() + "/odata";
+    QDir().mkpath(folder);
+    const QByteArray key = FetchSealingKey(window->settings(), folder, 500);
+    ASSERT_EQ(key.size(), 32);
+    EXPECT_EQ(window->settings().text(core::setting::kODataKeyStore), "file");
+    EXPECT_EQ(QFile(folder + "/odata_key").permissions() & 0x0077, 0) << "no access for others";
+    EXPECT_EQ(FetchSealingKey(window->settings(), folder, 500), key) << "the same key next time";
+    QFile::setPermissions(folder + "/odata_key", QFile::ReadOwner | QFile::ReadOther);
+    EXPECT_TRUE(FetchSealingKey(window->settings(), folder, 500).isEmpty())
+        << "a key file others can read is refused, not replaced";
 }
 
 } // namespace
