@@ -15,6 +15,20 @@ using tovix::odata::test::TestServer;
 
 namespace {
 
+// A request that fails, with the phase and the code it must report.
+struct FailureCase
+{
+    std::string url, options, phase;
+    std::uint32_t code;
+};
+
+std::string failureText(const FailureCase &c)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", c.code);
+    return "HTTP host error " + std::string(code) + " at phase '" + c.phase + "'";
+}
+
 class FetchEngineTest : public ::testing::Test
 {
 protected:
@@ -202,11 +216,7 @@ TEST_F(FetchEngineTest, FailuresReportTheirPhaseAndCode)
 {
     limits.resolveTimeoutMs = limits.connectTimeoutMs = 2000;
     const std::string longHost = "http://" + std::string(300, 'a') + ".example/x";
-    const struct
-    {
-        std::string url, options, phase;
-        std::uint32_t code;
-    } cases[] = {
+    const FailureCase cases[] = {
         {"http://127.0.0.1:1/x", "", "send", 0x80072EFD},
         {"http://127.0.0.1:1/x", R"({"authmode":"sso"})", "winhttp-send", 0x80072EFD},
         {server().https("/echo"), "", "send", 0x80072F8F},
@@ -246,24 +256,17 @@ TEST_F(FetchEngineTest, LimitsEndRequestsCleanly)
     limits.receiveTimeoutMs = 500;
     limits.sendTimeoutMs = 500;
     limits.maxResponseBytes = 1024 * 1024;
-    const struct
-    {
-        std::string path, options, phase;
-        std::uint32_t code;
-    } cases[] = {
-        {"/stall", "", "send", 0x80072EE2},
-        {"/stall", R"({"authmode":"sso"})", "winhttp-receive", 0x80072EE2},
-        {"/huge?bytes=5000000", "", "send", 0x80072F98},
-        {"/huge?bytes=5000000", R"({"authmode":"sso"})", "winhttp-receive", 0x80072F98},
-        {"/headers-forever", "", "send", 0x80072F97},
+    const FailureCase cases[] = {
+        {server().http("/stall"), "", "send", 0x80072EE2},
+        {server().http("/stall"), R"({"authmode":"sso"})", "winhttp-receive", 0x80072EE2},
+        {server().http("/huge?bytes=5000000"), "", "send", 0x80072F98},
+        {server().http("/huge?bytes=5000000"), R"({"authmode":"sso"})", "winhttp-receive",
+         0x80072F98},
+        {server().http("/headers-forever"), "", "send", 0x80072F97},
     };
     for (const auto &c : cases) {
-        const json result = fetchJson(server().http(c.path), c.options);
-        char code[16];
-        std::snprintf(code, sizeof code, "0x%08X", c.code);
-        EXPECT_EQ(result.value("error", ""),
-                  "HTTP host error " + std::string(code) + " at phase '" + c.phase + "'")
-            << c.path << " " << c.options;
+        const json result = fetchJson(c.url, c.options);
+        EXPECT_EQ(result.value("error", ""), failureText(c)) << c.url << " " << c.options;
     }
     const json fits = fetchJson(server().http("/huge?bytes=1048576"));
     EXPECT_EQ(fits["body"].get<std::string>().size(), 1048576u);
