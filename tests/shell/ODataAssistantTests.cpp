@@ -255,5 +255,21 @@ TEST_F(EditorWindowTest, SealingKeyFallsBackToThePrivateKeyFile)
         << "a key file others can read is refused, not replaced";
 }
 
+// Run by the test "ODataKeyringSession" inside its own session bus with an unlocked
+// gnome-keyring: the key goes into the keyring, and the settings say so.
+TEST_F(EditorWindowTest, SealingKeyKeptInTheKeyringWhenOneAnswers)
+{
+    if (qEnvironmentVariable("TOVIX_TEST_KEYRING") != "1")
+        GTEST_SKIP() << "needs the keyring session of the ODataKeyringSession test";
+    const QString folder = dir.path() + "/odata";
+    QDir().mkpath(folder);
+    const QByteArray key = FetchSealingKey(window->settings(), folder, 2000);
+    ASSERT_EQ(key.size(), 32);
+    EXPECT_EQ(window->settings().text(core::setting::kODataKeyStore), "keyring");
+    EXPECT_FALSE(QFile::exists(folder + "/odata_key")) << "no key file beside a keyring";
+    EXPECT_EQ(FetchSealingKey(window->settings(), folder, 2000), key)
+        << "read back from the keyring";
+}
+
 } // namespace
 } // namespace tovix::shell::test
