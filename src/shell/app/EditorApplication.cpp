@@ -14,6 +14,7 @@
 #include "shell/app/ShellSettings.h"
 #include "shell/app/SignalExit.h"
 #include "shell/check/SyntaxCheckCommand.h"
+#include "shell/debugger/DebuggerFeature.h"
 #include "shell/editor/EditCommands.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
@@ -26,6 +27,7 @@
 #include "shell/odata/ODataAssistant.h"
 #include "shell/options/OptionsDialog.h"
 #include "shell/print/PrintCommands.h"
+#include "shell/runtime/RuntimeFeatures.h"
 
 #include <QApplication>
 #include <QFile>
@@ -83,6 +85,7 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_aids = new EditingAids(*m_context);
     m_odata = new ODataAssistant(*m_context, m_aids->insertion(), m_frame);
     m_help = new HelpCommands(*m_context, *m_odata, m_frame);
+    m_runtime = new RuntimeFeatures(*m_context, *m_check);
     m_frame->commands().setHandler(cmd::FurtherOptions,
                                    [this] { showOptionsDialog(*m_settings, m_frame); });
     QObject::connect(m_settings.get(), &ShellSettings::settingChanged, m_frame,
@@ -172,6 +175,8 @@ int runEditor(int argc, char **argv)
 
     EditorWindow window(settings, profile.get());
     EditorLink link(window); // publishes the frame's window to the runtime
+    DebuggerFeature debugger(window.context(), link, window.frame().panes(), window.aids().shared(),
+                             window.runtime().commands());
     window.frame().restorePlacement();
     window.frame().show();
 
@@ -204,6 +209,7 @@ int runEditor(int argc, char **argv)
             });
         }
     }
+    debugger.StartUp(); // before debugging is switched on
     link.StartUpFinished();
     const int code = app.exec();
     link.ShutDown();

@@ -25,6 +25,7 @@ class ODataAssistant;
 class EditCommands;
 class SyntaxCheckCommand;
 class PrintCommands;
+class RuntimeFeatures;
 class MainFrame;
 class ShellSettings;
 
@@ -44,6 +45,7 @@ public:
     EditingAids &aids() { return *m_aids; }
     ODataAssistant &odata() { return *m_odata; }
     HelpCommands &help() { return *m_help; }
+    RuntimeFeatures &runtime() { return *m_runtime; }
     ShellSettings &settings() { return *m_settings; }
     // What each feature is handed (valid once the constructor has run).
     const FeatureContext &context() const { return *m_context; }
@@ -67,6 +69,7 @@ private:
     EditingAids *m_aids = nullptr;
     ODataAssistant *m_odata = nullptr;
     HelpCommands *m_help = nullptr;
+    RuntimeFeatures *m_runtime = nullptr;
 };
 
 // The first steps of a start (text table, settings, language) with every message of loading
