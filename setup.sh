@@ -15,6 +15,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libqscintilla2-qt6-dev qt6-webengine-dev qt6-webchannel-dev
   nlohmann-json3-dev libpolyclipping-dev libcurl4-openssl-dev libsodium-dev
+  qtkeychain-qt6-dev openssl python3 dbus gnome-keyring
   fonts-liberation fonts-noto-cjk fonts-dejavu-core qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libdtl-dev ripgrep

@@ -85,6 +85,18 @@ std::vector<SettingDefinition> settingDefinitions(const DefaultLanguage &languag
         numberSetting(kLinkSendTimeout, 10000),
         numberSetting(kRestoreSession, 1),
         textSetting(kDocumentationAddress, QString()),
+        numberSetting(kODataResolveTimeout, 15000),
+        numberSetting(kODataConnectTimeout, 15000),
+        numberSetting(kODataSendTimeout, 30000),
+        numberSetting(kODataReceiveTimeout, 60000),
+        numberSetting(kODataMaxResponseBytes, 32 * 1024 * 1024),
+        numberSetting(kODataFetchWorkers, 8),
+        numberSetting(kODataKeepUnpolled, 600),
+        textSetting(kODataClientCertificate, QString()),
+        textSetting(kODataScrambleKey, QStringLiteral("5A3C96E1B7240F8D")),
+        textSetting(kODataKeyStore, QString()),
+        textSetting(kHelpAllowedOrigins,
+                    QStringLiteral("https://docs.tovix-editor.org https://www.tovix-editor.org")),
     };
 }
 

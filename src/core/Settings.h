@@ -74,6 +74,25 @@ inline constexpr QStringView kLinkSendTimeout = u"Tovix Editor.LinkSendTimeout";
 // Base address of the keyword documentation; empty means the HTML manual shipped with the
 // editor.
 inline constexpr QStringView kDocumentationAddress = u"Tovix Editor.DocumentationAddress";
+// The OData assistant's fetches: time-outs in milliseconds, the largest response in bytes,
+// worker threads, seconds a finished request waits to be polled, a PEM file with the
+// client certificate and key for single sign-on.
+inline constexpr QStringView kODataResolveTimeout = u"Tovix Editor.ODataResolveTimeout";
+inline constexpr QStringView kODataConnectTimeout = u"Tovix Editor.ODataConnectTimeout";
+inline constexpr QStringView kODataSendTimeout = u"Tovix Editor.ODataSendTimeout";
+inline constexpr QStringView kODataReceiveTimeout = u"Tovix Editor.ODataReceiveTimeout";
+inline constexpr QStringView kODataMaxResponseBytes = u"Tovix Editor.ODataMaxResponseBytes";
+inline constexpr QStringView kODataFetchWorkers = u"Tovix Editor.ODataFetchWorkers";
+inline constexpr QStringView kODataKeepUnpolled = u"Tovix Editor.ODataKeepUnpolled";
+inline constexpr QStringView kODataClientCertificate = u"Tovix Editor.ODataClientCertificate";
+// 16 hexadecimal digits: the key that scrambles the assistant's cache and settings files.
+inline constexpr QStringView kODataScrambleKey = u"Tovix Editor.ODataScrambleKey";
+// Where the key sealing the assistant's credentials is kept: "keyring" or "file" (written
+// by the editor when it first needs the key).
+inline constexpr QStringView kODataKeyStore = u"Tovix Editor.ODataKeyStore";
+// Origins (scheme://host[:port], https only, separated by blanks) whose pages in the help
+// window may call the editor.
+inline constexpr QStringView kHelpAllowedOrigins = u"Tovix Editor.HelpAllowedOrigins";
 } // namespace setting
 
 // Profile section of the tool windows' "WindowState.<name>" placements.

@@ -11,6 +11,9 @@
 #include "shell/aids/DocumentationLookup.h"
 #include "shell/aids/EditingAids.h"
 #include "shell/aids/HelpPageWindow.h"
+#include "shell/help/HelpWindow.h"
+
+#include <QWebEngineView>
 #include "shell/aids/MenuPopup.h"
 #include "shell/aids/ScriptInsertion.h"
 #include "shell/aids/TemplateNameDialog.h"
@@ -337,11 +340,11 @@ TEST_F(EditingAidsTest, DocuLookupGoesToTheHelpWindowOrTheBrowserBySetting)
     load("InputField (1,1) \"a\" (1,10) size=3 name=\"x\"", 0);
     window->settings().writeNumber(core::setting::kOptionShowBrowserHelp, 1);
     aids->docu().showDocu();
-    ASSERT_NE(HelpPageWindow::current(), nullptr);
-    EXPECT_TRUE(HelpPageWindow::current()->source().toString().endsWith("docu_e/inputfield.html"));
-    EXPECT_FALSE(HelpPageWindow::current()->toPlainText().isEmpty()) << "the manual page loads";
+    ASSERT_NE(HelpWindow::current(), nullptr);
+    EXPECT_TRUE(HelpWindow::current()->view()->url().toString().endsWith("docu_e/inputfield.html"));
+    EXPECT_EQ(HelpWindow::current()->host(), nullptr) << "a manual page gets no host object";
     EXPECT_TRUE(opened.empty());
-    delete HelpPageWindow::current();
+    delete HelpWindow::current();
 
     window->settings().writeNumber(core::setting::kOptionShowBrowserHelp, 2);
     aids->docu().showDocu();

@@ -13,6 +13,7 @@
 int main(int argc, char **argv)
 {
     tovix::testing::prepareTestEnvironment();
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the embedded browser
     QApplication app(argc, argv);
     auto &texts = tovix::core::LocalizationManager::Instance();
     texts.LoadTableFromPath(tovix::core::ResourcePath(QStringLiteral("ui.csv")));

@@ -4,6 +4,7 @@
 #include "language/KeywordOptions.h"
 #include "shell/aids/AidContext.h"
 #include "shell/aids/HelpPageWindow.h"
+#include "shell/help/HelpWindow.h"
 #include "shell/aids/ViewEditing.h"
 #include "shell/app/DocumentManager.h"
 #include "shell/app/ShellSettings.h"
@@ -62,6 +63,9 @@ void DocumentationLookup::open(const QString &address)
     const QUrl url(address);
     if (language::HelpDisplayFromSetting(m_context.settings.number(
             core::setting::kOptionShowBrowserHelp)) == language::HelpDisplay::HelpWindow) {
+        // The editor's help window; the plain page window where there is none.
+        if (shell::ShowHelpPage(url))
+            return;
         if (HelpPageWindow *window = ShowHelpPage(url, m_aids.openUrl))
             m_context.toolWindows.add(window);
         return;

@@ -26,7 +26,9 @@
 #include "shell/frame/CommandTable.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/ToolkitTranslations.h"
+#include "shell/help/HelpWindow.h"
 #include "shell/link/EditorLink.h"
+#include "shell/odata/ODataAssistant.h"
 #include "shell/options/OptionsDialog.h"
 #include "shell/print/PrintCommands.h"
 #include "shell/runtime/RuntimeFeatures.h"
@@ -86,6 +88,8 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_tools = new ToolCommands(*m_context);
     m_print = new PrintCommands(*m_context);
     m_aids = new EditingAids(*m_context);
+    m_odata = new ODataAssistant(*m_context, m_aids->insertion(), m_frame);
+    m_help = new HelpCommands(*m_context, *m_odata, m_frame);
     m_runtime = new RuntimeFeatures(*m_context, *m_check);
     m_history = new SessionHistory(*m_frame, *m_documents, *m_settings);
     m_frame->commands().setHandler(cmd::FurtherOptions,
@@ -142,6 +146,7 @@ core::StartupResult startEditorCore(core::LocalizationManager &texts, core::Sett
 
 int runEditor(int argc, char **argv)
 {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // the embedded browser
     QApplication app(argc, argv); // takes Qt's own options out of argv
     QApplication::setApplicationName(QStringLiteral("Tovix Script Editor Pro"));
     QApplication::setOrganizationName(QStringLiteral("Pelorinex"));

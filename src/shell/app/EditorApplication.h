@@ -20,6 +20,8 @@ namespace tovix::shell {
 
 class DocumentManager;
 class EditingAids;
+class HelpCommands;
+class ODataAssistant;
 class EditCommands;
 class SyntaxCheckCommand;
 class ToolCommands;
@@ -44,6 +46,8 @@ public:
     ToolCommands &toolCommands() { return *m_tools; }
     PrintCommands &print() { return *m_print; }
     EditingAids &aids() { return *m_aids; }
+    ODataAssistant &odata() { return *m_odata; }
+    HelpCommands &help() { return *m_help; }
     RuntimeFeatures &runtime() { return *m_runtime; }
     ShellSettings &settings() { return *m_settings; }
     SessionHistory &history() { return *m_history; }
@@ -68,6 +72,8 @@ private:
     ToolCommands *m_tools = nullptr;
     PrintCommands *m_print = nullptr;
     EditingAids *m_aids = nullptr;
+    ODataAssistant *m_odata = nullptr;
+    HelpCommands *m_help = nullptr;
     RuntimeFeatures *m_runtime = nullptr;
     SessionHistory *m_history = nullptr;
 };

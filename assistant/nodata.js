@@ -1,0 +1,400 @@
+// The OData assistant page: reads a service's $metadata (OData V2 and V4), lists its entity
+// sets, function imports and actions, lets the user pick columns, keys and options,
+// previews data with $top, and asks the editor to write the script code.
+"use strict";
+
+// ---- texts, in the editor's ten languages --------------------------------------------
+const LANGS = ["en", "de", "fr", "pt", "ja", "es", "zh_cn", "zh_tw", "ko", "it"];
+const TEXTS = {
+  service: ["Service", "Service", "Service", "Serviço", "サービス", "Servicio", "服务", "服務", "서비스", "Servizio"],
+  auth_none: ["No sign-on", "Ohne Anmeldung", "Sans connexion", "Sem login", "サインオンなし", "Sin inicio de sesión", "不登录", "不登入", "로그인 없음", "Senza accesso"],
+  auth_basic: ["User and password", "Benutzer und Kennwort", "Utilisateur et mot de passe", "Usuário e senha", "ユーザーとパスワード", "Usuario y contraseña", "用户和密码", "使用者和密碼", "사용자 및 암호", "Utente e password"],
+  auth_sso: ["Single sign-on", "Single Sign-on", "Authentification unique", "Logon único", "シングル サインオン", "Inicio de sesión único", "单点登录", "單一登入", "Single Sign-On", "Single sign-on"],
+  tls_ignore: ["Ignore certificate errors", "Zertifikatfehler ignorieren", "Ignorer les erreurs de certificat", "Ignorar erros de certificado", "証明書エラーを無視", "Ignorar errores de certificado", "忽略证书错误", "忽略憑證錯誤", "인증서 오류 무시", "Ignora errori di certificato"],
+  load: ["Load", "Laden", "Charger", "Carregar", "読み込み", "Cargar", "加载", "載入", "불러오기", "Carica"],
+  clear_cache: ["Clear cache", "Cache leeren", "Vider le cache", "Limpar cache", "キャッシュを消去", "Vaciar caché", "清除缓存", "清除快取", "캐시 지우기", "Svuota cache"],
+  user: ["User", "Benutzer", "Utilisateur", "Usuário", "ユーザー", "Usuario", "用户", "使用者", "사용자", "Utente"],
+  password: ["Password", "Kennwort", "Mot de passe", "Senha", "パスワード", "Contraseña", "密码", "密碼", "암호", "Password"],
+  save: ["Save", "Speichern", "Enregistrer", "Salvar", "保存", "Guardar", "保存", "儲存", "저장", "Salva"],
+  forget: ["Forget", "Vergessen", "Oublier", "Esquecer", "削除", "Olvidar", "忘记", "忘記", "삭제", "Dimentica"],
+  search: ["Search", "Suchen", "Rechercher", "Pesquisar", "検索", "Buscar", "搜索", "搜尋", "검색", "Cerca"],
+  start_hint: ["Enter the address of an OData service and choose Load.", "Adresse eines OData-Service eingeben und Laden wählen.", "Saisissez l'adresse d'un service OData et choisissez Charger.", "Informe o endereço de um serviço OData e escolha Carregar.", "OData サービスのアドレスを入力して［読み込み］を選択します。", "Escriba la dirección de un servicio OData y elija Cargar.", "输入 OData 服务地址并选择“加载”。", "輸入 OData 服務位址並選擇「載入」。", "OData 서비스 주소를 입력하고 불러오기를 선택하세요.", "Inserire l'indirizzo di un servizio OData e scegliere Carica."],
+  entity_sets: ["Entity sets", "Entitätsmengen", "Ensembles d'entités", "Conjuntos de entidades", "エンティティ セット", "Conjuntos de entidades", "实体集", "實體集", "엔터티 집합", "Insiemi di entità"],
+  functions: ["Functions and actions", "Funktionen und Aktionen", "Fonctions et actions", "Funções e ações", "関数とアクション", "Funciones y acciones", "函数和操作", "函式和動作", "함수 및 작업", "Funzioni e azioni"],
+  loading: ["Loading ...", "Wird geladen ...", "Chargement ...", "Carregando ...", "読み込み中 ...", "Cargando ...", "正在加载 ...", "正在載入 ...", "불러오는 중 ...", "Caricamento ..."],
+  loaded: ["Metadata loaded", "Metadaten geladen", "Métadonnées chargées", "Metadados carregados", "メタデータを読み込みました", "Metadatos cargados", "已加载元数据", "已載入中繼資料", "메타데이터를 불러왔습니다", "Metadati caricati"],
+  err_auth: ["The service refused the sign-on (401). Check user and password or the sign-on mode.", "Der Service hat die Anmeldung abgelehnt (401). Benutzer und Kennwort oder die Anmeldeart prüfen.", "Le service a refusé la connexion (401). Vérifiez l'utilisateur, le mot de passe ou le mode de connexion.", "O serviço recusou o login (401). Verifique usuário e senha ou o modo de login.", "サービスがサインオンを拒否しました (401)。ユーザーとパスワード、またはサインオン方法を確認してください。", "El servicio rechazó el inicio de sesión (401). Compruebe usuario y contraseña o el modo.", "服务拒绝了登录 (401)。请检查用户和密码或登录方式。", "服務拒絕登入 (401)。請檢查使用者和密碼或登入方式。", "서비스가 로그인을 거부했습니다(401). 사용자와 암호 또는 로그인 방식을 확인하세요.", "Il servizio ha rifiutato l'accesso (401). Controllare utente e password o il tipo di accesso."],
+  err_notfound: ["Not found (404): check the service address.", "Nicht gefunden (404): Service-Adresse prüfen.", "Introuvable (404) : vérifiez l'adresse du service.", "Não encontrado (404): verifique o endereço do serviço.", "見つかりません (404): サービスのアドレスを確認してください。", "No encontrado (404): compruebe la dirección del servicio.", "未找到 (404)：请检查服务地址。", "找不到 (404)：請檢查服務位址。", "찾을 수 없음(404): 서비스 주소를 확인하세요.", "Non trovato (404): controllare l'indirizzo del servizio."],
+  err_tls: ["The server's certificate is not trusted (TLS). Install its certificate, or switch on 'Ignore certificate errors' for a test system.", "Das Zertifikat des Servers ist nicht vertrauenswürdig (TLS). Zertifikat installieren oder für ein Testsystem 'Zertifikatfehler ignorieren' einschalten.", "Le certificat du serveur n'est pas approuvé (TLS). Installez-le, ou activez « Ignorer les erreurs de certificat » pour un système de test.", "O certificado do servidor não é confiável (TLS). Instale-o ou ative 'Ignorar erros de certificado' para um sistema de teste.", "サーバーの証明書が信頼されていません (TLS)。証明書をインストールするか、テスト システムでは［証明書エラーを無視］をオンにしてください。", "El certificado del servidor no es de confianza (TLS). Instálelo o active 'Ignorar errores de certificado' para un sistema de prueba.", "服务器证书不受信任 (TLS)。请安装证书，或对测试系统打开“忽略证书错误”。", "伺服器憑證不受信任 (TLS)。請安裝憑證，或對測試系統開啟「忽略憑證錯誤」。", "서버 인증서를 신뢰할 수 없습니다(TLS). 인증서를 설치하거나 테스트 시스템에서는 '인증서 오류 무시'를 켜세요.", "Il certificato del server non è attendibile (TLS). Installarlo o attivare 'Ignora errori di certificato' per un sistema di test."],
+  err_network: ["The service cannot be reached: check the address and the network.", "Der Service ist nicht erreichbar: Adresse und Netzwerk prüfen.", "Le service est injoignable : vérifiez l'adresse et le réseau.", "O serviço não pode ser alcançado: verifique o endereço e a rede.", "サービスに接続できません: アドレスとネットワークを確認してください。", "No se puede acceder al servicio: compruebe la dirección y la red.", "无法访问服务：请检查地址和网络。", "無法連線到服務：請檢查位址和網路。", "서비스에 연결할 수 없습니다. 주소와 네트워크를 확인하세요.", "Il servizio non è raggiungibile: controllare indirizzo e rete."],
+  err_timeout: ["The service did not answer in time.", "Der Service hat nicht rechtzeitig geantwortet.", "Le service n'a pas répondu à temps.", "O serviço não respondeu a tempo.", "サービスが時間内に応答しませんでした。", "El servicio no respondió a tiempo.", "服务未及时响应。", "服務未及時回應。", "서비스가 제때 응답하지 않았습니다.", "Il servizio non ha risposto in tempo."],
+  err_dns: ["The server name is unknown.", "Der Servername ist unbekannt.", "Le nom du serveur est inconnu.", "O nome do servidor é desconhecido.", "サーバー名が不明です。", "El nombre del servidor es desconocido.", "服务器名称未知。", "伺服器名稱未知。", "서버 이름을 알 수 없습니다.", "Il nome del server è sconosciuto."],
+  err_http: ["The service answered with an error", "Der Service hat mit einem Fehler geantwortet", "Le service a répondu par une erreur", "O serviço respondeu com um erro", "サービスがエラーを返しました", "El servicio respondió con un error", "服务返回了错误", "服務傳回錯誤", "서비스가 오류로 응답했습니다", "Il servizio ha risposto con un errore"],
+  err_toolarge: ["The answer is too large.", "Die Antwort ist zu groß.", "La réponse est trop volumineuse.", "A resposta é grande demais.", "応答が大きすぎます。", "La respuesta es demasiado grande.", "响应过大。", "回應過大。", "응답이 너무 큽니다.", "La risposta è troppo grande."],
+  err_xml: ["The answer is not OData metadata.", "Die Antwort sind keine OData-Metadaten.", "La réponse n'est pas une métadonnée OData.", "A resposta não são metadados OData.", "応答は OData メタデータではありません。", "La respuesta no son metadatos OData.", "响应不是 OData 元数据。", "回應不是 OData 中繼資料。", "응답이 OData 메타데이터가 아닙니다.", "La risposta non sono metadati OData."],
+  no_host: ["This page works only inside the Tovix editor (OData assistant).", "Diese Seite funktioniert nur im Tovix-Editor (OData-Assistent).", "Cette page ne fonctionne que dans l'éditeur Tovix (assistant OData).", "Esta página só funciona dentro do editor Tovix (assistente OData).", "このページは Tovix エディター (OData アシスタント) の中でのみ動作します。", "Esta página solo funciona dentro del editor Tovix (asistente OData).", "此页面仅在 Tovix 编辑器（OData 助手）中可用。", "此頁面僅在 Tovix 編輯器（OData 小幫手）中可用。", "이 페이지는 Tovix 편집기(OData 도우미) 안에서만 작동합니다.", "Questa pagina funziona solo nell'editor Tovix (assistente OData)."],
+  insert_read: ["Insert read", "Lesen einfügen", "Insérer la lecture", "Inserir leitura", "読み取りを挿入", "Insertar lectura", "插入读取", "插入讀取", "읽기 삽입", "Inserisci lettura"],
+  insert_op: ["Insert", "Einfügen", "Insérer", "Inserir", "挿入", "Insertar", "插入", "插入", "삽입", "Inserisci"],
+  preview: ["Preview", "Vorschau", "Aperçu", "Visualizar", "プレビュー", "Vista previa", "预览", "預覽", "미리 보기", "Anteprima"],
+  inserted: ["Inserted into the script", "In das Skript eingefügt", "Inséré dans le script", "Inserido no script", "スクリプトに挿入しました", "Insertado en el script", "已插入脚本", "已插入指令碼", "스크립트에 삽입했습니다", "Inserito nello script"],
+  not_inserted: ["Nothing to insert: choose at least one column.", "Nichts einzufügen: mindestens eine Spalte wählen.", "Rien à insérer : choisissez au moins une colonne.", "Nada a inserir: escolha ao menos uma coluna.", "挿入するものがありません: 列を 1 つ以上選択してください。", "Nada que insertar: elija al menos una columna.", "没有可插入的内容：请至少选择一列。", "沒有可插入的內容：請至少選擇一欄。", "삽입할 내용이 없습니다. 열을 하나 이상 선택하세요.", "Niente da inserire: scegliere almeno una colonna."],
+  multi_line: ["One column per line", "Eine Spalte je Zeile", "Une colonne par ligne", "Uma coluna por linha", "1 行に 1 列", "Una columna por línea", "每行一列", "每行一欄", "한 줄에 한 열", "Una colonna per riga"],
+  comments: ["Label comments", "Bezeichnungen als Kommentar", "Libellés en commentaire", "Rótulos como comentário", "ラベルをコメントに", "Etiquetas como comentario", "标签注释", "標籤註解", "레이블 주석", "Etichette come commento"],
+  show_table: ["Table display", "Tabellenanzeige", "Affichage en tableau", "Exibir tabela", "テーブル表示", "Mostrar tabla", "表格显示", "表格顯示", "테이블 표시", "Visualizzazione tabella"],
+  dropdown: ["Value help dropdown", "Wertehilfe als Dropdown", "Aide à la saisie en liste", "Ajuda de valores em lista", "値ヘルプのドロップダウン", "Ayuda de valores desplegable", "值帮助下拉列表", "值說明下拉清單", "값 도움말 드롭다운", "Aiuto valori a discesa"],
+};
+function language() {
+  const tag = (navigator.language || "en").toLowerCase().replace("-", "_");
+  if (tag === "zh_tw" || tag === "zh_hk") return LANGS.indexOf("zh_tw");
+  if (tag.startsWith("zh")) return LANGS.indexOf("zh_cn");
+  const i = LANGS.indexOf(tag.slice(0, 2));
+  return i < 0 ? 0 : i;
+}
+const LANG = language();
+function t(key) { return (TEXTS[key] || [key])[LANG] || TEXTS[key][0]; }
+
+// ---- metadata -------------------------------------------------------------------------
+// Parses $metadata XML of OData V2 or V4 into {version, sets, functions}. Throws on text
+// that is not metadata.
+function parseMetadata(xml) {
+  const doc = new DOMParser().parseFromString(xml, "application/xml");
+  if (doc.getElementsByTagName("parsererror").length) throw new Error("xml");
+  const root = doc.documentElement;
+  if (!root || root.localName !== "Edmx") throw new Error("xml");
+  const version = root.getAttribute("Version") || "1.0";
+  const all = function (node, name) { return Array.from(node.getElementsByTagNameNS("*", name)); };
+  const types = new Map();
+  for (const schema of all(doc, "Schema")) {
+    const ns = schema.getAttribute("Namespace") || "";
+    for (const type of all(schema, "EntityType").concat(all(schema, "ComplexType"))) {
+      const keys = all(type, "PropertyRef").map(function (k) { return k.getAttribute("Name"); });
+      const props = all(type, "Property").filter(function (p) { return p.parentNode === type; }).map(function (p) {
+        return { name: p.getAttribute("Name"), type: p.getAttribute("Type"),
+                 label: p.getAttributeNS("http://www.sap.com/Protocols/SAPData", "label") || p.getAttribute("sap:label") || "",
+                 maxLength: parseInt(p.getAttribute("MaxLength") || "0", 10) || 0 };
+      });
+      const navs = all(type, "NavigationProperty").map(function (n) { return n.getAttribute("Name"); });
+      types.set(ns + "." + type.getAttribute("Name"), { keys: keys, props: props, navs: navs });
+    }
+  }
+  const typeOf = function (name) {
+    const plain = (name || "").replace(/^Collection\((.*)\)$/, "$1");
+    return types.get(plain) || null;
+  };
+  const sets = all(doc, "EntitySet").map(function (s) {
+    const type = typeOf(s.getAttribute("EntityType")) || { keys: [], props: [], navs: [] };
+    const sap = function (a) { return s.getAttributeNS("http://www.sap.com/Protocols/SAPData", a); };
+    return { kind: "set", name: s.getAttribute("Name"), keys: type.keys, props: type.props, navs: type.navs,
+             creatable: sap("creatable") !== "false", updatable: sap("updatable") !== "false",
+             deletable: sap("deletable") !== "false" };
+  });
+  const functions = [];
+  const byName = new Map();
+  for (const f of all(doc, "Function").concat(all(doc, "Action")))
+    byName.set(f.getAttribute("Name"), f);
+  for (const f of all(doc, "FunctionImport").concat(all(doc, "ActionImport"))) {
+    const isAction = f.localName === "ActionImport";
+    const decl = f.getAttribute("Function") || f.getAttribute("Action");
+    const source = decl ? byName.get(decl.split(".").pop()) || f : f;
+    const params = all(source, "Parameter").map(function (p) {
+      return { name: p.getAttribute("Name"), type: p.getAttribute("Type"),
+               label: p.getAttributeNS("http://www.sap.com/Protocols/SAPData", "label") || "" };
+    });
+    let returnType = f.getAttribute("ReturnType");
+    const rt = all(source, "ReturnType")[0];
+    if (!returnType && rt) returnType = rt.getAttribute("Type");
+    const method = f.getAttributeNS("http://schemas.microsoft.com/ado/2007/08/dataservices/metadata", "HttpMethod") ||
+                   (isAction ? "POST" : "GET");
+    const result = typeOf(returnType);
+    functions.push({ kind: "function", name: f.getAttribute("Name"), params: params, method: method,
+                     collection: /^Collection\(/.test(returnType || ""),
+                     result: result ? result.props.map(function (p) { return p.name; }) : null });
+  }
+  return { version: version, sets: sets, functions: functions };
+}
+
+// ---- page state -----------------------------------------------------------------------
+const $ = function (id) { return document.getElementById(id); };
+const state = { service: "", meta: null, selected: null, cache: { services: {} } };
+
+function showMessage(text, kind) {
+  const m = $("message");
+  m.textContent = text || "";
+  m.className = text ? kind : "";
+}
+function failureText(result) {
+  const kind = Host.failureOf(result);
+  if (!kind) return "";
+  if (kind === "http") return t("err_http") + " (" + result.status + " " + (result.statusText || "") + ")";
+  return t("err_" + kind) + (result && result.error ? " [" + result.error + "]" : "");
+}
+function fetchOptions() {
+  const mode = $("authmode").value;
+  const options = { headers: { Accept: "application/json" } };
+  if (mode !== "none") options.authmode = mode;
+  return options;
+}
+function serviceBase() { return $("url").value.trim().replace(/\/+$/, "").replace(/\/\$metadata$/, ""); }
+function servicePath(set) {
+  let path = serviceBase();
+  try { path = new URL(path).pathname; } catch (e) { /* keep as typed */ }
+  return set ? path + "/" + set : path;
+}
+
+function translatePage() {
+  document.documentElement.lang = LANGS[LANG].replace("_", "-");
+  for (const el of document.querySelectorAll("[data-t]")) el.textContent = t(el.getAttribute("data-t"));
+  for (const el of document.querySelectorAll("[data-tp]")) el.placeholder = t(el.getAttribute("data-tp"));
+}
+
+function renderList() {
+  const list = $("list");
+  list.textContent = "";
+  if (!state.meta) return;
+  const filter = $("search").value.trim().toLowerCase();
+  const add = function (title, items) {
+    const shown = items.filter(function (i) { return !filter || i.name.toLowerCase().includes(filter); });
+    if (!shown.length) return;
+    const g = document.createElement("li");
+    g.className = "group";
+    g.textContent = title + " (" + shown.length + ")";
+    list.appendChild(g);
+    for (const item of shown) {
+      const li = document.createElement("li");
+      li.textContent = item.name;
+      li.dataset.name = item.name;
+      if (state.selected === item) li.className = "selected";
+      li.addEventListener("click", function () { select(item); });
+      list.appendChild(li);
+    }
+  };
+  add(t("entity_sets"), state.meta.sets);
+  add(t("functions"), state.meta.functions);
+}
+
+function checkbox(id, key, checked) {
+  return '<label><input type="checkbox" id="' + id + '"' + (checked ? " checked" : "") + "> " + t(key) + "</label>";
+}
+function escapeHtml(s) {
+  return String(s).replace(/[&<>"']/g, function (c) { return "&#" + c.charCodeAt(0) + ";"; });
+}
+
+function select(item) {
+  state.selected = item;
+  renderList();
+  const d = $("detail");
+  if (item.kind === "set") {
+    let rows = "";
+    for (const p of item.props) {
+      const key = item.keys.indexOf(p.name) >= 0;
+      rows += "<tr><td><input type=checkbox class=col data-name=\"" + escapeHtml(p.name) + "\" checked></td><td" +
+        (key ? ' class="key"' : "") + ">" + escapeHtml(p.name) + "</td><td>" + escapeHtml(p.label) + "</td><td>" +
+        escapeHtml(p.type) + "</td></tr>";
+    }
+    let ops = "";
+    for (const op of ["create", "update", "delete"])
+      if (item[op === "create" ? "creatable" : op === "update" ? "updatable" : "deletable"])
+        ops += '<button class="op" data-op="' + op + '">' + t("insert_op") + " " + op + "</button>";
+    d.innerHTML = "<h3>" + escapeHtml(item.name) + "</h3>" +
+      '<div id="options">' + checkbox("multiLine", "multi_line", false) + checkbox("comments", "comments", true) +
+      checkbox("renderTable", "show_table", false) + checkbox("dropdown", "dropdown", false) +
+      ' $top <input type="number" id="top" value="10" min="1" style="width:60px"> $filter <input type="text" id="filter"></div>' +
+      "<table><tr><th></th><th>Name</th><th>Label</th><th>Type</th></tr>" + rows + "</table>" +
+      '<div class="buttons"><button id="insertRead">' + t("insert_read") + '</button><button id="preview">' +
+      t("preview") + "</button>" + ops + '</div><div id="preview-area"></div>';
+    $("insertRead").addEventListener("click", insertRead);
+    $("preview").addEventListener("click", preview);
+    for (const b of d.querySelectorAll("button.op")) b.addEventListener("click", function () { insertOp(b.dataset.op); });
+  } else {
+    let rows = "";
+    for (const p of item.params)
+      rows += "<tr><td>" + escapeHtml(p.name) + "</td><td>" + escapeHtml(p.type) +
+        '</td><td><input type="text" class="param" data-name="' + escapeHtml(p.name) + '"></td></tr>';
+    d.innerHTML = "<h3>" + escapeHtml(item.name) + " (" + escapeHtml(item.method) + ")</h3>" +
+      '<div id="options">' + checkbox("multiLine", "multi_line", false) + checkbox("comments", "comments", true) + "</div>" +
+      "<table><tr><th>Name</th><th>Type</th><th>Value</th></tr>" + rows + "</table>" +
+      '<div class="buttons"><button id="insertFunction">' + t("insert_op") + "</button></div>";
+    $("insertFunction").addEventListener("click", insertFunction);
+  }
+}
+
+function chosenColumns() {
+  return Array.from(document.querySelectorAll("input.col:checked")).map(function (c) { return c.dataset.name; });
+}
+function labelsOf(item) {
+  const labels = {};
+  for (const p of item.props) if (p.label) labels[p.name] = p.label;
+  return labels;
+}
+function reportInsert(ok) { showMessage(ok ? t("inserted") : t("not_inserted"), ok ? "info" : "error"); return ok; }
+
+function readPayload() {
+  const item = state.selected;
+  const columns = chosenColumns();
+  const payload = {
+    name: item.name.toLowerCase(), columns: columns, multiLine: $("multiLine").checked,
+    comments: $("comments").checked, columnLabels: labelsOf(item), service: servicePath(item.name),
+    top: $("top").value ? String($("top").value) : "", filter: $("filter").value,
+    renderTable: $("renderTable").checked, title: item.name, annotations: {}, columnSizes: {},
+  };
+  for (const k of item.keys) payload.annotations[k] = "key";
+  for (const p of item.props) if (p.maxLength) payload.columnSizes[p.name] = Math.min(Math.max(p.maxLength, 5), 40);
+  if ($("dropdown").checked) {
+    payload.dropdown = true;
+    payload.ddl = { tableVar: item.name.toLowerCase(), structVar: item.name.toLowerCase() + "_row",
+                    service: servicePath(item.name), refer: "V[" + (item.keys[0] || columns[0] || "value") + "]",
+                    label: (item.props[0] && item.props[0].label) || item.name, columns: columns,
+                    columnLabels: labelsOf(item) };
+  }
+  return payload;
+}
+function insertRead() {
+  return Host.call("GenerateTable", JSON.stringify(readPayload())).then(reportInsert);
+}
+function insertOp(op) {
+  const item = state.selected;
+  const columns = chosenColumns();
+  const payload = { op: op, name: item.name.toLowerCase(), service: servicePath(item.name),
+    multiLine: $("multiLine").checked, comments: $("comments").checked, keys: item.keys,
+    keyLabels: labelsOf(item), values: columns.filter(function (c) { return item.keys.indexOf(c) < 0; }),
+    valueLabels: labelsOf(item), valuesEmitAll: true };
+  return Host.call("GenerateEntityOp", JSON.stringify(payload)).then(reportInsert);
+}
+function insertFunction() {
+  const item = state.selected;
+  const values = {}, labels = {};
+  for (const input of document.querySelectorAll("input.param")) if (input.value) values[input.dataset.name] = input.value;
+  for (const p of item.params) if (p.label) labels[p.name] = p.label;
+  const payload = { name: item.name.toLowerCase(), service: servicePath(item.name), method: item.method,
+    multiLine: $("multiLine").checked, comments: $("comments").checked,
+    params: item.params.map(function (p) { return p.name; }), paramValues: values, paramLabels: labels };
+  if (item.result) payload.result = { columns: item.result, collection: item.collection };
+  return Host.call("GenerateFunction", JSON.stringify(payload)).then(reportInsert);
+}
+
+function preview() {
+  const item = state.selected;
+  const top = Math.max(1, parseInt($("top").value || "10", 10) || 10);
+  let url = serviceBase() + "/" + encodeURIComponent(item.name) + "?$top=" + top + "&$format=json";
+  if ($("filter").value) url += "&$filter=" + encodeURIComponent($("filter").value);
+  showMessage(t("loading"), "info");
+  return Host.fetch(url, fetchOptions()).then(function (result) {
+    const failure = failureText(result);
+    if (failure) { showMessage(failure, "error"); return; }
+    showMessage("", "");
+    let data = {};
+    try { data = JSON.parse(result.body || "{}"); } catch (e) { showMessage(t("err_xml"), "error"); return; }
+    const rows = (data.d && (data.d.results || data.d)) || data.value || [];
+    const columns = chosenColumns();
+    let html = "<table><tr>" + columns.map(function (c) { return "<th>" + escapeHtml(c) + "</th>"; }).join("") + "</tr>";
+    for (const row of Array.isArray(rows) ? rows : [])
+      html += "<tr>" + columns.map(function (c) { return "<td>" + escapeHtml(row[c] === undefined ? "" : row[c]) + "</td>"; }).join("") + "</tr>";
+    $("preview-area").innerHTML = '<div id="preview-table">' + html + "</table></div>";
+  });
+}
+
+function useMetadata(xml, fromCache) {
+  try { state.meta = parseMetadata(xml); } catch (e) { state.meta = null; showMessage(t("err_xml"), "error"); renderList(); return false; }
+  state.selected = null;
+  renderList();
+  $("detail").textContent = "";
+  showMessage(t("loaded") + " (OData " + state.meta.version + ", " + state.meta.sets.length + " / " +
+              state.meta.functions.length + ")" + (fromCache ? " [cache]" : ""), "info");
+  return true;
+}
+
+// Loads the service's metadata (from the cache unless reload), remembering the service.
+function load(reload) {
+  const base = serviceBase();
+  if (!base) return Promise.resolve(false);
+  const cached = state.cache.services[base];
+  if (!reload && cached && cached.metadata) return Promise.resolve(useMetadata(cached.metadata, true));
+  showMessage(t("loading"), "info");
+  return saveSettings().then(function () {
+    const options = fetchOptions();
+    options.headers = { Accept: "application/xml" };
+    return Host.fetch(base + "/$metadata", options);
+  }).then(function (result) {
+    const failure = failureText(result);
+    if (failure) { showMessage(failure, "error"); return false; }
+    if (!useMetadata(result.body || "", false)) return false;
+    const entry = { metadata: result.body, loaded: new Date().toISOString() };
+    state.cache.services[base] = entry;
+    Host.call("UpdateCache", base, JSON.stringify(entry));
+    fillKnown();
+    return true;
+  }, function (e) { showMessage(t("err_network") + " " + e.message, "error"); return false; });
+}
+
+// The trusted origin is the service's own: Basic credentials go nowhere else.
+function saveSettings() {
+  let origin = "";
+  try { origin = new URL(serviceBase()).origin; } catch (e) { origin = ""; }
+  return Host.call("GetSettings").then(function (text) {
+    let settings = {};
+    try { settings = JSON.parse(text) || {}; } catch (e) { settings = {}; }
+    settings.origin = origin;
+    settings.tlsIgnore = $("tlsIgnore").checked;
+    settings.lastService = serviceBase();
+    settings.authmode = $("authmode").value;
+    return Host.call("SetSettings", JSON.stringify(settings));
+  });
+}
+
+function fillKnown() {
+  const known = $("known");
+  known.textContent = "";
+  for (const name of Object.keys(state.cache.services)) {
+    const o = document.createElement("option");
+    o.value = name;
+    known.appendChild(o);
+  }
+}
+
+function start() {
+  translatePage();
+  $("authmode").addEventListener("change", function () {
+    $("auth").className = $("authmode").value === "basic" ? "shown" : "";
+  });
+  $("load").addEventListener("click", function () { load(true); });
+  $("url").addEventListener("keydown", function (e) { if (e.key === "Enter") load(false); });
+  $("search").addEventListener("input", renderList);
+  $("forget").addEventListener("click", function () {
+    Host.call("ClearCache").then(function () { state.cache = { services: {} }; fillKnown(); });
+  });
+  $("saveCredentials").addEventListener("click", function () {
+    const creds = { authmode: "basic", username: $("username").value, password: $("password").value };
+    $("password").value = "";
+    Host.call("SetCredentials", JSON.stringify(creds)).then(function (ok) { showMessage(ok ? t("save") + " \u2713" : "", ok ? "info" : "error"); });
+  });
+  $("clearCredentials").addEventListener("click", function () {
+    Host.call("ClearCredentials").then(function () { $("username").value = ""; });
+  });
+  Host.ready.then(function (host) {
+    if (!host) { showMessage(t("no_host"), "error"); return; }
+    Promise.all([Host.call("LoadCache"), Host.call("GetSettings"), Host.call("GetCredentials")]).then(function (r) {
+      try { state.cache = JSON.parse(r[0]); } catch (e) { state.cache = { services: {} }; }
+      if (!state.cache.services) state.cache.services = {};
+      fillKnown();
+      let settings = {};
+      try { settings = JSON.parse(r[1]) || {}; } catch (e) { settings = {}; }
+      if (settings.lastService) $("url").value = settings.lastService;
+      $("tlsIgnore").checked = settings.tlsIgnore === true;
+      if (settings.authmode) $("authmode").value = settings.authmode;
+      $("auth").className = $("authmode").value === "basic" ? "shown" : "";
+      let creds = {};
+      try { creds = JSON.parse(r[2]) || {}; } catch (e) { creds = {}; }
+      if (creds.username) $("username").value = creds.username;
+    });
+  });
+}
+
+// For the editor's tests and for scripting the page.
+window.ODataAssistant = { load: load, select: function (name) {
+  const item = state.meta && state.meta.sets.concat(state.meta.functions).find(function (i) { return i.name === name; });
+  if (item) select(item);
+  return !!item;
+}, insertRead: insertRead, insertOp: insertOp, insertFunction: insertFunction, preview: preview, state: state,
+   parseMetadata: parseMetadata };
+
+document.addEventListener("DOMContentLoaded", start);

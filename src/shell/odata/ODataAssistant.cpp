@@ -1,0 +1,107 @@
+#include "shell/odata/ODataAssistant.h"
+
+#include "core/CommandIds.h"
+#include "core/Settings.h"
+#include "odata/AssistantStore.h"
+#include "odata/EditorHostObject.h"
+#include "odata/FetchEngine.h"
+#include "shell/aids/ScriptInsertion.h"
+#include "shell/app/Prompts.h"
+#include "shell/app/ShellSettings.h"
+#include "shell/base/FeatureContext.h"
+#include "shell/base/ToolWindows.h"
+#include "shell/frame/CommandRegistry.h"
+#include "shell/frame/CommandTable.h"
+#include "shell/odata/AssistantFiles.h"
+#include "shell/odata/SealingKeySource.h"
+
+namespace tovix::shell {
+namespace {
+
+const QString kTitle = QStringLiteral("OData Tool for Script Editor Pro");
+
+} // namespace
+
+ODataWindow::ODataWindow(ShellSettings &settings, ToolWindows &registry, HostFactory makeHost)
+    : BrowserWindow(settings, registry, QSize(1040, 550), std::move(makeHost))
+{
+    setWindowTitle(kTitle);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+bool ODataWindow::mayUseHost(const QUrl &url)
+{
+    setWindowTitle(kTitle);
+    const QString folder = AssistantFolder();
+    if (const auto changed = FirstChangedAssistantFile(folder)) {
+        showPrompt({this, kTitle, AssistantFileChangedMessage(*changed), PromptIcon::Error});
+        return false;
+    }
+    // Only the start page itself: a page the assistant navigates to elsewhere (a link in
+    // a service's data) gets no access to the credentials or the script.
+    return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment) == AssistantStartPage();
+}
+
+ODataAssistant::ODataAssistant(const FeatureContext &context, ScriptInsertion &insertion,
+                               QObject *parent)
+    : QObject(parent), m_context(context), m_insertion(insertion)
+{
+    context.commands.setHandler(cmd::OData, [this] { showWindow(); });
+}
+
+ODataAssistant::~ODataAssistant()
+{
+    delete m_window.data();
+}
+
+void ODataAssistant::ensureServices()
+{
+    if (m_engine)
+        return;
+    using namespace core::setting;
+    ShellSettings &s = m_context.settings;
+    const odata::StoreFolders folders = odata::DefaultStoreFolders();
+    m_sealer = std::make_shared<odata::SecretSealer>(FetchSealingKey(s, folders.local));
+    m_store = std::make_unique<odata::AssistantStore>(
+        folders, odata::ScrambleKeyFromText(s.text(kODataScrambleKey)), m_sealer);
+    odata::FetchLimits limits;
+    limits.resolveTimeoutMs = s.number(kODataResolveTimeout);
+    limits.connectTimeoutMs = s.number(kODataConnectTimeout);
+    limits.sendTimeoutMs = s.number(kODataSendTimeout);
+    limits.receiveTimeoutMs = s.number(kODataReceiveTimeout);
+    limits.maxResponseBytes = s.number(kODataMaxResponseBytes);
+    limits.maxWorkers = s.number(kODataFetchWorkers);
+    limits.keepUnpolledSeconds = s.number(kODataKeepUnpolled);
+    limits.clientCertificateFile = s.text(kODataClientCertificate).toStdString();
+    odata::AssistantStore *store = m_store.get();
+    m_engine = std::make_unique<odata::FetchEngine>(
+        limits, odata::FetchInputs{[store] { return store->settingsText(); },
+                                   [store] { return store->credentialsText(); }});
+}
+
+odata::EditorHostObject *ODataAssistant::makeHost(QObject *parent)
+{
+    ensureServices();
+    return new odata::EditorHostObject(
+        *m_engine, *m_store,
+        [this](const QString &text) { m_insertion.InsertIntoActiveScript(text, true); }, parent);
+}
+
+ODataWindow *ODataAssistant::showWindow()
+{
+    if (m_window) {
+        m_window->showAndRaise();
+        return m_window;
+    }
+    const QUrl start = AssistantStartPage();
+    if (start.isEmpty())
+        showPrompt({nullptr, kTitle, AssistantFileChangedMessage(QStringLiteral("index.html")),
+                    PromptIcon::Error});
+    m_window = new ODataWindow(m_context.settings, m_context.toolWindows,
+                               [this](QObject *parent) { return makeHost(parent); });
+    m_window->navigate(start);
+    m_window->showAndRaise();
+    return m_window;
+}
+
+} // namespace tovix::shell

@@ -1,0 +1,64 @@
+// The OData assistant in the editor: the command that opens its window, the window itself
+// (the page from the assistant folder in the embedded browser), and what the page's host
+// object works with: the fetch engine and the stores, made on first use from the settings
+// and kept until the editor ends (their workers stop then).
+//
+// The window hands the host object only to its own start page, and only while the three
+// page files match the digests built into the program ("odata_hash_fail" otherwise, at
+// every navigation to it).
+#pragma once
+
+#include "shell/odata/BrowserWindow.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace tovix::odata {
+class AssistantStore;
+class FetchEngine;
+class SecretSealer;
+} // namespace tovix::odata
+
+namespace tovix::shell {
+
+struct FeatureContext;
+class ScriptInsertion;
+
+class ODataWindow : public BrowserWindow
+{
+    Q_OBJECT
+public:
+    ODataWindow(ShellSettings &settings, ToolWindows &registry, HostFactory makeHost);
+
+protected:
+    bool mayUseHost(const QUrl &url) override;
+};
+
+class ODataAssistant : public QObject
+{
+    Q_OBJECT
+public:
+    // insertion puts the generated code into the active script.
+    ODataAssistant(const FeatureContext &context, ScriptInsertion &insertion, QObject *parent);
+    ~ODataAssistant() override;
+
+    // The command: shows the one window, making it when there is none.
+    ODataWindow *showWindow();
+    ODataWindow *window() const { return m_window; }
+    // A new host object for a window's page (also used by the help window).
+    odata::EditorHostObject *makeHost(QObject *parent);
+
+private:
+    void ensureServices();
+
+    const FeatureContext &m_context;
+    ScriptInsertion &m_insertion;
+    QPointer<ODataWindow> m_window;
+    std::shared_ptr<const odata::SecretSealer> m_sealer;
+    std::unique_ptr<odata::AssistantStore> m_store;
+    std::unique_ptr<odata::FetchEngine> m_engine;
+};
+
+} // namespace tovix::shell

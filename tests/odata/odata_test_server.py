@@ -1,0 +1,244 @@
+#!/usr/bin/env python3
+"""A small OData-like service on 127.0.0.1 for the assistant's tests and for trying the
+assistant by hand (README). Python standard library only.
+
+    odata_test_server.py [--port N] [--tls-port N] [--forever]
+
+Prints one line "PORTS <http> <https>" once both listeners run, then serves until its
+standard input closes (with --forever: until Ctrl+C). Port 0 picks a free port. The HTTPS listener uses a
+self-signed certificate made with openssl at start.
+
+Paths:
+  /sap/opu/odata/sap/FLIGHT_SRV/$metadata         OData V2 metadata
+  /sap/opu/odata/sap/FLIGHT_SRV/Carriers, /Flights entity data (V2 JSON, honours $top)
+  /odata/v4/flight/$metadata, /odata/v4/flight/Airports   OData V4
+  /echo                       the request's method, path and headers as JSON
+  /basic401                   401 with a Basic challenge unless Authorization is sent
+  /negotiate401               always 401 with a Negotiate challenge (counted)
+  /count?path=P               how many requests reached path P
+  /redirect?to=URL            302 to URL
+  /loop/N                     302 to /loop/N+1, for ever
+  /notfound                   404
+  /slow?ms=N                  answers after N ms
+  /stall                      sends the head, then nothing for 30 s
+  /huge?bytes=N               N bytes of body
+  /bytes                      a body with a tab, a quotation mark, 0x01 and "é"
+  /empty                      200 with no body
+  /frame                      a page that tells its parent whether it sees editorHost
+  /reason                     status 299 with the reason phrase "Custom Reason"
+  /headers-forever            header lines without end (stops after 64 MB)
+"""
+import json, os, ssl, subprocess, sys, tempfile, threading, time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlparse, parse_qs
+
+COUNTS = {}
+LOCK = threading.Lock()
+
+V2_METADATA = """<?xml version="1.0" encoding="utf-8"?>
+<edmx:Edmx Version="1.0" xmlns:edmx="http://schemas.microsoft.com/ado/2007/06/edmx" xmlns:m="http://schemas.microsoft.com/ado/2007/08/dataservices/metadata" xmlns:sap="http://www.sap.com/Protocols/SAPData">
+ <edmx:DataServices m:DataServiceVersion="2.0">
+  <Schema Namespace="FLIGHT_SRV" xml:lang="en" xmlns="http://schemas.microsoft.com/ado/2008/09/edm">
+   <EntityType Name="Carrier" sap:content-version="1">
+    <Key><PropertyRef Name="Carrid"/></Key>
+    <Property Name="Carrid" Type="Edm.String" Nullable="false" MaxLength="3" sap:label="Airline"/>
+    <Property Name="Carrname" Type="Edm.String" MaxLength="20" sap:label="Airline name"/>
+    <Property Name="Currcode" Type="Edm.String" MaxLength="5" sap:label="Currency"/>
+    <NavigationProperty Name="ToFlights" Relationship="FLIGHT_SRV.CarrierFlights" FromRole="Carrier" ToRole="Flight"/>
+   </EntityType>
+   <EntityType Name="Flight" sap:content-version="1">
+    <Key><PropertyRef Name="Carrid"/><PropertyRef Name="Connid"/><PropertyRef Name="Fldate"/></Key>
+    <Property Name="Carrid" Type="Edm.String" Nullable="false" MaxLength="3" sap:label="Airline"/>
+    <Property Name="Connid" Type="Edm.String" Nullable="false" MaxLength="4" sap:label="Flight number"/>
+    <Property Name="Fldate" Type="Edm.DateTime" Nullable="false" sap:label="Date"/>
+    <Property Name="Price" Type="Edm.Decimal" Precision="15" Scale="2" sap:label="Airfare"/>
+    <Property Name="Seatsmax" Type="Edm.Int32" sap:label="Capacity"/>
+   </EntityType>
+   <Association Name="CarrierFlights"><End Type="FLIGHT_SRV.Carrier" Multiplicity="1" Role="Carrier"/><End Type="FLIGHT_SRV.Flight" Multiplicity="*" Role="Flight"/></Association>
+   <EntityContainer Name="FLIGHT_SRV_Entities" m:IsDefaultEntityContainer="true">
+    <EntitySet Name="Carriers" EntityType="FLIGHT_SRV.Carrier" sap:creatable="true" sap:updatable="true" sap:deletable="true"/>
+    <EntitySet Name="Flights" EntityType="FLIGHT_SRV.Flight" sap:creatable="false" sap:updatable="false" sap:deletable="false"/>
+    <FunctionImport Name="GetAvailability" ReturnType="Collection(FLIGHT_SRV.Flight)" EntitySet="Flights" m:HttpMethod="GET">
+     <Parameter Name="Carrid" Type="Edm.String" Mode="In" sap:label="Airline"/>
+     <Parameter Name="Fldate" Type="Edm.DateTime" Mode="In"/>
+    </FunctionImport>
+   </EntityContainer>
+  </Schema>
+ </edmx:DataServices>
+</edmx:Edmx>
+"""
+
+V4_METADATA = """<?xml version="1.0" encoding="utf-8"?>
+<edmx:Edmx Version="4.0" xmlns:edmx="http://docs.oasis-open.org/odata/ns/edmx">
+ <edmx:DataServices>
+  <Schema Namespace="flight" xmlns="http://docs.oasis-open.org/odata/ns/edm">
+   <EntityType Name="Airport">
+    <Key><PropertyRef Name="Code"/></Key>
+    <Property Name="Code" Type="Edm.String" Nullable="false" MaxLength="3"/>
+    <Property Name="Name" Type="Edm.String"/>
+    <Property Name="City" Type="Edm.String"/>
+   </EntityType>
+   <Action Name="Reserve" IsBound="false"><Parameter Name="Code" Type="Edm.String"/></Action>
+   <Function Name="Nearest" IsBound="false"><Parameter Name="City" Type="Edm.String"/><ReturnType Type="Collection(flight.Airport)"/></Function>
+   <EntityContainer Name="Container">
+    <EntitySet Name="Airports" EntityType="flight.Airport"/>
+    <ActionImport Name="Reserve" Action="flight.Reserve"/>
+    <FunctionImport Name="Nearest" Function="flight.Nearest" EntitySet="Airports"/>
+   </EntityContainer>
+  </Schema>
+ </edmx:DataServices>
+</edmx:Edmx>
+"""
+
+CARRIERS = [
+    {"Carrid": "AA", "Carrname": "American Airlines", "Currcode": "USD"},
+    {"Carrid": "LH", "Carrname": "Lufthansa", "Currcode": "EUR"},
+    {"Carrid": "SQ", "Carrname": "Singapore Airlines", "Currcode": "SGD"},
+]
+FLIGHTS = [{"Carrid": c, "Connid": "%04d" % (17 + i), "Fldate": "/Date(1700000000000)/",
+            "Price": "%d.00" % (400 + 10 * i), "Seatsmax": 220}
+           for i, c in enumerate(["AA", "LH", "LH", "SQ", "AA"])]
+AIRPORTS = [{"Code": "FRA", "Name": "Frankfurt", "City": "Frankfurt"},
+            {"Code": "JFK", "Name": "John F. Kennedy", "City": "New York"}]
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def handle_error(self, request, client_address):
+        pass  # a client that went away early (time-out tests) is no error of the service
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def send(self, status, body=b"", ctype="application/json", headers=(), reason=None):
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        self.send_response(status, reason)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(body)))
+        for k, v in headers:
+            self.send_header(k, v)
+        self.end_headers()
+        if body:
+            self.wfile.write(body)
+
+    def do_GET(self):
+        url = urlparse(self.path)
+        q = parse_qs(url.query)
+        path = url.path
+        with LOCK:
+            COUNTS[path] = COUNTS.get(path, 0) + 1
+        top = int(q.get("$top", ["1000"])[0] or 1000)
+        if path.endswith("/FLIGHT_SRV/$metadata"):
+            return self.send(200, V2_METADATA, "application/xml")
+        if path.endswith("/FLIGHT_SRV/Carriers"):
+            return self.send(200, json.dumps({"d": {"results": CARRIERS[:top]}}))
+        if path.endswith("/FLIGHT_SRV/Flights"):
+            return self.send(200, json.dumps({"d": {"results": FLIGHTS[:top]}}))
+        if path.endswith("/flight/$metadata"):
+            return self.send(200, V4_METADATA, "application/xml")
+        if path.endswith("/flight/Airports"):
+            return self.send(200, json.dumps({"value": AIRPORTS[:top]}))
+        if path == "/echo":
+            return self.send(200, json.dumps({"path": self.path, "headers": dict(self.headers.items())}))
+        if path == "/basic401":
+            if self.headers.get("Authorization"):
+                return self.send(200, json.dumps({"authorization": self.headers["Authorization"]}))
+            return self.send(401, "no", "text/plain", [("WWW-Authenticate", 'Basic realm="SAP"')])
+        if path == "/negotiate401":
+            return self.send(401, "denied", "text/plain", [("WWW-Authenticate", "Negotiate")])
+        if path == "/count":
+            with LOCK:
+                return self.send(200, str(COUNTS.get(q.get("path", [""])[0], 0)), "text/plain")
+        if path == "/redirect":
+            return self.send(302, "", "text/plain", [("Location", q.get("to", ["/echo"])[0])])
+        if path.startswith("/loop/"):
+            n = int(path[6:] or 0)
+            return self.send(302, "", "text/plain", [("Location", "/loop/%d" % (n + 1))])
+        if path == "/notfound":
+            return self.send(404, "Resource not found", "text/plain")
+        if path == "/slow":
+            time.sleep(int(q.get("ms", ["1000"])[0]) / 1000.0)
+            return self.send(200, "late", "text/plain")
+        if path == "/stall":
+            self.send_response(200)
+            self.send_header("Content-Length", "10")
+            self.end_headers()
+            self.wfile.flush()
+            time.sleep(30)
+            return
+        if path == "/huge":
+            n = int(q.get("bytes", ["1000"])[0])
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(n))
+            self.end_headers()
+            chunk = b"x" * 65536
+            try:
+                while n > 0:
+                    self.wfile.write(chunk[:min(n, len(chunk))])
+                    n -= len(chunk)
+            except OSError:
+                pass
+            return
+        if path == "/bytes":
+            return self.send(200, 'a\tb"c\x01d\u00e9/', "text/plain; charset=utf-8")
+        if path == "/frame":
+            return self.send(200, "<!DOCTYPE html><script>parent.postMessage({frame: true, "
+                             "editorHost: typeof window.editorHost, qt: typeof window.qt}, '*');"
+                             "</script>", "text/html")
+        if path == "/empty":
+            return self.send(200, b"", "text/plain")
+        if path == "/reason":
+            return self.send(299, "ok", "text/plain", reason="Custom Reason")
+        if path == "/headers-forever":
+            try:
+                self.wfile.write(b"HTTP/1.1 200 OK\r\n")
+                line = b"X-Filler: " + b"y" * 100 + b"\r\n"
+                for _ in range(64 * 1024 * 1024 // len(line)):
+                    self.wfile.write(line)
+            except OSError:
+                pass
+            self.close_connection = True
+            return
+        return self.send(404, "Resource not found", "text/plain")
+
+
+def self_signed(folder):
+    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                    "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return cert, key
+
+
+def main():
+    args = sys.argv[1:]
+    port = int(args[args.index("--port") + 1]) if "--port" in args else 0
+    tls_port = int(args[args.index("--tls-port") + 1]) if "--tls-port" in args else 0
+    plain = Server(("127.0.0.1", port), Handler)
+    secure = Server(("127.0.0.1", tls_port), Handler)
+    with tempfile.TemporaryDirectory() as folder:
+        cert, key = self_signed(folder)
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        secure.socket = context.wrap_socket(secure.socket, server_side=True)
+    for server in (plain, secure):
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    print("PORTS %d %d" % (plain.server_address[1], secure.server_address[1]), flush=True)
+    try:
+        if "--forever" in args:
+            threading.Event().wait()
+        while sys.stdin.read(1):
+            pass
+    except KeyboardInterrupt:
+        pass
+
+
+if __name__ == "__main__":
+    main()
