@@ -1,0 +1,68 @@
+// The Windows backend's services on real Win32 calls: settings in the registry, the named
+// mutex with the hand-over, and sealing with the data protection API.
+#include <windows.h>
+#undef FindWindow
+
+#include "platform/DataProtection.h"
+#include "platform/SettingsStore.h"
+#include "platform/SingleInstance.h"
+#include "support/SimProcess.h"
+
+#include <gtest/gtest.h>
+
+using namespace tovix::platform;
+
+TEST(WinSettings, TypedValuesInTheRegistryWithNamesWithoutCase)
+{
+    tovix::testing::ProcessNamespace(); // a key of the test's own
+    auto store = openSettingsStore();
+    ASSERT_TRUE(store->writeNumber(kSettingsSection, "Tovix Editor.Backupfiles", 3));
+    ASSERT_TRUE(
+        store->writeText(kSettingsSection, "Tovix Editor.TemplateDirectory", "C:\\T\xc3\xa4st\\"));
+    ASSERT_TRUE(store->writeBinary("Tovix Editor", "WindowState.Help", {1, 0, 255}));
+    auto again = openSettingsStore();
+    EXPECT_EQ(again->readNumber(kSettingsSection, "TOVIX EDITOR.BACKUPFILES"), 3u);
+    EXPECT_EQ(again->readText(kSettingsSection, "Tovix Editor.TemplateDirectory"),
+              "C:\\T\xc3\xa4st\\");
+    EXPECT_EQ(again->readBinary("Tovix Editor", "windowstate.help"),
+              (std::vector<std::uint8_t>{1, 0, 255}));
+    // A value of another type reads as missing.
+    EXPECT_FALSE(again->readText(kSettingsSection, "Tovix Editor.Backupfiles"));
+    EXPECT_FALSE(again->readNumber(kSettingsSection, "Tovix Editor.Missing"));
+    EXPECT_EQ(again->valueNames("Tovix Editor"), std::vector<std::string>{"WindowState.Help"});
+    EXPECT_TRUE(again->removeValue(kSettingsSection, "Tovix Editor.Backupfiles"));
+    EXPECT_FALSE(store->readNumber(kSettingsSection, "Tovix Editor.Backupfiles"));
+}
+
+TEST(WinSingleInstance, LaterStartHandsOverItsPathsByTheDropRecord)
+{
+    tovix::testing::ProcessNamespace(); // a mutex of the test's own
+    auto primary = createSingleInstance();
+    ASSERT_EQ(primary->acquire(handOverOf({})), SingleInstance::Role::Primary);
+
+    auto later = createSingleInstance();
+    HandOver sent{{"C:\\scripts\\a b.txt", "\"quoted\" \xe6\x97\xa5.txt"}, "C:\\work"};
+    EXPECT_EQ(later->acquire(sent), SingleInstance::Role::HandedOver);
+    auto empty = createSingleInstance();
+    EXPECT_EQ(empty->acquire(HandOver{{}, "C:\\"}), SingleInstance::Role::HandedOver);
+
+    std::vector<HandOver> got;
+    primary->setReady([&](const HandOver &h) { got.push_back(h); }); // the kept ones, in order
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].paths, sent.paths);
+    EXPECT_EQ(got[0].workingFolder, "C:\\work");
+    EXPECT_TRUE(got[1].paths.empty());
+}
+
+TEST(WinDataProtection, SealedForTheUserAndRefusedWhenChanged)
+{
+    ASSERT_TRUE(dataProtectionAvailable());
+    const std::vector<std::uint8_t> plain = {'{', '"', 'u', '"', ':', '1', '}'};
+    auto sealed = protectForUser(plain, u"PelorinexODataAuth");
+    ASSERT_TRUE(sealed);
+    EXPECT_NE(*sealed, plain);
+    EXPECT_EQ(unprotectForUser(*sealed), plain);
+    (*sealed)[sealed->size() / 2] ^= 0x40;
+    EXPECT_FALSE(unprotectForUser(*sealed));
+    EXPECT_FALSE(unprotectForUser({1, 2, 3}));
+}
