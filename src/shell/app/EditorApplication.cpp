@@ -5,6 +5,7 @@
 #include "core/Startup.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
+#include "shell/activex/ActiveXWindow.h"
 #include "shell/aids/EditingAids.h"
 #include "shell/aids/ScriptInsertion.h"
 #include "shell/app/DocumentManager.h"
@@ -79,6 +80,7 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_check = new SyntaxCheckCommand(*m_context);
     m_print = new PrintCommands(*m_context);
     m_aids = new EditingAids(*m_context);
+    installActiveXCommand(*m_context);
     m_frame->commands().setHandler(cmd::FurtherOptions,
                                    [this] { showOptionsDialog(*m_settings, m_frame); });
     QObject::connect(m_settings.get(), &ShellSettings::settingChanged, m_frame,
