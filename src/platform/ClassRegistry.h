@@ -19,7 +19,7 @@ namespace tovix::platform {
 
 struct ClassRegistration
 {
-    std::string classId; // "{...}" as the key is named
+    std::string classId; // "{...}", in lower case
     std::string progId;
     std::string versionIndependentProgId;
     std::string serverFile; // as registered, expanded; empty for out-of-process servers

@@ -8,7 +8,6 @@
 #include "platform/ClassRegistry.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -396,14 +395,6 @@ private:
 std::unique_ptr<ClassRegistry> openWinePrefixRegistry(const std::string &prefix)
 {
     return std::make_unique<WinePrefixRegistry>(prefix);
-}
-
-std::string defaultWinePrefix()
-{
-    if (const char *p = std::getenv("WINEPREFIX"); p && *p)
-        return p;
-    const char *home = std::getenv("HOME");
-    return std::string(home && *home ? home : "") + "/.wine";
 }
 
 } // namespace tovix::platform

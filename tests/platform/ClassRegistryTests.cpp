@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -152,4 +153,26 @@ TEST(PeVersion, CompanyOfTheFirstTranslationAndCorruptFiles)
     EXPECT_EQ(ReadVersionStrings("/nonexistent/x.dll").error, "cannot read the file");
     EXPECT_EQ(ReadVersionStringsFromBytes("MZ not a program").error, "not a Windows program file");
 #endif
+}
+
+// Run by the ctest entry wine_class_registry (tests/wine), which registers this class with
+// Wine's own reg tool in the test prefix and ends the wineserver so that the registry files
+// are written; elsewhere it has nothing to read.
+TEST(WinePrefixFiles, ClassRegisteredByWineIsRead)
+{
+    const char *prefix = std::getenv("TOVIX_WINE_TEST_PREFIX");
+    if (!prefix || !*prefix)
+        GTEST_SKIP() << "needs the prefix of the wine_class_registry ctest entry";
+    const ClassList list = openWinePrefixRegistry(prefix)->classes();
+    const ClassRegistration *found = nullptr;
+    for (const auto &c : list.classes)
+        if (c.classId == "{5a5a0001-0000-4000-8000-00000000face}")
+            found = &c;
+    ASSERT_NE(found, nullptr) << list.classes.size() << " classes, error: " << list.error;
+    EXPECT_EQ(found->progId, "Tovix.WineTest.1");
+    EXPECT_EQ(found->versionIndependentProgId, "Tovix.WineTest");
+    EXPECT_TRUE(found->control);
+    EXPECT_EQ(found->serverFile, "C:\\windows\\system32\\ole32.dll");
+    EXPECT_TRUE(fs::exists(found->serverPath)) << found->serverPath;
+    EXPECT_GT(list.classes.size(), 50u); // Wine's own registrations are there too
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 #undef FindWindow
 
+#include "platform/ClassRegistry.h"
 #include "platform/DataProtection.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
@@ -65,4 +66,34 @@ TEST(WinDataProtection, SealedForTheUserAndRefusedWhenChanged)
     (*sealed)[sealed->size() / 2] ^= 0x40;
     EXPECT_FALSE(unprotectForUser(*sealed));
     EXPECT_FALSE(unprotectForUser({1, 2, 3}));
+}
+
+TEST(WinClassRegistry, AClassOfTheUserIsListedFromTheClassesRoot)
+{
+    const wchar_t *key = L"Software\\Classes\\CLSID\\{5A5A0002-0000-4000-8000-00000000FACE}";
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (std::wstring(key) + L"\\ProgID").c_str(), 0,
+                              nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(L"Tovix.Win.1"), 24);
+    RegCloseKey(k);
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (std::wstring(key) + L"\\InprocServer32").c_str(),
+                              0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    const wchar_t server[] = L"%SystemRoot%\\system32\\ole32.dll";
+    RegSetValueExW(k, nullptr, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE *>(server),
+                   sizeof server);
+    RegCloseKey(k);
+
+    const ClassList list = openClassRegistry()->classes();
+    RegDeleteTreeW(HKEY_CURRENT_USER, key);
+    const ClassRegistration *found = nullptr;
+    for (const auto &c : list.classes)
+        if (c.classId == "{5a5a0002-0000-4000-8000-00000000face}")
+            found = &c;
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->progId, "Tovix.Win.1");
+    EXPECT_FALSE(found->control);
+    EXPECT_NE(found->serverFile.find("\\system32\\ole32.dll"), std::string::npos);
+    EXPECT_EQ(found->serverFile.find('%'), std::string::npos); // expanded
 }

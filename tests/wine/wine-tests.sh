@@ -3,6 +3,8 @@
 #   wine-tests.sh prefix PREFIX        create the build folder's prefix once; start the
 #                                      wineserver so that the tests do not pay for it
 #   wine-tests.sh run PREFIX BINDIR    run every test program of the cross build
+#   wine-tests.sh classes PREFIX TESTS register a class with Wine's reg tool, end the server,
+#                                      and let the platform tests read the prefix's files
 #   wine-tests.sh stop PREFIX          end the wineserver (its registry files are written)
 set -euo pipefail
 action=$1
@@ -21,9 +23,11 @@ case "$action" in
       wineserver -w
       touch "$WINEPREFIX/.tovix-ready"
     fi
-    # Stays up between the test programs (ends 120 s after the last); its output must not
-    # hold the test runner's pipe open.
+    # The server stays up between the test programs (ends 120 s after the last) and the
+    # prefix's own services run already, started here with no output of ctest's to hold
+    # (ctest waits until every process that has its pipe has ended).
     wineserver -p 120 </dev/null >/dev/null 2>&1
+    wineboot </dev/null >/dev/null 2>&1
     ;;
   run)
     status=0
@@ -33,11 +37,24 @@ case "$action" in
     done
     exit $status
     ;;
+  classes)
+    # A class registered by Wine's own tool; the registry files are written when the
+    # server ends. Then the reader of this program reads the files.
+    key='HKCU\Software\Classes\CLSID\{5A5A0001-0000-4000-8000-00000000FACE}'
+    wine reg add "$key\ProgID" /ve /d Tovix.WineTest.1 /f >/dev/null
+    wine reg add "$key\VersionIndependentProgID" /ve /d Tovix.WineTest /f >/dev/null
+    wine reg add "$key\InprocServer32" /ve /t REG_EXPAND_SZ \
+      /d '%SystemRoot%\system32\ole32.dll' /f >/dev/null
+    wine reg add "$key\Control" /f >/dev/null
+    wineserver -k || true
+    wineserver -w
+    TOVIX_WINE_TEST_PREFIX=$WINEPREFIX exec "$3" --gtest_filter='WinePrefixFiles.*'
+    ;;
   stop)
     wineserver -k || true
     ;;
   *)
-    echo "usage: $0 prefix|run|stop PREFIX [BINDIR]" >&2
+    echo "usage: $0 prefix|run|classes|stop PREFIX [BINDIR|TESTS]" >&2
     exit 2
     ;;
 esac
