@@ -80,6 +80,11 @@ bool RuntimeSide::Start(std::string &error)
     });
     AddMainWindowHandler(kWmCommand, [this](const WindowMessage &m) {
         Record("command", std::to_string(m.wParam));
+        if (const auto it = m_commandHandlers.find(int(m.wParam & 0xFFFF));
+            it != m_commandHandlers.end()) {
+            for (const auto &handler : it->second)
+                handler();
+        }
         return LResult(0);
     });
 
@@ -137,6 +142,11 @@ void RuntimeSide::AddHandler(std::uint32_t message, Handler handler)
 void RuntimeSide::AddMainWindowHandler(std::uint32_t message, Handler handler)
 {
     m_mainHandlers[message] = std::move(handler);
+}
+
+void RuntimeSide::AddCommandHandler(int commandId, std::function<void()> handler)
+{
+    m_commandHandlers[commandId].push_back(std::move(handler));
 }
 
 LResult RuntimeSide::OnRequest(const WindowMessage &m)

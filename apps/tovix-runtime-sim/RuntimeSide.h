@@ -41,6 +41,8 @@ public:
 
     void AddHandler(std::uint32_t message, Handler handler);
     void AddMainWindowHandler(std::uint32_t message, Handler handler);
+    // Runs after a menu command posted to the main window has been recorded.
+    void AddCommandHandler(int commandId, std::function<void()> handler);
 
     const Scenario &scenario() const { return m_scenario; }
     platform::WindowHandle requestWindow() const { return m_request; }
@@ -71,6 +73,7 @@ private:
     std::map<int, std::vector<std::uint8_t>> m_records; // encoded lists by kind
     std::map<std::uint32_t, Handler> m_handlers;
     std::map<std::uint32_t, Handler> m_mainHandlers;
+    std::map<int, std::vector<std::function<void()>>> m_commandHandlers;
     platform::WindowHandle m_request = 0;
     platform::WindowHandle m_main = 0;
     int m_chunkRequests = 0; // since the last size query

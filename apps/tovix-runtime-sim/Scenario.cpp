@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace tovix::runtimesim {
 namespace {
 
@@ -41,6 +43,11 @@ std::optional<Scenario> ParseScenario(const std::string &text, std::string &erro
                          std::uint32_t(num(v, "patch")), std::uint32_t(num(v, "beta"))};
         }
         s.mainTitle = j.value("mainTitle", s.mainTitle);
+        s.program = j.value("program", s.program);
+        s.language = j.value("language", s.language);
+        s.screen = j.value("screen", s.screen);
+        s.currentScript = j.value("currentScript", s.currentScript);
+        s.currentInputScript = j.value("currentInputScript", s.currentInputScript);
         s.scriptDirectories = j.value("scriptDirectories", s.scriptDirectories);
         s.scriptDirectoriesInUse = j.value("scriptDirectoriesInUse", s.scriptDirectoriesInUse);
         s.secondScriptDirectories = j.value("secondScriptDirectories", s.secondScriptDirectories);
@@ -91,6 +98,9 @@ std::optional<Scenario> ParseScenario(const std::string &text, std::string &erro
             reaction.answerOffset = r.value("answerOffset", std::int64_t(0));
             s.reactions.push_back(reaction);
         }
+        s.variables = j.value("variables", s.variables);
+        s.inputScript = j.value("inputScript", s.inputScript);
+        s.statementDelayMs = std::max(0, j.value("statementDelayMs", 0));
         if (j.contains("faults")) {
             const auto &f = j["faults"];
             if (f.contains("count"))

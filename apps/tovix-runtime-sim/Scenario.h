@@ -62,6 +62,16 @@ struct Scenario
     std::map<std::string, std::string> pathResolutions;  // script name -> local path (UTF-8)
     std::vector<Reaction> reactions;
     Faults faults;
+
+    // The SAP screen the runtime stands on, and the scripts it names for it.
+    std::string program, language = "E", screen; // the script of the screen: program.language+screen.txt
+    std::string currentScript;      // named on command 40024
+    std::string currentInputScript; // named on command 40140
+
+    // InputScripts (see InputScriptRunner.h).
+    std::map<std::string, std::string> variables; // seed of the variable table
+    std::string inputScript;                      // run by "run-inputscript" without a path
+    int statementDelayMs = 0;                     // pause before each statement
 };
 
 // Parses a scenario; on failure returns nothing and says why in error.

@@ -22,7 +22,9 @@ class DocumentManager;
 class EditingAids;
 class EditCommands;
 class SyntaxCheckCommand;
+class ToolCommands;
 class PrintCommands;
+class RuntimeFeatures;
 class MainFrame;
 class ShellSettings;
 
@@ -38,8 +40,10 @@ public:
     DocumentManager &documents() { return *m_documents; }
     EditCommands &editCommands() { return *m_edit; }
     SyntaxCheckCommand &syntaxCheck() { return *m_check; }
+    ToolCommands &toolCommands() { return *m_tools; }
     PrintCommands &print() { return *m_print; }
     EditingAids &aids() { return *m_aids; }
+    RuntimeFeatures &runtime() { return *m_runtime; }
     ShellSettings &settings() { return *m_settings; }
     // What each feature is handed (valid once the constructor has run).
     const FeatureContext &context() const { return *m_context; }
@@ -59,8 +63,10 @@ private:
     std::unique_ptr<FeatureContext> m_context;
     EditCommands *m_edit = nullptr;
     SyntaxCheckCommand *m_check = nullptr;
+    ToolCommands *m_tools = nullptr;
     PrintCommands *m_print = nullptr;
     EditingAids *m_aids = nullptr;
+    RuntimeFeatures *m_runtime = nullptr;
 };
 
 // The first steps of a start (text table, settings, language) with every message of loading

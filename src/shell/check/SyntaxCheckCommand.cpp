@@ -55,6 +55,7 @@ DialogSyntaxcheck *SyntaxCheckCommand::recreateListWindow()
 
 bool SyntaxCheckCommand::checkView(EditorView &view)
 {
+    emit checkStarting();
     DialogSyntaxcheck *list = recreateListWindow();
     core::ScriptDocument *doc = view.scriptDocument();
     const bool wasModified = doc ? doc->isModified() : false;

@@ -28,6 +28,10 @@ public:
     // it is shown).
     DialogSyntaxcheck *recreateListWindow();
 
+signals:
+    // A check of a view begins (the runtime's earlier reports become stale).
+    void checkStarting();
+
 private:
     void jumpTo(const QString &path, int line);
 

@@ -1,5 +1,6 @@
 #include "shell/editor/ErrorMarks.h"
 
+#include "core/FilePaths.h"
 #include "shell/editor/BalloonTip.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
@@ -26,7 +27,9 @@ void ErrorMarks::setupMargin()
     m_view.setMarginWidth(kMarkerMargin, 18);
     m_view.setMarginSensitivity(kMarkerMargin, true);
     m_view.setMarginSensitivity(0, true);
-    m_view.setMarginMarkerMask(kMarkerMargin, (1 << kErrorMarker) | (1 << kDebugMarker));
+    m_view.setMarginMarkerMask(kMarkerMargin, (1 << kErrorMarker) | (1 << kDebugMarker) |
+                                                  (1 << kBreakpointMarker) |
+                                                  (1 << kDebugLineMarker));
     m_view.setMarginMarkerMask(0, 0);
     m_view.markerDefine(statusIcon("error").pixmap(14, 14), kErrorMarker);
     m_view.markerDefine(statusIcon("info").pixmap(14, 14), kDebugMarker);
@@ -45,6 +48,18 @@ void ErrorMarks::addRuntimeError(const RuntimeErrorEntry &entry)
     m_runtime.push_back(entry);
     if (entry.line >= 1)
         m_view.markerAdd(entry.line - 1, kErrorMarker);
+    emit entriesChanged();
+}
+
+void ErrorMarks::AdoptRuntimeErrors(const QString &path,
+                                    const std::vector<RuntimeErrorEntry> &frameList)
+{
+    m_runtime.clear();
+    for (const RuntimeErrorEntry &e : frameList) {
+        if (core::namesSameFile(e.filePath, path))
+            m_runtime.push_back(e);
+    }
+    refreshMarkers();
     emit entriesChanged();
 }
 

@@ -33,6 +33,10 @@ struct RuntimeErrorEntry
 
 inline constexpr int kErrorMarker = 1;
 inline constexpr int kDebugMarker = 2;
+// The debugger's marks (DebugMarks.h).
+inline constexpr int kBreakpointMarker = 3;
+inline constexpr int kDebugLineMarker = 4;
+inline constexpr int kDebugLineBackground = 5;
 inline constexpr int kMarkerMargin = 1;
 
 class ErrorMarks : public QObject
@@ -44,6 +48,9 @@ public:
     void setupMargin();
     void addCheckError(const ViewErrorEntry &entry);
     void addRuntimeError(const RuntimeErrorEntry &entry);
+    // Takes the runtime's entries for path (the editor's file-name rule) from the main
+    // frame's list in place of the ones held so far, and marks their lines.
+    void AdoptRuntimeErrors(const QString &path, const std::vector<RuntimeErrorEntry> &frameList);
     // Removes every entry, the margin markers and the wavy underline (the modified flag and
     // the selection stay).
     void clear();

@@ -14,6 +14,7 @@
 #include "shell/link/LinkReferencedFiles.h"
 #include "shell/link/LinkServices.h"
 #include "shell/link/ScreenListProducers.h"
+#include "shell/runtime/RuntimeFeatures.h"
 
 #include <QEvent>
 #include <QTimer>
@@ -68,6 +69,7 @@ EditorLink::EditorLink(EditorWindow &window, hostlink::HostLink &link)
     };
 
     PublishFrame();
+    m_window.runtime().attachLink(this);
     m_window.frame().installEventFilter(this);
     m_watch = new QTimer(this);
     m_watch->setInterval(kRuntimeCheckMs);
@@ -78,6 +80,7 @@ EditorLink::EditorLink(EditorWindow &window, hostlink::HostLink &link)
 EditorLink::~EditorLink()
 {
     m_window.frame().removeEventFilter(this);
+    m_window.runtime().attachLink(nullptr);
     m_window.documents().runtimeSystemIsNonUnicode = nullptr;
     CallDescriptions::instance().setDescriber(nullptr);
     LinkServices::uninstall();

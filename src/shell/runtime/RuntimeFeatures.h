@@ -1,0 +1,45 @@
+// The runtime features of one editor window, made with the window and connected to the
+// runtime link when the link attaches itself: the activation and open commands, the
+// runtime's error list and its syntax-check messages.
+//
+// The runtime error list (the errors the runtime reported) lives here for the window's
+// whole life: activation and the editor's own check clear it, views drop their entries as
+// lines are edited and when they close.
+#pragma once
+
+#include "hostlink/RuntimeErrorList.h"
+#include "shell/base/FeatureContext.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace tovix::shell {
+
+class EditorLink;
+class RuntimeCommands;
+class RuntimeSyntaxList;
+class SyntaxCheckCommand;
+
+class RuntimeFeatures : public QObject
+{
+    Q_OBJECT
+public:
+    RuntimeFeatures(const FeatureContext &context, SyntaxCheckCommand &check);
+    ~RuntimeFeatures() override;
+
+    // The link attaches itself when it is made and detaches (null) before it goes.
+    void attachLink(EditorLink *link);
+
+    RuntimeCommands &commands() { return *m_commands; }
+    RuntimeSyntaxList &syntaxList() { return *m_syntax; }
+    hostlink::RuntimeErrorList &runtimeErrors() { return m_runtimeErrors; }
+
+private:
+    FeatureContext m_context;
+    hostlink::RuntimeErrorList m_runtimeErrors;
+    RuntimeCommands *m_commands = nullptr;
+    RuntimeSyntaxList *m_syntax = nullptr;
+};
+
+} // namespace tovix::shell
