@@ -26,7 +26,7 @@ case "$action" in
     # The server stays up between the test programs (ends 120 s after the last) and the
     # prefix's own services run already, started here with no output of ctest's to hold
     # (ctest waits until every process that has its pipe has ended).
-    wineserver -p 120 </dev/null >/dev/null 2>&1
+    wineserver -p 120 </dev/null >/dev/null 2>&1 || true # one may run already
     wineboot </dev/null >/dev/null 2>&1
     ;;
   run)
