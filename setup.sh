@@ -21,6 +21,7 @@ PACKAGES=(
   libdtl-dev ripgrep
   xvfb xauth xdotool
   dpkg-dev file
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )
 
 install_missing() {

@@ -2,19 +2,6 @@
 
 namespace tovix::platform {
 
-ListSink::ListSink(std::string_view title, std::function<void(const ListSinkChange &)> onChange)
-    : m_onChange(std::move(onChange))
-{
-    m_handle =
-        CreateMessageWindow("ListBox", title, [this](const WindowMessage &m) { return Handle(m); });
-}
-
-ListSink::~ListSink()
-{
-    if (m_handle)
-        DestroyMessageWindow(m_handle);
-}
-
 LResult ListSink::Handle(const WindowMessage &message)
 {
     switch (message.message) {

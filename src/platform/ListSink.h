@@ -4,7 +4,7 @@
 // line, clears with "reset content" and asks for the count. A ListSink answers these on the
 // thread that created it and reports every change to a callback, which hands the lines to
 // a widget. The number of lines is bounded; beyond it an added line is refused with the
-// list box's "out of space" answer.
+// list box's "out of space" answer. On Windows the sink is a real (hidden) list box.
 #pragma once
 
 #include "platform/WindowMessaging.h"
@@ -39,6 +39,7 @@ public:
     const std::vector<std::u16string> &lines() const { return m_lines; }
 
 private:
+    friend struct ListSinkNative; // the Windows backend's list-box procedure
     LResult Handle(const WindowMessage &message);
 
     std::function<void(const ListSinkChange &)> m_onChange;

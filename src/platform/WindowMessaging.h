@@ -27,6 +27,11 @@
 #include <string>
 #include <string_view>
 
+// windows.h makes FindWindow a macro (FindWindowW); this header's FindWindow is our own.
+#ifdef FindWindow
+#undef FindWindow
+#endif
+
 namespace tovix::platform {
 
 using WindowHandle = std::uint32_t;

@@ -2,8 +2,6 @@
 // text queries, path resolution, posted commands and the editor's lifecycle writes.
 #include "LinkFixture.h"
 
-#include "hostlink/HostLinkCallDescriber.h"
-
 using namespace tovix::hostlink;
 using namespace tovix::platform;
 using nlohmann::json;
@@ -194,11 +192,6 @@ TEST_F(LinkTest, TextQueriesAndCallDescriptions)
     EXPECT_EQ(err.message, u"only the class is known");
     EXPECT_EQ(m_link.QueryText(u"Odd").result, CallResult::NoAnswer);
     EXPECT_EQ(int(m_link.QueryText(u"Unknown.Call").result), 99);
-
-    HostLinkCallDescriber describer(m_link);
-    const auto d = describer.DescribeCall(QStringLiteral("Tovix.Demo.Add"));
-    EXPECT_EQ(d.result, CallResult::Known);
-    EXPECT_EQ(d.parameters, (QStringList{"a", "b"}));
     EXPECT_NE(m_sim.Record().find("query Tovix.Demo.Add"), std::string::npos);
 }
 

@@ -427,17 +427,6 @@ private:
 
 } // namespace
 
-bool sameValueName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 std::unique_ptr<SettingsStore> openSettingsFile(const std::string &path)
 {
     return std::make_unique<FileSettingsStore>(path);

@@ -5,6 +5,7 @@
 #include "core/Startup.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
+#include "shell/activex/ActiveXWindow.h"
 #include "shell/aids/EditingAids.h"
 #include "shell/aids/ScriptInsertion.h"
 #include "shell/app/DocumentManager.h"
@@ -92,6 +93,7 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_help = new HelpCommands(*m_context, *m_odata, m_frame);
     m_runtime = new RuntimeFeatures(*m_context, *m_check);
     m_history = new SessionHistory(*m_frame, *m_documents, *m_settings);
+    installActiveXCommand(*m_context);
     m_frame->commands().setHandler(cmd::FurtherOptions,
                                    [this] { showOptionsDialog(*m_settings, m_frame); });
     QObject::connect(m_settings.get(), &ShellSettings::settingChanged, m_frame,
