@@ -35,7 +35,8 @@ protected:
     // Starts the simulator and a fresh link to it (a link keeps the block it mapped first).
     void StartRuntime(const nlohmann::json &scenario)
     {
-        ASSERT_TRUE(m_sim.Start(scenario, m_ns)) << m_sim.error();
+        ASSERT_TRUE(m_sim.Start(scenario.is_null() ? nlohmann::json::object() : scenario, m_ns))
+            << m_sim.error();
         MakeLink();
     }
     void MakeLink()
