@@ -8,6 +8,7 @@
 #include "shell/editor/ErrorMarks.h"
 #include "shell/runtime/RuntimeCommands.h"
 #include "shell/runtime/RuntimeSyntaxList.h"
+#include "shell/runtime/TraceCommands.h"
 
 #include <QPointer>
 
@@ -26,6 +27,7 @@ RuntimeFeatures::RuntimeFeatures(const FeatureContext &context, SyntaxCheckComma
 {
     m_commands = new RuntimeCommands(context, check, m_runtimeErrors);
     m_syntax = new RuntimeSyntaxList(context, check, *m_commands, m_runtimeErrors);
+    m_traces = new TraceCommands(context, *m_commands);
     connect(&check, &SyntaxCheckCommand::checkStarting, this, [this] { m_runtimeErrors.Clear(); });
 
     // Every view that shows up drops the list's entries of its script when its lines are

@@ -20,6 +20,7 @@ class EditorLink;
 class RuntimeCommands;
 class RuntimeSyntaxList;
 class SyntaxCheckCommand;
+class TraceCommands;
 
 class RuntimeFeatures : public QObject
 {
@@ -33,6 +34,7 @@ public:
 
     RuntimeCommands &commands() { return *m_commands; }
     RuntimeSyntaxList &syntaxList() { return *m_syntax; }
+    TraceCommands &traces() { return *m_traces; }
     hostlink::RuntimeErrorList &runtimeErrors() { return m_runtimeErrors; }
 
 private:
@@ -40,6 +42,7 @@ private:
     hostlink::RuntimeErrorList m_runtimeErrors;
     RuntimeCommands *m_commands = nullptr;
     RuntimeSyntaxList *m_syntax = nullptr;
+    TraceCommands *m_traces = nullptr;
 };
 
 } // namespace tovix::shell
