@@ -21,6 +21,7 @@ class RuntimeCommands;
 class RuntimeSyntaxList;
 class SyntaxCheckCommand;
 class TraceCommands;
+class UiLogMerge;
 
 class RuntimeFeatures : public QObject
 {
@@ -35,6 +36,7 @@ public:
     RuntimeCommands &commands() { return *m_commands; }
     RuntimeSyntaxList &syntaxList() { return *m_syntax; }
     TraceCommands &traces() { return *m_traces; }
+    UiLogMerge &uiLog() { return *m_uiLog; }
     hostlink::RuntimeErrorList &runtimeErrors() { return m_runtimeErrors; }
 
 private:
@@ -43,6 +45,7 @@ private:
     RuntimeCommands *m_commands = nullptr;
     RuntimeSyntaxList *m_syntax = nullptr;
     TraceCommands *m_traces = nullptr;
+    UiLogMerge *m_uiLog = nullptr;
 };
 
 } // namespace tovix::shell
