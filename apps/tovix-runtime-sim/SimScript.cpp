@@ -209,8 +209,14 @@ SimScreenState ApplyScript(std::vector<hostlink::ScreenElement> elements, std::s
                 problem("no element \"" + *label + "\" on the simulated screen");
                 continue;
             }
+            // A label takes the fields of its row (to its right) along, as on a SAP screen.
+            const hostlink::ScreenElement found = *it;
+            auto together = [&found](const hostlink::ScreenElement &e) {
+                return e == found || (found.type == u"T" && e.type == u"F" && e.row == found.row &&
+                                      e.column > found.column);
+            };
             if (k == "del") {
-                state.elements.erase(it);
+                std::erase_if(state.elements, together);
                 continue;
             }
             const auto at = r.position();
@@ -218,8 +224,12 @@ SimScreenState ApplyScript(std::vector<hostlink::ScreenElement> elements, std::s
                 problem("pos needs (row,column)");
                 continue;
             }
-            it->row = at->first;
-            it->column = at->second;
+            for (hostlink::ScreenElement &e : state.elements) {
+                if (together(e)) {
+                    e.row += at->first - found.row;
+                    e.column += at->second - found.column;
+                }
+            }
         } else if (k == "text" || k == "pushbutton") {
             r.blanks();
             if (k == "pushbutton" && lower(text.substr(r.i, 9)) == "(toolbar)")
