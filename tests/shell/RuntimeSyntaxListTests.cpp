@@ -121,7 +121,7 @@ TEST_F(RuntimeSyntaxTest, ARowOfAScriptNotOpenOpensItAtItsLine)
 
 TEST_F(RuntimeSyntaxTest, QueriesAnswerFromTheOpenScripts)
 {
-    const QString a = WriteFile("q.txt", "\xEF\xBB\xBFfirst\r\nlast line \t ");
+    const QString a = WriteFile("q.txt", "\xEF\xBB\xBF" "first\r\nlast line \t ");
     ASSERT_NE(window->documents().OpenDocumentFile(a), nullptr);
     StartRuntime({});
     const std::string quoted = json(a.toStdString()).dump();
@@ -152,7 +152,7 @@ TEST_F(RuntimeSyntaxTest, QueriesAnswerFromTheOpenScripts)
     // Switched off: every query answers 0, Init still makes the hidden list, the finish
     // changes nothing.
     settings.WriteSetting(core::setting::kTovixSyntaxCheck, 0u);
-    for (const std::string command : {"query-open " + quoted, "query-line " + quoted + " 1",
+    for (const std::string &command : {"query-open " + quoted, "query-line " + quoted + " 1",
                                       std::string("open-script /nowhere/y.txt")}) {
         const auto answer = m_sim.Command(command);
         EXPECT_TRUE(answer.ok && answer.rest.rfind("0", 0) == 0) << command << answer.rest;

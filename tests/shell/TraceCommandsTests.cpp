@@ -58,6 +58,7 @@ TEST_F(TraceTest, TheRuntimeFillsThePaneFromItsProcess)
     ASSERT_TRUE(m_sim.Command("trace runtime \"Yfirst & only\"").ok);
     const auto flood = m_sim.Command("trace-flood runtime 3000");
     ASSERT_TRUE(flood.ok) << flood.rest;
+    RecordProperty("trace_flood_sent_and_lines_per_second", flood.rest); // one send per line
     EXPECT_TRUE(tovix::testing::WaitUntil([&] { return view->model().rowCount() == 3001; }));
     const int extent = view->extent();
     EXPECT_GT(extent, 0);

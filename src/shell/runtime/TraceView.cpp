@@ -17,6 +17,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <ctime>
 
 namespace tovix::shell {
@@ -119,6 +120,7 @@ void TraceDelegate::setFont(const QFont &font)
     m_font = font;
     const QFontMetrics m(font);
     m_digitWidth = m.horizontalAdvance(u'1');
+    m_maxAdvance = std::max(m.maxWidth(), m_digitWidth);
     m_height = m.height() + m.leading();
 }
 
@@ -130,6 +132,19 @@ int TraceDelegate::lineWidth(std::u16string_view line) const
     const QFontMetrics m(m_font);
     const std::u16string_view rest = line.substr(std::min(line.size(), std::size_t(1 + p)));
     return (p > 0 ? p * m_digitWidth + 4 : 0) + m.horizontalAdvance(drawn(rest)) + 4;
+}
+
+int TraceDelegate::lineWidthBound(std::u16string_view line) const
+{
+    if (line.empty())
+        return 0;
+    const int p = hostlink::TracePrefixWidth(line, m_kind);
+    const std::size_t start = std::min(line.size(), std::size_t(1 + p));
+    const std::u16string_view rest =
+        line.substr(start, std::min(line.size() - start, hostlink::kTraceDrawnChars));
+    // A tab expands to at most 8 characters.
+    const auto tabs = std::count(rest.begin(), rest.end(), u'\t');
+    return (p > 0 ? p * m_digitWidth + 4 : 0) + int(rest.size() + 7 * tabs) * m_maxAdvance + 4;
 }
 
 QSize TraceDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
@@ -220,8 +235,11 @@ TraceView::TraceView(hostlink::TraceKind kind, const QFont &font, QWidget *paren
 void TraceView::onLinesShown(int first, int last)
 {
     const int before = m_widest;
-    for (int row = first; row <= last; ++row)
-        m_widest = std::max(m_widest, m_delegate->lineWidth(m_model->line(row)));
+    for (int row = first; row <= last; ++row) {
+        const std::u16string &line = m_model->line(row);
+        if (m_delegate->lineWidthBound(line) > m_widest)
+            m_widest = std::max(m_widest, m_delegate->lineWidth(line));
+    }
     if (m_widest != before)
         m_list->header()->resizeSection(0, m_widest);
 }

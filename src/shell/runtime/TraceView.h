@@ -7,8 +7,9 @@
 // The lines live once, in the sink; the model shows them. Lines arriving one message at a
 // time are shown in batches (at most every kFlushMs), so a flood of lines never blocks the
 // event loop for long; the view is a list with uniform row heights and a delegate (no
-// widget per line). The horizontal extent follows the widest line as lines arrive: each
-// line is measured once, when it comes (never all lines again). The sink holds at most
+// widget per line). The horizontal extent follows the widest line as lines arrive: a line
+// is measured once, when it comes, and only when it could be wider than the widest so far
+// (never all lines again). The sink holds at most
 // platform::ListSink::kMaxLines lines; a line beyond that is refused with the list box's
 // "out of space" answer and not shown, until the trace is reset.
 #pragma once
@@ -75,12 +76,16 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // The width in pixels of a whole line as drawn (prefix box included).
     int lineWidth(std::u16string_view line) const;
+    // An upper bound of lineWidth that costs no measuring (every character at the font's
+    // widest advance).
+    int lineWidthBound(std::u16string_view line) const;
 
 private:
     const TraceModel &m_model;
     hostlink::TraceKind m_kind;
     QFont m_font;
     int m_digitWidth = 0;
+    int m_maxAdvance = 0;
     int m_height = 0;
 };
 
