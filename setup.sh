@@ -20,6 +20,7 @@ PACKAGES=(
   nlohmann-json3-dev libpolyclipping-dev libcurl4-openssl-dev libsodium-dev
   fonts-liberation fonts-noto-cjk fonts-dejavu-core qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libdtl-dev ripgrep
   xvfb xauth
   dpkg-dev file
 )

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace tovix::runtimesim {
 namespace {
 
@@ -97,6 +99,9 @@ std::optional<Scenario> ParseScenario(const std::string &text, std::string &erro
             reaction.answerOffset = r.value("answerOffset", std::int64_t(0));
             s.reactions.push_back(reaction);
         }
+        s.variables = j.value("variables", s.variables);
+        s.inputScript = j.value("inputScript", s.inputScript);
+        s.statementDelayMs = std::max(0, j.value("statementDelayMs", 0));
         if (j.contains("faults")) {
             const auto &f = j["faults"];
             if (f.contains("count"))

@@ -69,6 +69,11 @@ struct Scenario
     std::string screenTitle;        // the title drawn above the screen
     std::string currentScript;      // named on command 40024
     std::string currentInputScript; // named on command 40140
+
+    // InputScripts (see InputScriptRunner.h).
+    std::map<std::string, std::string> variables; // seed of the variable table
+    std::string inputScript;                      // run by "run-inputscript" without a path
+    int statementDelayMs = 0;                     // pause before each statement
 };
 
 // Parses a scenario; on failure returns nothing and says why in error.

@@ -6,6 +6,7 @@
 // Prints "ready" on its standard output once the block and its windows are published,
 // and runs until the command "quit", SIGTERM / SIGINT, or (windowed) its window is closed.
 #include "CommandDispatcher.h"
+#include "InputScriptRunner.h"
 #include "LinkCommands.h"
 #include "RuntimeSide.h"
 #include "SimFeature.h"
@@ -96,6 +97,8 @@ int main(int argc, char **argv)
     });
     tovix::runtimesim::AddLinkCommands(commands, runtime);
     tovix::runtimesim::SetUpFeatures(commands, runtime);
+    tovix::runtimesim::InputScriptRunner scripts(runtime);
+    scripts.Install(commands);
     if (!commands.StartReading(error)) {
         std::cerr << "cannot start: " << error << "\n";
         return 1;
@@ -116,14 +119,20 @@ int main(int argc, char **argv)
                 app->quit();
         });
         stopCheck.start(100);
+        QTimer scriptSteps; // InputScripts step between the messages
+        QObject::connect(&scriptSteps, &QTimer::timeout, app.get(),
+                         [&] { scriptSteps.setInterval(scripts.Tick(100)); });
+        scriptSteps.start(100);
         const int rc = app->exec();
         runtime.Stop();
         return rc;
     }
 #endif
+    int wait = 100;
     while (!g_stop) {
-        tovix::platform::PumpMessages(100);
+        tovix::platform::PumpMessages(wait);
         runtime.CheckBlock();
+        wait = scripts.Tick(100);
     }
     runtime.Stop();
     return 0;

@@ -156,6 +156,32 @@ TEST_F(EditorProcessTest, TermClearsTheEditorsFlagInTheBlock)
     EXPECT_FALSE(view.debuggingEnabled());
 }
 
+// An editor that was killed while the runtime was held at a debugger stop leaves the hold
+// flag at 1, which would keep the runtime waiting: the next editor resets the debugger's
+// fields of the block at start, when the debugger window named there is gone.
+TEST_F(EditorProcessTest, StartClearsTheDebuggerStateOfAKilledEditor)
+{
+    const std::string ns = tovix::testing::ProcessNamespace();
+    tovix::testing::SimProcess runtime;
+    ASSERT_TRUE(runtime.Start(nlohmann::json::object(), ns)) << runtime.error();
+    const auto block = tovix::platform::SharedBlock::Open(tovix::hostlink::layout::kBlockName,
+                                                           tovix::hostlink::layout::kBlockSize);
+    ASSERT_TRUE(block);
+    tovix::hostlink::LinkBlock view(block->data());
+    view.setDebuggerWindows(0x7ffff0a1, 0x7ffff0a2); // windows of an editor that is gone
+    view.setDebugHold(true);
+    view.setDebugStopRequested(true);
+
+    Editor editor({}, folder, transcript);
+    ASSERT_TRUE(waitFor([&] { return view.debuggingEnabled(); }));
+    EXPECT_EQ(view.debuggerWindow(), 0u);
+    EXPECT_EQ(view.debuggerWindow2(), 0u);
+    EXPECT_FALSE(view.debugHold());
+    EXPECT_FALSE(view.debugStopRequested());
+    editor.signal(SIGTERM);
+    EXPECT_EQ(editor.exitCode(5s), 0);
+}
+
 // A second start's paths follow the first start's rules: a quoted path opens the unquoted
 // file, a bare name that does not exist is refused (nothing is created), and a name whose
 // bytes are not UTF-8 is refused as unreadable instead of creating a look-alike file.

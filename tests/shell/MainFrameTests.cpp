@@ -108,7 +108,7 @@ TEST_F(EditorWindowTest, RibbonShowsLocalizedCaptionsTooltipsAndPrompts)
 TEST_F(EditorWindowTest, CommandsOfLaterFeaturesShowANotAvailableStatus)
 {
     MainFrame &f = window->frame();
-    for (int id : {cmd::CompareFiles, cmd::OData, cmd::Step, cmd::TreeOfElements}) {
+    for (int id : {cmd::OData, cmd::Step}) {
         f.statusBar()->clearMessage();
         f.commands().action(id)->trigger();
         EXPECT_EQ(f.statusBar()->currentMessage(), core::UiText(u"command_not_available_yet"))

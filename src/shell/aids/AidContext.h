@@ -23,6 +23,8 @@ struct AidContext
 {
     std::function<bool()> wysiwygMode = [] { return false; };
     std::function<bool()> debugMode = [] { return false; };
+    // The debugger's watch of a variable (kind and name) chosen in the debugger menu.
+    std::function<void(const QString &kind, const QString &name)> addWatch;
     // Default: QDesktopServices::openUrl.
     std::function<void(const QUrl &)> openUrl;
 

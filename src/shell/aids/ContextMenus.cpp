@@ -1,6 +1,7 @@
 #include "shell/aids/ContextMenus.h"
 
 #include "core/UiText.h"
+#include "hostlink/Debugger.h"
 #include "language/Completion.h"
 #include "language/KeywordOptions.h"
 #include "shell/aids/AidContext.h"
@@ -122,10 +123,20 @@ void ContextMenus::showContextMenu(EditorView &v, const QPoint &globalPos)
     v.moveCaretTo(v.lineStart(first));
     const bool blank = v.lineText(first).trimmed().isEmpty();
     switch (language::ChooseContextMenu(false, false, debugging, blank)) {
-    case language::ContextMenuKind::Debugger:
-        // The variable under the click comes with the debugger.
-        show(language::BuildDebuggerMenu(QString()), at);
+    case language::ContextMenuKind::Debugger: {
+        // The variable under the click, remembered for the watch entry.
+        const QPoint local = v.viewport()->mapFromGlobal(globalPos);
+        int line = 0, index = 0;
+        v.lineIndexFromPosition(int(v.positionAtPoint(local)), &line, &index);
+        const auto variable = hostlink::VariableAt(v.lineText(line).toStdU16String(),
+                                                   std::size_t(std::max(0, index)));
+        m_watchKind = variable ? QString::fromStdU16String(variable->kind) : QString();
+        m_watchName = variable ? QString::fromStdU16String(variable->name) : QString();
+        show(language::BuildDebuggerMenu(variable ? m_watchKind + u'[' + m_watchName + u']'
+                                                  : QString()),
+             at);
         break;
+    }
     case language::ContextMenuKind::Command:
         show(language::BuildCommandMenu(menuContext(v)), at);
         break;
@@ -232,6 +243,10 @@ void ContextMenus::dispatch(int id, const language::ContextMenu &menu)
         return;
     case kWrapInIfCommandId:
         m_insertion.wrapInIf();
+        return;
+    case MenuId::kWatchVariable:
+        if (m_aids.addWatch && !m_watchName.isEmpty())
+            m_aids.addWatch(m_watchKind, m_watchName);
         return;
     default:
         break;

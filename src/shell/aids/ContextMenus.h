@@ -67,6 +67,9 @@ private:
     const AidContext &m_aids;
     ScriptInsertion &m_insertion;
     DocumentationLookup &m_docu;
+    // The variable under the click of the last debugger menu.
+    QString m_watchKind;
+    QString m_watchName;
 };
 
 } // namespace tovix::shell

@@ -14,6 +14,8 @@
 #include "shell/app/ShellSettings.h"
 #include "shell/app/SignalExit.h"
 #include "shell/check/SyntaxCheckCommand.h"
+#include "shell/debugger/DebuggerFeature.h"
+#include "shell/tools/ToolCommands.h"
 #include "shell/editor/EditCommands.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
@@ -78,6 +80,7 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
                                        *m_frame, m_frame->toolWindows()});
     m_edit = new EditCommands(*m_context);
     m_check = new SyntaxCheckCommand(*m_context);
+    m_tools = new ToolCommands(*m_context);
     m_print = new PrintCommands(*m_context);
     m_aids = new EditingAids(*m_context);
     m_runtime = new RuntimeFeatures(*m_context, *m_check);
@@ -169,6 +172,8 @@ int runEditor(int argc, char **argv)
 
     EditorWindow window(settings, profile.get());
     EditorLink link(window); // publishes the frame's window to the runtime
+    DebuggerFeature debugger(window.context(), link, window.frame().panes(), window.aids().shared(),
+                             window.runtime().commands());
     window.frame().restorePlacement();
     window.frame().show();
 
@@ -201,6 +206,7 @@ int runEditor(int argc, char **argv)
             });
         }
     }
+    debugger.StartUp(); // before debugging is switched on
     link.StartUpFinished();
     const int code = app.exec();
     link.ShutDown();

@@ -22,6 +22,7 @@ class DocumentManager;
 class EditingAids;
 class EditCommands;
 class SyntaxCheckCommand;
+class ToolCommands;
 class PrintCommands;
 class RuntimeFeatures;
 class MainFrame;
@@ -39,6 +40,7 @@ public:
     DocumentManager &documents() { return *m_documents; }
     EditCommands &editCommands() { return *m_edit; }
     SyntaxCheckCommand &syntaxCheck() { return *m_check; }
+    ToolCommands &toolCommands() { return *m_tools; }
     PrintCommands &print() { return *m_print; }
     EditingAids &aids() { return *m_aids; }
     RuntimeFeatures &runtime() { return *m_runtime; }
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<FeatureContext> m_context;
     EditCommands *m_edit = nullptr;
     SyntaxCheckCommand *m_check = nullptr;
+    ToolCommands *m_tools = nullptr;
     PrintCommands *m_print = nullptr;
     EditingAids *m_aids = nullptr;
     RuntimeFeatures *m_runtime = nullptr;

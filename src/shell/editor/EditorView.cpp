@@ -1,6 +1,7 @@
 #include "shell/editor/EditorView.h"
 
 #include "shell/app/ShellSettings.h"
+#include "shell/editor/DebugMarks.h"
 #include "shell/editor/ErrorMarks.h"
 #include "shell/editor/ViewColouring.h"
 #include "shell/editor/ViewKeys.h"
@@ -52,6 +53,8 @@ EditorView::EditorView(ShellSettings &settings, QWidget *parent)
 
     m_colouring = new ViewColouring(*this);
     m_errors = new ErrorMarks(*this);
+    m_debugMarks = new DebugMarks(*this);
+    m_debugMarks->setupMarkers();
     m_settleTimer = new QTimer(this);
     m_settleTimer->setSingleShot(true);
     m_settleTimer->setInterval(kSettleMs);

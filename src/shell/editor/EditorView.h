@@ -27,6 +27,7 @@ class QTimer;
 
 namespace tovix::shell {
 
+class DebugMarks;
 class ErrorMarks;
 class ShellSettings;
 class ViewColouring;
@@ -120,6 +121,7 @@ public:
 
     ViewColouring &colouring() { return *m_colouring; }
     ErrorMarks &errors() { return *m_errors; }
+    DebugMarks &debugMarks() { return *m_debugMarks; }
     ShellSettings &settings() { return m_settings; }
 
     // The document shown; set by the owner. Null for a bare view (tests).
@@ -169,6 +171,7 @@ private:
     core::ScriptDocument *m_document = nullptr;
     ViewColouring *m_colouring = nullptr;
     ErrorMarks *m_errors = nullptr;
+    DebugMarks *m_debugMarks = nullptr;
     QTimer *m_settleTimer = nullptr;
     ViewKeys *m_keys = nullptr;
     QFont m_marginFont;

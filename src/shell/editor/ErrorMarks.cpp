@@ -27,7 +27,9 @@ void ErrorMarks::setupMargin()
     m_view.setMarginWidth(kMarkerMargin, 18);
     m_view.setMarginSensitivity(kMarkerMargin, true);
     m_view.setMarginSensitivity(0, true);
-    m_view.setMarginMarkerMask(kMarkerMargin, (1 << kErrorMarker) | (1 << kDebugMarker));
+    m_view.setMarginMarkerMask(kMarkerMargin, (1 << kErrorMarker) | (1 << kDebugMarker) |
+                                                  (1 << kBreakpointMarker) |
+                                                  (1 << kDebugLineMarker));
     m_view.setMarginMarkerMask(0, 0);
     m_view.markerDefine(statusIcon("error").pixmap(14, 14), kErrorMarker);
     m_view.markerDefine(statusIcon("info").pixmap(14, 14), kDebugMarker);

@@ -33,6 +33,10 @@ struct RuntimeErrorEntry
 
 inline constexpr int kErrorMarker = 1;
 inline constexpr int kDebugMarker = 2;
+// The debugger's marks (DebugMarks.h).
+inline constexpr int kBreakpointMarker = 3;
+inline constexpr int kDebugLineMarker = 4;
+inline constexpr int kDebugLineBackground = 5;
 inline constexpr int kMarkerMargin = 1;
 
 class ErrorMarks : public QObject

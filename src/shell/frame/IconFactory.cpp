@@ -68,6 +68,8 @@ const Glyph kGlyphs[] = {
     {"trace", u"\u2630", kDebug},
     {"scripttrace", u"\u2632", kDebug},
     {"debug", u"\u25c8", kDebug},
+    {"debugopen", u"\u25c6", kDebug},
+    {"debugrunning", u"\u25b8", kDebug},
     {"watch", u"\u25c9", kDebug},
     {"runfromhere", u"\u21e5", kDebug},
     {"breakpoint", u"\u25cf", kDebug},

@@ -1,0 +1,54 @@
+#include "hostlink/DebuggerBreakpoints.h"
+
+#include <algorithm>
+
+namespace tovix::hostlink {
+
+std::vector<int> BreakpointList::StatementLines(int line, int lineCount,
+                                                const ContinuedLine &isContinued)
+{
+    std::vector<int> lines;
+    if (line < 1 || line > lineCount)
+        return lines;
+    int first = line;
+    while (first > 1 && isContinued(first - 1))
+        --first;
+    int last = line;
+    while (last < lineCount && isContinued(last))
+        ++last;
+    for (int l = first; l <= last; ++l)
+        lines.push_back(l);
+    return lines;
+}
+
+void BreakpointList::Toggle(const std::u16string &path, int line, int lineCount,
+                            const ContinuedLine &isContinued)
+{
+    const std::vector<int> lines = StatementLines(line, lineCount, isContinued);
+    bool found = false;
+    for (int l : lines) {
+        for (auto it = m_entries.begin(); it != m_entries.end();) {
+            if (it->line == l) {
+                it->active = !it->active;
+                found = true;
+                ++it;
+            } else if (!it->active) {
+                it = m_entries.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (!found) {
+        for (int l : lines)
+            m_entries.push_back({path, l, true});
+    }
+}
+
+bool BreakpointList::HasActive(int line) const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(),
+                       [line](const BreakpointEntry &e) { return e.active && e.line == line; });
+}
+
+} // namespace tovix::hostlink

@@ -1,0 +1,303 @@
+#include "shell/tools/DialogVariables.h"
+
+#include "core/UiText.h"
+#include "shell/base/ResultListView.h"
+#include "tools/ScriptReading.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+Q_DECLARE_METATYPE(std::shared_ptr<const std::vector<tovix::shell::VariableScanBatch>>)
+
+namespace tovix::shell {
+namespace {
+
+QList<ResultColumn> upperColumns()
+{
+    return {{core::UiText(u"nameofvariable"), ColumnKind::Text, 200},
+            {core::UiText(u"value"), ColumnKind::Text, 290},
+            {core::UiText(u"line"), ColumnKind::Number, 50}};
+}
+QList<ResultColumn> lowerColumns()
+{
+    return {{core::UiText(u"nameofvariable"), ColumnKind::Text, 150},
+            {core::UiText(u"value"), ColumnKind::Text, 195},
+            {core::UiText(u"line"), ColumnKind::Number, 50},
+            {core::UiText(u"filename"), ColumnKind::Text, 150}};
+}
+
+} // namespace
+
+DialogVariables::DialogVariables(ShellSettings &settings, ToolWindows &registry,
+                                 ToolWindowServices services, const QString &scriptPath)
+    : ToolWindow(settings, registry, {u"UsedVariables"_qs, QSize(1150, 780), false, false, true}),
+      m_services(std::move(services)), m_folder(FolderWithSeparator(scriptPath)),
+      m_script(scriptPath)
+{
+    qRegisterMetaType<std::shared_ptr<const std::vector<VariableScanBatch>>>();
+    setWindowTitle(core::UiText(u"usedvarsinpath") + u' ' + m_folder);
+    auto *layout = new QHBoxLayout(this);
+    auto *left = new QVBoxLayout;
+    m_tree = new QTreeWidget(this);
+    m_tree->setHeaderHidden(true);
+    auto *root = new QTreeWidgetItem(m_tree, {core::UiText(u"scriptsindir")});
+    for (const QString &path : tools::FolderScripts(m_folder))
+        new QTreeWidgetItem(root, {QFileInfo(path).fileName()});
+    root->setExpanded(true);
+    auto *activate = new QPushButton(core::UiText(u"vardialog_abort2"), this);
+    left->addWidget(new QLabel(core::UiText(u"static_variables_4"), this));
+    left->addWidget(m_tree, 1);
+    left->addWidget(activate);
+    auto *legend = new QVBoxLayout;
+    for (QStringView key : {u"static_variables_12", u"static_variables_13", u"static_variables_14",
+                            u"static_variables_15"})
+        legend->addWidget(new QLabel(core::UiText(key), this));
+    left->addWidget(new QLabel(core::UiText(u"static_variables_7"), this));
+    left->addLayout(legend);
+    layout->addLayout(left);
+
+    auto *right = new QVBoxLayout;
+    auto *fields = new QGridLayout;
+    m_pathField = new QLineEdit(m_folder, this);
+    m_fileField = new QLineEdit(QFileInfo(scriptPath).fileName(), this);
+    m_pathField->setReadOnly(true);
+    m_fileField->setReadOnly(true);
+    fields->addWidget(new QLabel(core::UiText(u"static_variables_2"), this), 0, 0);
+    fields->addWidget(m_pathField, 0, 1);
+    fields->addWidget(new QLabel(core::UiText(u"static_variables_3"), this), 1, 0);
+    fields->addWidget(m_fileField, 1, 1);
+    right->addLayout(fields);
+    right->addWidget(new QLabel(core::UiText(u"static_variables_5"), this));
+    m_upper = new ResultListView(upperColumns(), this);
+    m_upper->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    right->addWidget(m_upper, 1);
+    auto *upperButtons = new QHBoxLayout;
+    auto *searchAbove = new QPushButton(core::UiText(u"button_all2"), this);
+    auto *reload = new QPushButton(core::UiText(u"variables_reload"), this);
+    auto *all = new QPushButton(core::UiText(u"button_all"), this);
+    auto *abortButton = new QPushButton(core::UiText(u"vardialog_abort"), this);
+    auto *exportUpper = new QPushButton(core::UiText(u"button1_variables"), this);
+    for (QPushButton *b : {searchAbove, reload, all, abortButton, exportUpper})
+        upperButtons->addWidget(b);
+    right->addLayout(upperButtons);
+    m_progress = new QProgressBar(this);
+    m_current = new QLineEdit(this);
+    m_current->setReadOnly(true);
+    m_progress->hide();
+    m_current->hide();
+    right->addWidget(m_progress);
+    right->addWidget(m_current);
+    right->addWidget(new QLabel(core::UiText(u"static_variables_6"), this));
+    m_lower = new ResultListView(lowerColumns(), this);
+    m_lower->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    right->addWidget(m_lower, 1);
+    auto *exportLower = new QPushButton(core::UiText(u"button2"), this);
+    right->addWidget(exportLower);
+    layout->addLayout(right, 1);
+
+    const auto activateSelected = [this] {
+        QTreeWidgetItem *item = m_tree->currentItem();
+        if (!item || !item->parent())
+            return;
+        m_script = m_folder + item->text(0);
+        m_fileField->setText(item->text(0));
+        scanActive(false);
+    };
+    connect(activate, &QPushButton::clicked, this, activateSelected);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, activateSelected);
+    connect(searchAbove, &QPushButton::clicked, this, [this] { scanActive(true); });
+    connect(reload, &QPushButton::clicked, this, &DialogVariables::showSelectedOnly);
+    connect(all, &QPushButton::clicked, this, &DialogVariables::scanAll);
+    connect(abortButton, &QPushButton::clicked, this, &DialogVariables::abort);
+    connect(m_upper, &ResultListView::rowActivated, this, [this](int row) {
+        if (row < int(m_upperRows.size()) && m_services.openAt)
+            m_services.openAt(m_script, m_upperRows[size_t(row)].line, 1, 0);
+    });
+    connect(m_lower, &ResultListView::rowActivated, this, [this](int) {
+        for (int row : m_lower->selectedSourceRows()) {
+            if (row >= int(m_lowerRows.size()) || m_lowerRows[size_t(row)].fileName.isEmpty())
+                break;
+            if (m_services.openAt)
+                m_services.openAt(m_folder + m_lowerRows[size_t(row)].fileName,
+                                  m_lowerRows[size_t(row)].line, 1, 0);
+        }
+    });
+    for (auto [button, upperList] : {std::pair{exportUpper, true}, {exportLower, false}}) {
+        connect(button, &QPushButton::clicked, this, [this, upperList = upperList] {
+            const QString path =
+                QFileDialog::getSaveFileName(this, core::UiText(u"choosefile"), {}, u" (*.csv)"_qs);
+            if (path.isEmpty())
+                return;
+            if (const QString error = exportCsv(upperList, path); !error.isEmpty())
+                QMessageBox::warning(this, u"Problem:"_qs, error);
+        });
+    }
+    m_run.onResults(this, [this](const std::vector<VariableScanBatch> &b) { onBatch(b); });
+    connect(&m_run.channel(), &tools::WorkerChannel::progressChanged, this,
+            [this](qint64 done, qint64 total, const QString &current) {
+                m_progress->setRange(0, int(std::max<qint64>(total, 1)));
+                m_progress->setValue(int(done));
+                m_current->setText(current);
+            });
+    connect(&m_run.channel(), &tools::WorkerChannel::finished, this,
+            [this](tools::RunOutcome outcome, const QString &) {
+                m_progress->hide();
+                m_current->hide();
+                if (outcome == tools::RunOutcome::Completed && m_matchAfterScan) {
+                    m_matchAfterScan = false;
+                    showSelectedOnly();
+                }
+                emit scanFinished();
+            });
+}
+
+DialogVariables::~DialogVariables()
+{
+    m_run.stop();
+    m_run.wait(std::chrono::milliseconds(200));
+}
+
+void DialogVariables::onBatch(const std::vector<VariableScanBatch> &batches)
+{
+    for (const VariableScanBatch &batch : batches) {
+        if (batch.target == VariableScanBatch::Target::Kept) {
+            m_kept.push_back(batch.usages);
+            continue;
+        }
+        if (batch.target == VariableScanBatch::Target::Lower) {
+            fillLower(batch.usages.usages);
+            continue;
+        }
+        QList<QStringList> rows;
+        for (const tools::VariableUsage &u : batch.usages.usages) {
+            m_upperRows.push_back(u);
+            rows.append({u.name, u.value, QString::number(u.line)});
+        }
+        if (batch.usages.read && batch.usages.usages.empty())
+            rows.append({core::UiText(u"noelementsfound")});
+        m_upper->results().appendRows(rows);
+    }
+}
+
+void DialogVariables::fillLower(const std::vector<tools::VariableUsage> &usages)
+{
+    QList<QStringList> rows;
+    for (const tools::VariableUsage &u : usages) {
+        m_lowerRows.push_back(u);
+        rows.append({u.name, u.value, QString::number(u.line), u.fileName});
+    }
+    m_lower->results().appendRows(rows);
+}
+
+void DialogVariables::scanActive(bool withFolder)
+{
+    m_run.stop();
+    m_upper->results().clear();
+    m_lower->results().clear();
+    m_upperRows.clear();
+    m_lowerRows.clear();
+    if (withFolder)
+        m_kept.clear();
+    m_matchAfterScan = withFolder;
+    const QString script = m_script;
+    const QString folder = m_folder;
+    const int codePage = ScriptCodePage(settings());
+    m_progress->setVisible(withFolder);
+    m_current->setVisible(withFolder);
+    m_run.start([=](tools::WorkContext<VariableScanBatch> &context) {
+        const auto stop = [&] { return context.stopRequested(); };
+        context.add(
+            {VariableScanBatch::Target::Upper, tools::ScanScriptUsages(script, codePage, stop)});
+        if (!withFolder)
+            return;
+        QStringList files = tools::FolderScripts(folder);
+        files.removeAll(script);
+        context.setTotal(files.size());
+        for (const QString &file : files) {
+            if (context.stopRequested())
+                return;
+            context.setCurrent(file);
+            context.add(
+                {VariableScanBatch::Target::Kept, tools::ScanScriptUsages(file, codePage, stop)});
+            context.advance();
+        }
+    });
+}
+
+void DialogVariables::showSelectedOnly()
+{
+    m_lower->results().clear();
+    m_lowerRows.clear();
+    QStringList names;
+    QList<int> selected = m_upper->selectedSourceRows();
+    if (selected.isEmpty()) {
+        for (int i = 0; i < int(m_upperRows.size()); ++i)
+            selected.append(i);
+    }
+    for (int row : selected) {
+        if (row < int(m_upperRows.size()))
+            names.append(m_upperRows[size_t(row)].name);
+    }
+    const std::vector<tools::VariableUsage> matched = tools::MatchUsages(m_kept, names);
+    fillLower(matched);
+    if (matched.empty())
+        m_lower->results().appendRow({core::UiText(u"noentriesfound")});
+}
+
+void DialogVariables::scanAll()
+{
+    m_run.stop();
+    m_lower->results().clear();
+    m_lowerRows.clear();
+    m_matchAfterScan = false;
+    const QString folder = m_folder;
+    const int codePage = ScriptCodePage(settings());
+    m_progress->show();
+    m_current->show();
+    m_run.start([=](tools::WorkContext<VariableScanBatch> &context) {
+        const QStringList files = tools::FolderScripts(folder);
+        context.setTotal(files.size());
+        for (const QString &file : files) {
+            if (context.stopRequested())
+                return;
+            context.setCurrent(file);
+            context.add(
+                {VariableScanBatch::Target::Lower,
+                 tools::ScanScriptUsages(file, codePage, [&] { return context.stopRequested(); })});
+            context.advance();
+        }
+    });
+}
+
+void DialogVariables::abort()
+{
+    m_run.stop();
+    m_progress->hide();
+    m_current->hide();
+    m_upper->results().clear();
+    m_lower->results().clear();
+    m_upperRows.clear();
+    m_lowerRows.clear();
+}
+
+QString DialogVariables::exportCsv(bool upperList, const QString &path)
+{
+    QString error;
+    const QList<int> columns = upperList ? QList<int>{0, 1, 2} : QList<int>{0, 1, 2, 3};
+    ResultListView *list = upperList ? m_upper : m_lower;
+    if (!list->exportCsv(path, core::UiText(u"exportvar"), columns, &error))
+        return error.isEmpty() ? u"Unknown File error occured"_qs : error;
+    return {};
+}
+
+} // namespace tovix::shell

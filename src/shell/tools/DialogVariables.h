@@ -1,0 +1,68 @@
+// The used variables window: the usages of the active script (upper list), the same
+// variables in the folder's other scripts (lower list), every usage of every script, the
+// tree of the folder's scripts, CSV export of both lists. Scans run on a worker that reads
+// the stop flag before each file and line; "abort" stops it and clears both lists.
+#pragma once
+
+#include "shell/base/ToolWindow.h"
+#include "shell/tools/ToolWindowHelpers.h"
+#include "tools/ToolWorker.h"
+#include "tools/VariableUsage.h"
+
+#include <vector>
+
+class QLineEdit;
+class QProgressBar;
+class QTreeWidget;
+
+namespace tovix::shell {
+
+class ResultListView;
+
+// One piece of a scan's work handed to the GUI: upper rows, lower rows, or one file's kept
+// usages (the folder scan).
+struct VariableScanBatch
+{
+    enum class Target { Upper, Lower, Kept };
+    Target target = Target::Upper;
+    tools::ScriptUsages usages;
+};
+
+class DialogVariables : public ToolWindow
+{
+    Q_OBJECT
+public:
+    DialogVariables(ShellSettings &settings, ToolWindows &registry, ToolWindowServices services,
+                    const QString &scriptPath);
+    ~DialogVariables() override;
+
+    void scanActive(bool withFolder); // mode active only / active and folder
+    void showSelectedOnly();          // "Show only variables selected in table above"
+    void scanAll();                   // "Search all variables of all scripts"
+    void abort();
+    bool isScanning() const { return m_run.isRunning(); }
+    ResultListView *upper() const { return m_upper; }
+    ResultListView *lower() const { return m_lower; }
+    QString exportCsv(bool upperList, const QString &path);
+
+signals:
+    void scanFinished();
+
+private:
+    void onBatch(const std::vector<VariableScanBatch> &batches);
+    void fillLower(const std::vector<tools::VariableUsage> &usages);
+
+    ToolWindowServices m_services;
+    QString m_folder;
+    QString m_script;
+    ResultListView *m_upper, *m_lower;
+    QTreeWidget *m_tree;
+    QLineEdit *m_pathField, *m_fileField, *m_current;
+    QProgressBar *m_progress;
+    std::vector<tools::VariableUsage> m_upperRows, m_lowerRows;
+    std::vector<tools::ScriptUsages> m_kept;
+    bool m_matchAfterScan = false;
+    tools::ToolRun<VariableScanBatch> m_run;
+};
+
+} // namespace tovix::shell

@@ -1,0 +1,98 @@
+// The tree of elements: for each statement line of a script its keyword, screen elements
+// (F[Name]), double-quoted values, comment and parenthesized positions, grouped by eight
+// categories of screen-changing keywords.
+//
+// Records are kept as plain structs. The XML form of a script's records (ElementsXml) is
+// written only where a store or an export is wanted; it escapes the five XML characters and
+// writes characters that XML cannot hold (control characters other than tab) as "?", so a
+// control character in a script never loses the script's other records.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <functional>
+#include <vector>
+
+namespace tovix::language {
+class helpcollect;
+}
+
+namespace tovix::tools {
+
+struct ElementRecord
+{
+    QString file;
+    QString keyword; // as written in the line; empty when the line has none
+    int line = 0;    // from 1
+    QStringList screenElements;
+    QStringList values;
+    bool hasComment = false;
+    QString comment;
+    QStringList positions;
+    int category = -1;     // index into ElementCategories(); -1: not a tree keyword
+    int keywordIndex = -1; // index into that category's keywords
+};
+
+struct ElementCategory
+{
+    QString key; // the localized text key of the category's label
+    QStringList keywords;
+};
+// The eight categories in tree order.
+const std::vector<ElementCategory> &ElementCategories();
+
+// The record of one line (numbered from 1) of file.
+ElementRecord ElementRecordOfLine(QStringView line, int number, const QString &file,
+                                  const language::helpcollect &catalogue);
+
+// The records of every line of a script (read as the tools read scripts); false when the file
+// cannot be read.
+bool ReadElementRecords(const QString &path, int codePage, const language::helpcollect &catalogue,
+                        std::vector<ElementRecord> &lines);
+
+struct ElementSearchOptions
+{
+    QString file;
+    bool sameFolder = false;
+    bool subfolders = false;
+    int codePage = 1252;
+};
+// The scripts a search reads: the file, then (with sameFolder) every other ".txt" of its
+// folder (subfolders depth first); nothing when the file does not exist.
+QStringList ElementSearchFiles(const ElementSearchOptions &options,
+                               const std::function<bool()> &stop = {});
+
+// What the list shows: everything (category -1), one category, one keyword of it, or one
+// record (its index into records).
+struct ElementSelection
+{
+    int category = -1;
+    int keywordIndex = -1;
+    int record = -1;
+};
+
+struct ElementFilters
+{
+    QString screenElement;
+    QString value;
+    QString fileName;
+};
+
+// The column texts of a row.
+QString ScreenElementColumn(const ElementRecord &record); // each element and a blank
+QString PositionColumn(const ElementRecord &record);      // joined
+QString ValueColumn(const ElementRecord &record);         // each value quoted, and a blank
+
+// The records (indexes into records, tree keywords only) below the selection, in tree order,
+// that pass the filters (contained, ignoring case; empty filters pass everything).
+std::vector<int> ListElements(const std::vector<ElementRecord> &records,
+                              const ElementSelection &selection, const ElementFilters &filters);
+
+// The store of one script's records: the XML text.
+QString ElementsXml(const QString &path, const std::vector<ElementRecord> &lines);
+// XML escaping of a text ("&" first, then "<", ">", double quote, apostrophe).
+QString EscapeXml(QStringView text);
+
+} // namespace tovix::tools

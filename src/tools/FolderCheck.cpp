@@ -1,0 +1,184 @@
+#include "tools/FolderCheck.h"
+
+#include "language/CheckText.h"
+#include "language/ContinuedLine.h"
+#include "language/DocumentCheck.h"
+#include "language/LineChecks.h"
+#include "language/NestingCheck.h"
+#include "tools/FolderWalk.h"
+#include "tools/ScriptReading.h"
+
+#include <QFileInfo>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace tovix::tools {
+
+QStringList CollectCheckFiles(const QString &folder, bool recursive,
+                              const std::function<bool()> &stop)
+{
+    FolderWalkOptions walk;
+    walk.recursive = recursive;
+    walk.accept = AcceptExtensions({u"txt"_qs});
+    walk.stopRequested = stop;
+    return WalkFolder(folder, walk).files;
+}
+
+FileCheckResult CheckScriptFile(const language::SyntaxPatterns &patterns, const QString &path,
+                                int codePage, const std::function<bool()> &stop)
+{
+    FileCheckResult result;
+    const ScriptText text = ReadScriptText(path, codePage);
+    if (!text.ok)
+        return result;
+    result.opened = true;
+    const QString fileName = QFileInfo(path).fileName();
+    const QStringList lines = SplitScriptLines(text.text);
+    QStringList nesting;
+    nesting.reserve(lines.size());
+    language::CheckTextBuilder builder(codePage);
+    language::CheckText checked;
+    const auto addRow = [&](language::SyntaxErrorRecord &record, int line) {
+        record.filePath = path;
+        record.line = line;
+        FolderCheckRow row;
+        row.line = line;
+        row.message = record.message;
+        row.detail = record.detail;
+        row.fileName = fileName;
+        row.fullPath = path;
+        row.record = std::move(record);
+        result.rows.push_back(std::move(row));
+        record = language::SyntaxErrorRecord();
+    };
+    qsizetype i = 0;
+    while (i < lines.size()) {
+        if (stop && stop()) {
+            result.stopped = true;
+            return result;
+        }
+        QString statement;
+        int absorbed = 0;
+        while (language::IsContinuedLine(lines[i]) && i + 1 < lines.size()) {
+            statement += QStringView(lines[i]).left(lines[i].lastIndexOf(u'_'));
+            ++i;
+            ++absorbed;
+        }
+        statement += lines[i];
+        const int lineNumber = int(i + 1);
+        ++i;
+        nesting.append(statement);
+        for (int k = 0; k < absorbed; ++k)
+            nesting.append(QString());
+        builder.Build(statement, checked);
+        const QStringView form(checked.text);
+        language::SyntaxErrorRecord record;
+        if (language::CheckLine(patterns, form, record, checked.firstLetter))
+            addRow(record, lineNumber);
+        if (language::CheckQuotes(form, record))
+            addRow(record, lineNumber);
+        if (language::CheckSquareBrackets(form, record))
+            addRow(record, lineNumber);
+        if (language::CheckRoundBrackets(form, record))
+            addRow(record, lineNumber);
+    }
+    language::SyntaxErrorRecord record;
+    if (language::CheckNesting(nesting, record) != 0)
+        addRow(record, record.line);
+    return result;
+}
+
+FolderCheckCounts
+RunFolderCheck(const FolderCheckOptions &options,
+               const std::function<void(FolderCheckRow &&)> &sink,
+               const std::function<bool()> &stop,
+               const std::function<void(qint64, qint64, const QString &)> &progress)
+{
+    FolderCheckCounts counts;
+    const language::SyntaxPatterns patterns =
+        language::PrepareSyntaxPatterns(language::CheckerCatalogue());
+    const QStringList files = CollectCheckFiles(options.folder, options.recursive, stop);
+    counts.filesListed = files.size();
+
+    // Workers take the next file; this thread hands the results on in file order.
+    std::vector<std::optional<FileCheckResult>> done(size_t(files.size()));
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::atomic<qsizetype> next{0};
+    std::atomic_bool quit{false};
+    const auto stopped = [&] { return quit.load() || (stop && stop()); };
+    const auto work = [&] {
+        for (qsizetype i = next++; i < files.size(); i = next++) {
+            if (stopped())
+                break;
+            FileCheckResult result = CheckScriptFile(patterns, files[i], options.codePage, stopped);
+            std::lock_guard lock(mutex);
+            done[size_t(i)] = std::move(result);
+            ready.notify_all();
+        }
+        std::lock_guard lock(mutex);
+        ready.notify_all();
+    };
+    const int threads = std::max(1, std::min<int>(options.threads, int(files.size())));
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back(work);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (stopped()) {
+            counts.stopped = true;
+            break;
+        }
+        std::optional<FileCheckResult> result;
+        {
+            std::unique_lock lock(mutex);
+            // The stop flag is set without a notification: look at it now and then.
+            while (!done[size_t(i)] && !stopped())
+                ready.wait_for(lock, std::chrono::milliseconds(20));
+            if (!done[size_t(i)]) {
+                // Stopped before this file was done.
+                counts.stopped = true;
+                break;
+            }
+            result = std::move(done[size_t(i)]);
+        }
+        if (result->opened) {
+            ++counts.filesChecked;
+            if (progress)
+                progress(i + 1, files.size(), files[i]);
+        }
+        if (!result->rows.empty())
+            ++counts.filesWithErrors;
+        for (FolderCheckRow &row : result->rows) {
+            ++counts.errors;
+            sink(std::move(row));
+        }
+        if (result->stopped) {
+            counts.stopped = true;
+            break;
+        }
+    }
+    quit = true;
+    {
+        std::lock_guard lock(mutex);
+        ready.notify_all();
+    }
+    for (std::thread &t : pool)
+        t.join();
+    if (!counts.stopped && stop && stop() && counts.filesChecked < files.size())
+        counts.stopped = true;
+    return counts;
+}
+
+QString FolderCheckSummary(const FolderCheckCounts &counts)
+{
+    return QStringLiteral("Syntaxerrors: %1 , in %2 files. %3 files checked.")
+        .arg(counts.errors)
+        .arg(counts.filesWithErrors)
+        .arg(counts.filesChecked);
+}
+
+} // namespace tovix::tools

@@ -1,0 +1,73 @@
+// The syntax check of every script of a folder: the checker's line checks per statement and
+// its nesting check per file, all errors in one list.
+//
+// A statement continued with " _" is joined and reported with the number of its last
+// physical line; the nesting check sees the statement at its first line and one empty line
+// for each continuation. Files are those whose name ends in ".txt" (ignoring case), in the
+// order the file system lists them, subfolders depth first where they are met (symlinked
+// folders are not entered). A file that cannot be opened is skipped and not counted. The
+// files are checked on several threads (both cores); rows and progress reach the caller in
+// file order, from the calling thread. The stop test is read before every file and line.
+#pragma once
+
+#include "language/SyntaxErrorRecord.h"
+#include "language/SyntaxPatterns.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace tovix::tools {
+
+struct FolderCheckRow
+{
+    int line = 0; // from 1
+    QString message;
+    QString detail;
+    QString fileName; // after the last separator
+    QString fullPath;
+    language::SyntaxErrorRecord record;
+};
+
+struct FolderCheckCounts
+{
+    qint64 errors = 0;
+    qint64 filesChecked = 0; // opened
+    qint64 filesWithErrors = 0;
+    qint64 filesListed = 0;
+    bool stopped = false;
+};
+
+QStringList CollectCheckFiles(const QString &folder, bool recursive,
+                              const std::function<bool()> &stop);
+
+struct FileCheckResult
+{
+    bool opened = false;
+    bool stopped = false;
+    std::vector<FolderCheckRow> rows;
+};
+FileCheckResult CheckScriptFile(const language::SyntaxPatterns &patterns, const QString &path,
+                                int codePage, const std::function<bool()> &stop);
+
+struct FolderCheckOptions
+{
+    QString folder;
+    bool recursive = false;
+    int codePage = 1252;
+    int threads = 2;
+};
+
+// progress: file number from 1, file count, path; called when a file has been checked.
+FolderCheckCounts
+RunFolderCheck(const FolderCheckOptions &options,
+               const std::function<void(FolderCheckRow &&)> &sink,
+               const std::function<bool()> &stop,
+               const std::function<void(qint64, qint64, const QString &)> &progress = {});
+
+// "Syntaxerrors: 3 , in 2 files. 40 files checked."
+QString FolderCheckSummary(const FolderCheckCounts &counts);
+
+} // namespace tovix::tools

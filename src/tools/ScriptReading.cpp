@@ -1,0 +1,121 @@
+#include "tools/ScriptReading.h"
+
+#include "platform/CodePage.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace tovix::tools {
+
+core::ScriptEncoding DetectEncoding(QByteArrayView head)
+{
+    const auto byte = [&](qsizetype i) { return i < head.size() ? uchar(head[i]) : -1; };
+    if (byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF)
+        return core::ScriptEncoding::Utf8;
+    if (byte(0) == 0xFE && byte(1) == 0xFF)
+        return core::ScriptEncoding::Utf16Be;
+    if (byte(0) == 0xFF && byte(1) == 0xFE)
+        return core::ScriptEncoding::Utf16Le;
+    return core::ScriptEncoding::Ansi;
+}
+
+QString DecodeFileBytes(QByteArrayView bytes, int codePage, core::ScriptEncoding *encodingOut)
+{
+    const core::ScriptEncoding encoding =
+        DetectEncoding(bytes.first(qMin<qsizetype>(3, bytes.size())));
+    if (encodingOut)
+        *encodingOut = encoding;
+    QString text;
+    switch (encoding) {
+    case core::ScriptEncoding::Utf8:
+        text = QString::fromUtf8(bytes.sliced(qMin<qsizetype>(3, bytes.size())));
+        break;
+    case core::ScriptEncoding::Utf16Be:
+    case core::ScriptEncoding::Utf16Le: {
+        QStringDecoder decoder(encoding == core::ScriptEncoding::Utf16Be
+                                   ? QStringConverter::Utf16BE
+                                   : QStringConverter::Utf16LE);
+        text = decoder(bytes.sliced(2));
+        break;
+    }
+    default: {
+        const platform::DecodeResult decoded =
+            platform::decodeAnsi(std::string_view(bytes.data(), size_t(bytes.size())), codePage);
+        text = QString::fromStdU16String(decoded.text);
+        break;
+    }
+    }
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+ScriptText ReadScriptText(const QString &path, int codePage, qint64 maxBytes)
+{
+    ScriptText result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = file.errorString();
+        return result;
+    }
+    if (file.size() > maxBytes) {
+        result.error = QStringLiteral("file too large");
+        return result;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = file.errorString();
+        return result;
+    }
+    result.text = DecodeFileBytes(bytes, codePage, &result.encoding);
+    result.ok = true;
+    return result;
+}
+
+QStringList SplitScriptLines(QStringView text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        qsizetype stop = end;
+        if (stop > start && text[stop - 1] == u'\r')
+            --stop;
+        lines.append(text.mid(start, stop - start).toString());
+        start = end + 1;
+    }
+    return lines;
+}
+
+QString LowerSameLength(QStringView text)
+{
+    QString lower(text.size(), Qt::Uninitialized);
+    QChar *out = lower.data();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = LowerChar(text[i]);
+    return lower;
+}
+
+bool WriteUtf8WithBom(const QString &path, QStringView text, QString *error)
+{
+    QString crlf = text.toString();
+    crlf.replace(u'\n', QStringLiteral("\r\n"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    file.write("\xEF\xBB\xBF");
+    file.write(crlf.toUtf8());
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace tovix::tools

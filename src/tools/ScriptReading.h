@@ -1,0 +1,62 @@
+// Reading script files for the folder tools: the bytes of a file to its text and lines, the
+// way the tools read scripts.
+//
+// A file that starts with the UTF-8 signature is UTF-8; one with a UTF-16 byte-order mark
+// (FE FF or FF FE) is UTF-16 in that byte order; any other file is decoded in the ANSI code
+// page the caller passes (the editor's "Tovix Editor.AnsiCodePage"), as the editor does. CR LF
+// is read as LF (text mode); a line ends at LF and keeps a lone CR. Nothing here throws: a
+// file that cannot be read gives ok = false and the system's text for the reason.
+#pragma once
+
+#include "core/ScriptEncoding.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace tovix::tools {
+
+struct ScriptText
+{
+    bool ok = false;
+    QString error; // why the file could not be read
+    QString text;  // CR LF already read as LF
+    core::ScriptEncoding encoding = core::ScriptEncoding::None;
+};
+
+// The encoding named by the first bytes: Utf8, Utf16Be, Utf16Le or Ansi.
+core::ScriptEncoding DetectEncoding(QByteArrayView head);
+
+// Decodes a whole file's bytes (signature included).
+QString DecodeFileBytes(QByteArrayView bytes, int codePage, core::ScriptEncoding *encoding);
+
+// Reads and decodes the file; files larger than maxBytes are refused with a message.
+ScriptText ReadScriptText(const QString &path, int codePage, qint64 maxBytes = qint64(1) << 31);
+
+// The lines of a text at LF (each without its LF; a CR before it is dropped). A final LF
+// does not start another line.
+QStringList SplitScriptLines(QStringView text);
+
+// The characters 9 to 13 and the space.
+inline bool IsBlank(QChar c)
+{
+    return c == u' ' || (c.unicode() >= 9 && c.unicode() <= 13);
+}
+
+// The character lowered alone (never changes the length of a text).
+inline QChar LowerChar(QChar c)
+{
+    return c.unicode() < 128
+               ? QChar(c.unicode() >= 'A' && c.unicode() <= 'Z' ? c.unicode() + 32 : c.unicode())
+               : c.toLower();
+}
+// The text lowered character by character (same length, same positions).
+QString LowerSameLength(QStringView text);
+
+// Writes text as UTF-8 with the signature EF BB BF and every LF as CR LF (exports and
+// merged files). False with the reason in error when it cannot be written.
+bool WriteUtf8WithBom(const QString &path, QStringView text, QString *error);
+
+} // namespace tovix::tools

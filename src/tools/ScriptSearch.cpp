@@ -1,0 +1,460 @@
+#include "tools/ScriptSearch.h"
+
+#include "core/UiText.h"
+#include "platform/CodePage.h"
+#include "tools/FolderWalk.h"
+#include "tools/ScriptReading.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace tovix::tools {
+namespace {
+
+bool isWordChar(QChar c)
+{
+    return !c.isNull() && c.isLetterOrNumber();
+}
+
+const char *findBytes(const char *from, const char *end, const QByteArray &needle)
+{
+    if (from >= end)
+        return nullptr;
+    return static_cast<const char *>(
+        memmem(from, size_t(end - from), needle.constData(), size_t(needle.size())));
+}
+
+} // namespace
+
+QString ValidateSearch(const SearchOptions &options)
+{
+    if (options.text.isEmpty())
+        return core::UiText(u"entersearchstring");
+    if (!options.namePattern.isEmpty()) {
+        const QRegularExpression pattern(options.namePattern);
+        if (!pattern.isValid())
+            return QStringLiteral(
+                       "The filename pattern \"%1\" is not a valid regular expression: %2")
+                .arg(options.namePattern, pattern.errorString());
+    }
+    return {};
+}
+
+QStringList CollectSearchFiles(const SearchOptions &options, const std::function<bool()> &stop)
+{
+    // Compiled here, on the thread that uses it.
+    const QRegularExpression pattern(options.namePattern);
+    const bool anyName = options.namePattern.isEmpty();
+    if (!anyName && !pattern.isValid())
+        return {};
+    const auto typeOk = AcceptExtensions(options.types);
+    FolderWalkOptions walk;
+    walk.recursive = options.subfolders;
+    walk.stopRequested = stop;
+    walk.accept = [&](const QFileInfo &info) {
+        if (!anyName && !pattern.match(info.completeBaseName()).hasMatch())
+            return false;
+        return options.allFiles || typeOk(info);
+    };
+    return WalkFolder(options.folder, walk).files;
+}
+
+struct FileSearcher::Impl
+{
+    enum class Path { Bytes, Text };
+
+    SearchOptions options;
+    QString needle; // lowered without match case
+    // The byte forms of the needle for UTF-8 files and for single-byte ANSI files.
+    QByteArray utf8Needle;
+    bool utf8Fast = false;
+    QByteArray ansiNeedle;
+    bool ansiFast = false;       // single-byte code page, needle can be searched in bytes
+    bool ansiImpossible = false; // the needle holds a character the code page lacks
+    const char16_t *highHalf = nullptr;
+    std::array<uchar, 256> ansiFold{};
+    // An ASCII needle in a code page where no byte above 127 lowers to ASCII: folding the
+    // ASCII letters is enough (and much faster than the table).
+    bool ansiAsciiFoldEnough = false;
+    std::string buffer; // the file's bytes (reused)
+    std::string folded; // the lowered copy for searches ignoring case (reused)
+    QDateTime fromTime, untilTime;
+
+    explicit Impl(const SearchOptions &o) : options(o)
+    {
+        needle = o.matchCase ? o.text : LowerSameLength(o.text);
+        const bool plain = !needle.contains(u'\n') && !needle.contains(u'\r') &&
+                           !needle.contains(QChar(0xFFFD)) && !needle.isEmpty();
+        bool ascii = true;
+        for (QChar c : needle)
+            ascii = ascii && c.unicode() < 128;
+        utf8Needle = needle.toUtf8();
+        utf8Fast = plain && (o.matchCase || ascii);
+        highHalf = platform::singleByteHighHalf(o.codePage);
+        if (highHalf && plain) {
+            const std::string bytes = platform::encodeAnsi(needle.toStdU16String(), o.codePage);
+            const platform::DecodeResult back = platform::decodeAnsi(bytes, o.codePage);
+            ansiNeedle = QByteArray(bytes.data(), qsizetype(bytes.size()));
+            ansiFast = true;
+            ansiImpossible = QString::fromStdU16String(back.text) != needle;
+            for (int b = 0; b < 256; ++b) {
+                const QChar c = b < 128 ? QChar(b) : QChar(highHalf[b - 128]);
+                const QChar lower = LowerChar(c);
+                uchar folded = uchar(b);
+                if (lower != c) {
+                    const std::string e = platform::encodeAnsi(
+                        std::u16string(1, char16_t(lower.unicode())), o.codePage);
+                    if (e.size() == 1 && e[0] != '?')
+                        folded = uchar(e[0]);
+                }
+                ansiFold[b] = folded;
+            }
+            ansiAsciiFoldEnough = ascii;
+            for (int b = 128; b < 256; ++b)
+                ansiAsciiFoldEnough = ansiAsciiFoldEnough && ansiFold[b] >= 128;
+        }
+        if (o.from)
+            fromTime = QDateTime(*o.from, QTime(0, 0, 0));
+        if (o.until)
+            untilTime = QDateTime(*o.until, QTime(23, 59, 59, 999));
+    }
+
+    QString decode(const char *data, qsizetype size, bool utf8) const
+    {
+        if (utf8)
+            return QString::fromUtf8(data, size);
+        QString text(size, Qt::Uninitialized);
+        QChar *out = text.data();
+        for (qsizetype i = 0; i < size; ++i) {
+            const uchar b = uchar(data[i]);
+            out[i] = b < 128 ? QChar(b) : QChar(highHalf[b - 128]);
+        }
+        return text;
+    }
+
+    // The character that ends just before p (UTF-8 or single byte); null at begin.
+    QChar charBefore(const char *begin, const char *p, bool utf8) const
+    {
+        if (p <= begin)
+            return {};
+        if (!utf8) {
+            const uchar b = uchar(p[-1]);
+            return b < 128 ? QChar(b) : QChar(highHalf[b - 128]);
+        }
+        const char *q = p - 1;
+        while (q > begin && (uchar(*q) & 0xC0) == 0x80 && p - q < 4)
+            --q;
+        const QString s = QString::fromUtf8(q, p - q);
+        return s.isEmpty() ? QChar() : s.back();
+    }
+    QChar charAt(const char *p, const char *end, bool utf8) const
+    {
+        if (p >= end)
+            return {};
+        if (!utf8) {
+            const uchar b = uchar(*p);
+            return b < 128 ? QChar(b) : QChar(highHalf[b - 128]);
+        }
+        qsizetype n = 1;
+        while (p + n < end && n < 4 && (uchar(p[n]) & 0xC0) == 0x80)
+            ++n;
+        const QString s = QString::fromUtf8(p, n);
+        return s.isEmpty() ? QChar() : s.front();
+    }
+
+    // The byte search over data (the raw file after its signature); false when stopped.
+    bool searchBytes(const char *data, qsizetype size, bool utf8, const QString &path,
+                     const QString &fileName, const QString &date,
+                     const std::function<void(SearchRow &&)> &sink,
+                     const std::function<bool()> &stop, qint64 *occurrences, bool onlyCount)
+    {
+        const QByteArray &pattern = utf8 ? utf8Needle : ansiNeedle;
+        const char *hay = data;
+        if (!options.matchCase) {
+            folded.resize(size_t(size));
+            auto *out = reinterpret_cast<uchar *>(folded.data());
+            const auto *in = reinterpret_cast<const uchar *>(data);
+            if (utf8 || ansiAsciiFoldEnough) {
+                for (qsizetype i = 0; i < size; ++i) {
+                    const uchar c = in[i];
+                    out[i] = uchar(c + (uchar(c - 'A') < 26 ? 32 : 0));
+                }
+            } else {
+                for (qsizetype i = 0; i < size; ++i)
+                    out[i] = ansiFold[in[i]];
+            }
+            hay = folded.data();
+        }
+        const char *end = hay + size;
+        const bool simpleCount = onlyCount && !options.wholeWord && !options.skipComments;
+        if (simpleCount) {
+            qint64 count = 0;
+            for (const char *p = findBytes(hay, end, pattern); p;
+                 p = findBytes(p + 1, end, pattern))
+                ++count;
+            *occurrences += count;
+            return true;
+        }
+        int line = 1;
+        const char *counted = hay; // newlines before this point are in `line`
+        const char *lineStart = hay;
+        const char *lineEnd = nullptr; // of the line holding the last hit
+        const char *comment = nullptr; // first "//" of that line, or lineEnd
+        const char *columnAt = hay;
+        qint64 column = 0;
+        for (const char *p = findBytes(hay, end, pattern); p; p = findBytes(p + 1, end, pattern)) {
+            if (stop())
+                return false;
+            if (!lineEnd || p >= lineEnd) {
+                while (const char *nl =
+                           static_cast<const char *>(memchr(counted, '\n', size_t(p - counted)))) {
+                    ++line;
+                    lineStart = nl + 1;
+                    counted = nl + 1;
+                }
+                counted = p;
+                lineEnd = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+                if (!lineEnd)
+                    lineEnd = end;
+                static const QByteArray slashes("//");
+                comment = findBytes(lineStart, lineEnd, slashes);
+                if (!comment)
+                    comment = lineEnd;
+                columnAt = lineStart;
+                column = 0;
+            }
+            const char *hitEnd = p + pattern.size();
+            if (options.skipComments && comment + 2 <= p)
+                continue;
+            if (options.wholeWord) {
+                const qsizetype offset = p - hay;
+                const char *raw = data + offset;
+                if (isWordChar(charBefore(data + (lineStart - hay), raw, utf8)) ||
+                    isWordChar(charAt(data + (hitEnd - hay), data + (lineEnd - hay), utf8)))
+                    continue;
+            }
+            ++*occurrences;
+            if (onlyCount)
+                continue;
+            const char *rawLineStart = data + (lineStart - hay);
+            const char *rawHit = data + (p - hay);
+            column += decode(data + (columnAt - hay), p - columnAt, utf8).size();
+            columnAt = p;
+            const char *rawLineEnd = data + (lineEnd - hay);
+            if (rawLineEnd > rawLineStart && rawLineEnd[-1] == '\r')
+                --rawLineEnd;
+            SearchRow row;
+            row.line = line;
+            row.fileName = fileName;
+            row.column = int(column + 1);
+            row.fullPath = path;
+            row.lastModified = date;
+            row.length = int(options.text.size());
+            if (rawLineEnd - rawLineStart <= kMaxRowText) {
+                row.text = decode(rawLineStart, rawLineEnd - rawLineStart, utf8);
+            } else {
+                // A window of bytes around the hit, started on a character boundary.
+                const char *from = std::max(rawLineStart, rawHit - 2 * kMaxRowText);
+                while (utf8 && from > rawLineStart && (uchar(*from) & 0xC0) == 0x80)
+                    --from;
+                const char *to = std::min(rawLineEnd, rawHit + 2 * kMaxRowText);
+                const QString piece = decode(from, to - from, utf8);
+                const qsizetype at = decode(from, rawHit - from, utf8).size();
+                row.text = piece.mid(std::max<qsizetype>(0, at - kMaxRowText / 2), kMaxRowText);
+            }
+            sink(std::move(row));
+        }
+        return true;
+    }
+
+    // The text search, for files that are not searched in bytes.
+    bool searchText(const QString &text, const QString &path, const QString &fileName,
+                    const QString &date, const std::function<void(SearchRow &&)> &sink,
+                    const std::function<bool()> &stop, qint64 *occurrences, bool onlyCount)
+    {
+        const QStringList lines = SplitScriptLines(text);
+        for (qsizetype n = 0; n < lines.size(); ++n) {
+            if (stop())
+                return false;
+            const QString &original = lines[n];
+            const QString lowered = options.matchCase ? QString() : LowerSameLength(original);
+            const QString &line = options.matchCase ? original : lowered;
+            const qsizetype comment = line.indexOf(QStringLiteral("//"));
+            for (qsizetype at = line.indexOf(needle); at >= 0; at = line.indexOf(needle, at + 1)) {
+                if (options.skipComments && comment >= 0 && comment + 2 <= at)
+                    continue;
+                if (options.wholeWord) {
+                    const qsizetype after = at + needle.size();
+                    if ((at > 0 && isWordChar(line[at - 1])) ||
+                        (after < line.size() && isWordChar(line[after])))
+                        continue;
+                }
+                ++*occurrences;
+                if (onlyCount)
+                    continue;
+                SearchRow row;
+                row.line = int(n + 1);
+                row.fileName = fileName;
+                row.text =
+                    original.size() <= kMaxRowText
+                        ? original
+                        : original.mid(std::max<qsizetype>(0, at - kMaxRowText / 2), kMaxRowText);
+                row.column = int(at + 1);
+                row.fullPath = path;
+                row.lastModified = date;
+                row.length = int(options.text.size());
+                sink(std::move(row));
+            }
+        }
+        return true;
+    }
+};
+
+FileSearcher::FileSearcher(const SearchOptions &options) : m_impl(new Impl(options)) {}
+FileSearcher::~FileSearcher()
+{
+    delete m_impl;
+}
+
+FileSearcher::Outcome FileSearcher::search(const QString &path,
+                                           const std::function<void(SearchRow &&)> &sink,
+                                           const std::function<bool()> &stop, qint64 *occurrences,
+                                           bool onlyCount)
+{
+    Impl &d = *m_impl;
+    QFile file(path);
+    const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
+    if (!file.open(QIODevice::ReadOnly)) {
+        SearchRow row;
+        row.fileName = fileName;
+        row.text = file.errorString();
+        row.fullPath = path;
+        sink(std::move(row));
+        return Outcome::Error;
+    }
+    // The date is read only where it is shown or filtered on (a stat per file).
+    const bool needDate = !onlyCount || d.fromTime.isValid() || d.untilTime.isValid();
+    const QDateTime modified =
+        needDate ? file.fileTime(QFileDevice::FileModificationTime) : QDateTime();
+    if ((d.fromTime.isValid() && modified < d.fromTime) ||
+        (d.untilTime.isValid() && modified > d.untilTime))
+        return Outcome::Skipped;
+    const qint64 size = file.size();
+    if (size > (qint64(1) << 31)) {
+        SearchRow row;
+        row.fileName = fileName;
+        row.text = QStringLiteral("file too large to search");
+        row.fullPath = path;
+        sink(std::move(row));
+        return Outcome::Error;
+    }
+    d.buffer.resize(size_t(size));
+    const qint64 got = size > 0 ? file.read(d.buffer.data(), size) : 0;
+    if (got < 0) {
+        SearchRow row;
+        row.fileName = fileName;
+        row.text = file.errorString();
+        row.fullPath = path;
+        sink(std::move(row));
+        return Outcome::Error;
+    }
+    d.buffer.resize(size_t(got));
+    const QString date =
+        onlyCount ? QString() : modified.date().toString(QStringLiteral("dd.MM.yyyy"));
+    const char *data = d.buffer.data();
+    const qsizetype n = qsizetype(d.buffer.size());
+    const core::ScriptEncoding encoding =
+        DetectEncoding(QByteArrayView(data, std::min<qsizetype>(3, n)));
+    bool ok = true;
+    bool byBytes = false;
+    if (encoding == core::ScriptEncoding::Utf8 && d.utf8Fast) {
+        byBytes = true;
+        if (!d.options.matchCase) {
+            // Characters outside ASCII that lower to an ASCII letter need the text search.
+            const std::string_view all(data, size_t(n));
+            byBytes = all.find("\xC4\xB0") == std::string_view::npos &&
+                      all.find("\xE2\x84\xAA") == std::string_view::npos;
+        }
+        if (byBytes)
+            ok = d.searchBytes(data + 3, n - 3, true, path, fileName, date, sink, stop, occurrences,
+                               onlyCount);
+    } else if (encoding == core::ScriptEncoding::Ansi && d.ansiFast) {
+        byBytes = true;
+        if (!d.ansiImpossible)
+            ok = d.searchBytes(data, n, false, path, fileName, date, sink, stop, occurrences,
+                               onlyCount);
+    }
+    if (!byBytes) {
+        const QString text = DecodeFileBytes(QByteArrayView(data, n), d.options.codePage, nullptr);
+        ok = d.searchText(text, path, fileName, date, sink, stop, occurrences, onlyCount);
+    }
+    return ok ? Outcome::Searched : Outcome::Stopped;
+}
+
+SearchCounts RunSearch(const SearchOptions &options, const std::function<void(SearchRow &&)> &sink,
+                       const std::function<bool()> &stop,
+                       const std::function<void(qint64, qint64, const QString &)> &progress,
+                       bool onlyCount)
+{
+    SearchCounts counts;
+    qint64 rows = 0;
+    bool limit = false;
+    const auto stopOrLimit = [&] { return limit || stop(); };
+    const QStringList files = CollectSearchFiles(options, stop);
+    counts.filesCollected = files.size();
+    FileSearcher searcher(options);
+    const auto rowSink = [&](SearchRow &&row) {
+        if (rows >= kMaxRows) {
+            limit = true;
+            return;
+        }
+        ++rows;
+        sink(std::move(row));
+    };
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (stopOrLimit())
+            break;
+        qint64 found = 0;
+        if (progress)
+            progress(i + 1, files.size(), files[i]);
+        const FileSearcher::Outcome outcome =
+            searcher.search(files[i], rowSink, stopOrLimit, &found, onlyCount);
+        if (outcome == FileSearcher::Outcome::Skipped || outcome == FileSearcher::Outcome::Error)
+            continue;
+        ++counts.filesSearched;
+        counts.occurrences += found;
+        if (found > 0)
+            ++counts.filesWithHits;
+        if (outcome == FileSearcher::Outcome::Stopped)
+            break;
+    }
+    counts.rowLimitReached = limit;
+    counts.stopped = !limit && stop();
+    return counts;
+}
+
+QString SearchSummary(const SearchCounts &counts, const SummaryTexts &texts)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+        .arg(texts.occured)
+        .arg(counts.occurrences)
+        .arg(texts.timesIn)
+        .arg(counts.filesWithHits)
+        .arg(texts.filesDot)
+        .arg(counts.filesSearched)
+        .arg(texts.filesSearched);
+}
+
+SummaryTexts LocalizedSummaryTexts()
+{
+    return {core::UiText(u"occured"), core::UiText(u"timesin"), core::UiText(u"filesdot"),
+            core::UiText(u"filessearched")};
+}
+
+} // namespace tovix::tools

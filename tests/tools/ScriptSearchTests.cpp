@@ -1,0 +1,206 @@
+// Search in scripts over real files: occurrences, options, encodings, bounds, summary.
+#include "tools/ScriptSearch.h"
+
+#include "platform/CodePage.h"
+#include "ToolsFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace tovix::tools {
+namespace {
+
+using testing::ScriptFolder;
+
+std::vector<SearchRow> search(const SearchOptions &options, SearchCounts *counts = nullptr)
+{
+    std::vector<SearchRow> rows;
+    const SearchCounts c = RunSearch(
+        options, [&](SearchRow &&r) { rows.push_back(std::move(r)); }, [] { return false; });
+    if (counts)
+        *counts = c;
+    return rows;
+}
+
+struct OccurrenceCase
+{
+    const char *name;
+    QByteArray content;
+    QString text;
+    bool matchCase, wholeWord, skipComments;
+    std::vector<std::pair<int, int>> expected; // line, column
+};
+
+class OccurrenceTest : public ::testing::TestWithParam<OccurrenceCase>
+{
+};
+
+// Each case runs on the file as ANSI, as UTF-8 with signature and as UTF-16 LE: the byte
+// search and the text search must find the same occurrences.
+TEST_P(OccurrenceTest, SameRowsInEveryEncoding)
+{
+    const OccurrenceCase &c = GetParam();
+    const QString text = QString::fromUtf8(c.content);
+    const std::vector<std::pair<const char *, QByteArray>> encodings{
+        {"ansi", QByteArray::fromStdString(platform::encodeAnsi(text.toStdU16String(), 1252))},
+        {"utf8", "\xEF\xBB\xBF" + c.content},
+        {"utf16", QByteArray("\xFF\xFE") +
+                      QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)}};
+    for (const auto &[encoding, bytes] : encodings) {
+        ScriptFolder folder;
+        folder.write(u"s.txt"_qs, bytes);
+        SearchOptions o;
+        o.folder = folder.path();
+        o.text = c.text;
+        o.matchCase = c.matchCase;
+        o.wholeWord = c.wholeWord;
+        o.skipComments = c.skipComments;
+        std::vector<std::pair<int, int>> found;
+        for (const SearchRow &row : search(o))
+            found.emplace_back(row.line, row.column);
+        EXPECT_EQ(found, c.expected) << c.name << " in " << encoding;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OccurrenceTest,
+    ::testing::Values(
+        OccurrenceCase{"overlapping", "aaa\n", u"aa"_qs, false, false, false, {{1, 1}, {1, 2}}},
+        OccurrenceCase{
+            "whole word", "smOTHERing other\n", u"other"_qs, false, true, false, {{1, 12}}},
+        OccurrenceCase{"case", "Abc abc\r\nABC\n", u"abc"_qs, true, false, false, {{1, 5}}},
+        OccurrenceCase{"ignoring case",
+                       "Abc abc\r\nABC\n",
+                       u"abc"_qs,
+                       false,
+                       false,
+                       false,
+                       {{1, 1}, {1, 5}, {2, 1}}},
+        OccurrenceCase{"comments", "x // x\nx\n", u"x"_qs, false, false, true, {{1, 1}, {2, 1}}},
+        OccurrenceCase{
+            "columns count characters", "äöü x\n", u"x"_qs, false, false, false, {{1, 5}}},
+        OccurrenceCase{"umlaut ignoring case",
+                       "ÄRGER ärger\n",
+                       u"ärger"_qs,
+                       false,
+                       false,
+                       false,
+                       {{1, 1}, {1, 7}}},
+        OccurrenceCase{"word before umlaut", "äx x\n", u"x"_qs, false, true, false, {{1, 4}}}),
+    [](const auto &info) {
+        std::string n = info.param.name;
+        for (char &ch : n)
+            if (!isalnum(uchar(ch)))
+                ch = '_';
+        return n;
+    });
+
+TEST(ScriptSearch, FileSelection)
+{
+    ScriptFolder folder;
+    folder.write(u"a.txt"_qs, "hit\n");
+    folder.write(u"b.vbs"_qs, "hit\n");
+    folder.write(u"noext"_qs, "hit\n");
+    folder.write(u"sub/c.txt"_qs, "hit\n");
+    folder.write(u"report_2024.txt"_qs, "hit\n");
+    SearchOptions o;
+    o.folder = folder.path();
+    o.text = u"hit"_qs;
+    SearchCounts counts;
+    // Default: .txt of the folder only.
+    EXPECT_EQ(search(o, &counts).size(), 2u);
+    EXPECT_EQ(counts.filesSearched, 2);
+    // All files together with .txt: each file once.
+    o.allFiles = true;
+    o.subfolders = true;
+    EXPECT_EQ(search(o, &counts).size(), 5u);
+    // The pattern must be contained in the name without its extension.
+    o.namePattern = u"_\\d+$"_qs;
+    const auto rows = search(o);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].fileName, u"report_2024.txt"_qs);
+}
+
+TEST(ScriptSearch, DateRangeIncludesTheUntilDayUpTo2359)
+{
+    ScriptFolder folder;
+    folder.write(u"late.txt"_qs, "x\n");
+    folder.write(u"old.txt"_qs, "x\n");
+    folder.setModified(u"late.txt"_qs, QDateTime(QDate(2024, 3, 5), QTime(23, 59, 30)));
+    folder.setModified(u"old.txt"_qs, QDateTime(QDate(2024, 3, 1), QTime(12, 0)));
+    SearchOptions o;
+    o.folder = folder.path();
+    o.text = u"x"_qs;
+    o.from = QDate(2024, 3, 2);
+    o.until = QDate(2024, 3, 5);
+    SearchCounts counts;
+    const auto rows = search(o, &counts);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].fileName, u"late.txt"_qs);
+    EXPECT_EQ(rows[0].lastModified, u"05.03.2024"_qs);
+    EXPECT_EQ(counts.filesSearched, 1); // skipped files are not counted
+}
+
+TEST(ScriptSearch, BadInputGivesMessages)
+{
+    SearchOptions o;
+    o.folder = u"/"_qs;
+    EXPECT_FALSE(ValidateSearch(o).isEmpty()); // empty text
+    o.text = u"x"_qs;
+    o.namePattern = u"([a-"_qs;
+    EXPECT_TRUE(ValidateSearch(o).contains(u"not a valid regular expression"_qs));
+    o.namePattern = u"ok"_qs;
+    EXPECT_TRUE(ValidateSearch(o).isEmpty());
+}
+
+TEST(ScriptSearch, LongLineKeepsTextAroundTheHit)
+{
+    ScriptFolder folder;
+    QByteArray line(3'000'000, 'a');
+    line.replace(2'000'000, 6, "needle");
+    folder.write(u"long.txt"_qs, "\xEF\xBB\xBF" + line + "\nneedle\n");
+    SearchOptions o;
+    o.folder = folder.path();
+    o.text = u"needle"_qs;
+    o.matchCase = true;
+    const auto rows = search(o);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].column, 2'000'001);
+    EXPECT_LE(rows[0].text.size(), kMaxRowText);
+    EXPECT_TRUE(rows[0].text.contains(u"needle"_qs));
+    EXPECT_EQ(rows[1].line, 2);
+    EXPECT_EQ(rows[1].text, u"needle"_qs);
+}
+
+TEST(ScriptSearch, CountOnlyAgreesWithRowsAndSummaryText)
+{
+    ScriptFolder folder;
+    folder.write(u"a.txt"_qs, "ab ab\nab\n");
+    folder.write(u"b.txt"_qs, "none\n");
+    SearchOptions o;
+    o.folder = folder.path();
+    o.text = u"ab"_qs;
+    const SearchCounts counted = RunSearch(
+        o, [](SearchRow &&) {}, [] { return false; }, {}, true);
+    SearchCounts listed;
+    EXPECT_EQ(search(o, &listed).size(), 3u);
+    EXPECT_EQ(counted.occurrences, 3);
+    EXPECT_EQ(SearchSummary(listed), u"Occured 3 times, in 1 files. 2 files searched."_qs);
+}
+
+TEST(ScriptSearch, StopEndsTheSearch)
+{
+    ScriptFolder folder;
+    for (int i = 0; i < 20; ++i)
+        folder.write(QStringLiteral("f%1.txt").arg(i), "x\n");
+    SearchOptions o;
+    o.folder = folder.path();
+    o.text = u"x"_qs;
+    int rows = 0;
+    const SearchCounts counts = RunSearch(
+        o, [&](SearchRow &&) { ++rows; }, [&] { return rows >= 3; });
+    EXPECT_TRUE(counts.stopped);
+    EXPECT_EQ(rows, 3);
+}
+
+} // namespace
+} // namespace tovix::tools
