@@ -7,6 +7,9 @@
 #   ./setup.sh test            ... and run every test
 #   ./setup.sh bench           ... and run the benchmarks
 #   ./setup.sh package         ... and build the Debian package (build/*.deb)
+#   ./setup.sh demo            ... and start the runtime simulator's window with the demo
+#                                  screen and the editor beside it (own link namespace and
+#                                  settings folder under build/demo)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -69,5 +72,23 @@ case "$action" in
     for b in build/bin/*Bench; do "$b" --benchmark_min_time=0.5; done ;;
   package)
     exec cpack --config build/CPackConfig.cmake -B build ;;
-  *) echo "usage: $0 [build|run [FILE...]|check [PATH...]|test|bench|package]" >&2; exit 2 ;;
+  demo)
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "setup: the demo needs a desktop session (or xvfb-run)" >&2
+      exit 1
+    fi
+    demo="$PWD/build/demo"
+    mkdir -p "$demo/scripts" "$demo/config" "$demo/data"
+    # Fresh demo scripts each time; the scenario names their folder.
+    cp samples/demo/*.txt "$demo/scripts/"
+    sed "s|@SCRIPTS@|$demo/scripts|g" apps/tovix-runtime-sim/scenarios/demo.json >"$demo/scenario.json"
+    export TOVIX_LINK_NAMESPACE=tovix-demo XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$demo/data"
+    # The simulator reads commands on its standard input (kept open here); it ends with the
+    # editor.
+    coproc SIM { exec build/bin/tovix-runtime-sim "$demo/scenario.json" >"$demo/simulator.log"; }
+    sim=$SIM_PID
+    trap 'kill "$sim" 2>/dev/null || true' EXIT
+    for _ in $(seq 50); do grep -q '^ready' "$demo/simulator.log" 2>/dev/null && break; sleep 0.1; done
+    build/bin/tovix-editor "$demo/scripts/SAPMV45A.E0101.txt" ;;
+  *) echo "usage: $0 [build|run [FILE...]|check [PATH...]|test|bench|package|demo]" >&2; exit 2 ;;
 esac

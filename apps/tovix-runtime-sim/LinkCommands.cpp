@@ -108,7 +108,7 @@ void AddLinkCommands(CommandDispatcher &d, RuntimeSide &runtime)
         if (!m)
             return CommandReply::Error("bad-argument");
         return Post(m->window, m->message, m->wParam, m->lParam) ? CommandReply::Ok()
-                                                               : CommandReply::Error("no-window");
+                                                                 : CommandReply::Error("no-window");
     });
     // The list-box messages a runtime sends to a trace view.
     d.Add("list-add", 2, 2, [&runtime](const std::vector<std::string> &a) {

@@ -53,8 +53,10 @@ bool RuntimeSide::Start(std::string &error)
             writer(i, bytes.data() + i * hostlink::RecordSize(kind));
     };
     const Scenario &s = m_scenario;
-    encode(1, s.screenElements.size(), [&](std::size_t i, std::uint8_t *o) {
-        hostlink::EncodeScreenElement(s.screenElements[i], o, enc);
+    m_elements = s.screenElements;
+    m_title = s.screenTitle;
+    encode(1, m_elements.size(), [&](std::size_t i, std::uint8_t *o) {
+        hostlink::EncodeScreenElement(m_elements[i], o, enc);
     });
     encode(2, s.gridColumns.size(), [&](std::size_t i, std::uint8_t *o) {
         hostlink::EncodeGridColumn(s.gridColumns[i], o, enc);
@@ -121,6 +123,21 @@ void RuntimeSide::Publish()
     b.setListTextsAnsi(s.ansiTexts);
     b.setSequenceNumber(s.sequenceNumber);
     b.setRuntimeWindow(m_request); // last: the runtime counts as running from here on
+}
+
+void RuntimeSide::SetScreen(std::vector<hostlink::ScreenElement> elements, std::string title)
+{
+    m_elements = std::move(elements);
+    m_title = std::move(title);
+    const hostlink::ListEncoding enc{m_scenario.ansiTexts, m_scenario.codePage};
+    const std::size_t size = hostlink::RecordSize(1);
+    auto &bytes = m_records[1];
+    bytes.assign(m_elements.size() * size, 0);
+    for (std::size_t i = 0; i < m_elements.size(); ++i)
+        hostlink::EncodeScreenElement(m_elements[i], bytes.data() + i * size, enc);
+    m_view->setSequenceNumber(m_view->sequenceNumber() + 1);
+    if (onEvent)
+        onEvent("screen changed");
 }
 
 void RuntimeSide::Stop()

@@ -45,6 +45,11 @@ public:
     void AddCommandHandler(int commandId, std::function<void()> handler);
 
     const Scenario &scenario() const { return m_scenario; }
+    // The screen as it is now: the scenario's at start, changed by refreshes.
+    const std::vector<hostlink::ScreenElement> &screenElements() const { return m_elements; }
+    const std::string &screenTitle() const { return m_title; }
+    // Replaces the screen: the list of kind 1 follows and the sequence number moves on.
+    void SetScreen(std::vector<hostlink::ScreenElement> elements, std::string title);
     platform::WindowHandle requestWindow() const { return m_request; }
     platform::WindowHandle mainWindow() const { return m_main; }
     hostlink::LinkBlock &block() { return *m_view; }
@@ -77,6 +82,8 @@ private:
     platform::WindowHandle m_request = 0;
     platform::WindowHandle m_main = 0;
     int m_chunkRequests = 0; // since the last size query
+    std::vector<hostlink::ScreenElement> m_elements;
+    std::string m_title;
 };
 
 } // namespace tovix::runtimesim

@@ -46,6 +46,7 @@ std::optional<Scenario> ParseScenario(const std::string &text, std::string &erro
         s.program = j.value("program", s.program);
         s.language = j.value("language", s.language);
         s.screen = j.value("screen", s.screen);
+        s.screenTitle = j.value("screenTitle", s.screenTitle);
         s.currentScript = j.value("currentScript", s.currentScript);
         s.currentInputScript = j.value("currentInputScript", s.currentInputScript);
         s.scriptDirectories = j.value("scriptDirectories", s.scriptDirectories);

@@ -64,7 +64,9 @@ struct Scenario
     Faults faults;
 
     // The SAP screen the runtime stands on, and the scripts it names for it.
-    std::string program, language = "E", screen; // the script of the screen: program.language+screen.txt
+    std::string program, language = "E",
+                         screen;    // the script of the screen: program.language+screen.txt
+    std::string screenTitle;        // the title drawn above the screen
     std::string currentScript;      // named on command 40024
     std::string currentInputScript; // named on command 40140
 

@@ -8,6 +8,7 @@
 #include "shell/check/DialogSyntaxcheck.h"
 #include "shell/check/SyntaxCheckCommand.h"
 #include "shell/editor/EditorView.h"
+#include "shell/editor/ErrorMarks.h"
 #include "shell/frame/CaptionBar.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
@@ -179,6 +180,57 @@ TEST_F(RuntimeTest, ActivationAndTheOpenCommandsReachTheRuntime)
     EXPECT_TRUE(
         tovix::testing::WaitUntil([&] { return window->documents().sessions().size() == 3; }));
     EXPECT_EQ(ReadFile(input), QByteArray("\xEF\xBB\xBF"));
+}
+
+} // namespace
+} // namespace tovix::shell::test
+
+namespace tovix::shell::test {
+namespace {
+
+TEST_F(RuntimeTest, ActivationRedrawsTheSimulatedScreenAndListsWhatItSkipped)
+{
+    settings.WriteSetting(core::setting::kBackupfiles, 0u);
+    settings.WriteSetting(core::setting::kTovixSyntaxCheckOpenfile, 0u);
+    StartRuntime(
+        {{"scriptDirectories", {dir.path().toStdString()}},
+         {"program", "SAPMV45A"},
+         {"language", "E"},
+         {"screen", "0101"},
+         {"screenElements",
+          {{{"type", "T"}, {"text", "Order type"}, {"row", 2}, {"column", 2}},
+           {{"type", "F"}, {"text", "OR"}, {"name", "VBAK-AUART"}, {"row", 2}, {"column", 20}},
+           {{"type", "T"}, {"text", "Sales org"}, {"row", 3}, {"column", 2}}}}});
+    const QString path = WriteFile("SAPMV45A.E0101.txt", "\xEF\xBB\xBF");
+    ScriptSession *s = window->documents().OpenDocumentFile(path);
+    ASSERT_NE(s, nullptr);
+    EditorView *v = s->primaryView();
+    v->setText("Title \"Quick order\"\rdel F[Sales org]\rpos F[VBAK-AUART] (4,20)\r"
+               "Text (6,2) \"Hello\"\rPushbutton (8,2) \"Go\" process=\"go.txt\"\r"
+               "InputField (10,2) \"Customer\" (10,20) size=10 name=\"z_kunnr\"\r"
+               "Box (12,1) (16,40) \"Frame\"\rSet V[x] 1");
+    const std::uint32_t before = block().sequenceNumber();
+    v->setFocus();
+    QTest::keyClick(v, Qt::Key_F9);
+    const std::string refreshed = m_sim.WaitEvent("refreshed");
+    // 3 - 1 deleted + text + button + label and field + box = 7; "Set" is not understood.
+    EXPECT_NE(refreshed.find(" 7 1"), std::string::npos) << refreshed;
+    const auto screen = m_sim.Command("screen");
+    EXPECT_EQ(screen.rest, "\"Quick order\" 7");
+    EXPECT_GT(block().sequenceNumber(), before);
+
+    ASSERT_TRUE(editorLink->link().FetchList(hostlink::ListKind::ScreenElements));
+    const std::vector<hostlink::ScreenElement> elements = editorLink->link().ScreenElements();
+    ASSERT_EQ(elements.size(), 7u);
+    EXPECT_EQ(elements[1].name, u"VBAK-AUART");
+    EXPECT_EQ(elements[1].row, 4);
+    EXPECT_EQ(elements[2].text, u"Hello");
+
+    // The skipped line comes back as a runtime syntax error on line 8.
+    EXPECT_TRUE(
+        tovix::testing::WaitUntil([&] { return window->runtime().runtimeErrors().size() == 1; }));
+    EXPECT_EQ(window->runtime().runtimeErrors().entries()[0].line, 8);
+    EXPECT_TRUE(tovix::testing::WaitUntil([&] { return v->errors().runtimeErrors().size() == 1; }));
 }
 
 } // namespace

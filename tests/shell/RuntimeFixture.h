@@ -32,11 +32,14 @@ protected:
         m_sim.Kill();
         tovix::testing::RemoveBlock(m_ns);
     }
-    // Starts the simulator and a fresh link to it (a link keeps the block it mapped first).
+    // Starts the simulator and a fresh link to it (a link keeps the block it mapped first;
+    // the link is made even when the simulator fails, so a failing test fails, not crashes).
     void StartRuntime(const nlohmann::json &scenario)
     {
-        ASSERT_TRUE(m_sim.Start(scenario, m_ns)) << m_sim.error();
+        const bool started =
+            m_sim.Start(scenario.is_null() ? nlohmann::json::object() : scenario, m_ns);
         MakeLink();
+        ASSERT_TRUE(started) << m_sim.error();
     }
     void MakeLink()
     {

@@ -8,6 +8,8 @@
 #include "shell/editor/ErrorMarks.h"
 #include "shell/runtime/RuntimeCommands.h"
 #include "shell/runtime/RuntimeSyntaxList.h"
+#include "shell/runtime/TraceCommands.h"
+#include "shell/runtime/UiLogMerge.h"
 
 #include <QPointer>
 
@@ -26,6 +28,8 @@ RuntimeFeatures::RuntimeFeatures(const FeatureContext &context, SyntaxCheckComma
 {
     m_commands = new RuntimeCommands(context, check, m_runtimeErrors);
     m_syntax = new RuntimeSyntaxList(context, check, *m_commands, m_runtimeErrors);
+    m_traces = new TraceCommands(context, *m_commands);
+    m_uiLog = new UiLogMerge(context, *m_commands);
     connect(&check, &SyntaxCheckCommand::checkStarting, this, [this] { m_runtimeErrors.Clear(); });
 
     // Every view that shows up drops the list's entries of its script when its lines are
@@ -57,8 +61,10 @@ RuntimeFeatures::~RuntimeFeatures() = default;
 void RuntimeFeatures::attachLink(EditorLink *link)
 {
     m_commands->attachLink(link);
-    if (link)
+    if (link) {
         m_syntax->attachLink(*link);
+        m_uiLog->attachLink(*link);
+    }
 }
 
 } // namespace tovix::shell

@@ -20,6 +20,8 @@ class EditorLink;
 class RuntimeCommands;
 class RuntimeSyntaxList;
 class SyntaxCheckCommand;
+class TraceCommands;
+class UiLogMerge;
 
 class RuntimeFeatures : public QObject
 {
@@ -33,6 +35,8 @@ public:
 
     RuntimeCommands &commands() { return *m_commands; }
     RuntimeSyntaxList &syntaxList() { return *m_syntax; }
+    TraceCommands &traces() { return *m_traces; }
+    UiLogMerge &uiLog() { return *m_uiLog; }
     hostlink::RuntimeErrorList &runtimeErrors() { return m_runtimeErrors; }
 
 private:
@@ -40,6 +44,8 @@ private:
     hostlink::RuntimeErrorList m_runtimeErrors;
     RuntimeCommands *m_commands = nullptr;
     RuntimeSyntaxList *m_syntax = nullptr;
+    TraceCommands *m_traces = nullptr;
+    UiLogMerge *m_uiLog = nullptr;
 };
 
 } // namespace tovix::shell

@@ -1,0 +1,312 @@
+#include "shell/runtime/TraceView.h"
+
+#include "hostlink/ListRecords.h"
+#include "hostlink/TraceLine.h"
+#include "platform/CodePage.h"
+#include "platform/ListSink.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <ctime>
+
+namespace tovix::shell {
+namespace {
+
+QColor colour(hostlink::TraceRgb c)
+{
+    return QColor(c.r, c.g, c.b);
+}
+
+QString drawn(std::u16string_view s)
+{
+    const std::size_t n = std::min(s.size(), hostlink::kTraceDrawnChars);
+    return QString::fromUtf16(s.data(), qsizetype(n));
+}
+
+QPushButton *flatButton(const QString &text, QColor back, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setFlat(true);
+    b->setAutoFillBackground(true);
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(8);
+    b->setFont(f);
+    QPalette p = b->palette();
+    p.setColor(QPalette::Button, back);
+    b->setPalette(p);
+    return b;
+}
+
+} // namespace
+
+TraceModel::TraceModel(QObject *parent) : QAbstractListModel(parent)
+{
+    m_flush = new QTimer(this);
+    m_flush->setSingleShot(true);
+    m_flush->setInterval(kFlushMs);
+    connect(m_flush, &QTimer::timeout, this, &TraceModel::flush);
+    m_sink = std::make_unique<platform::ListSink>(
+        "TovixTraceList", [this](const platform::ListSinkChange &change) {
+            if (change.kind == platform::ListSinkChange::Kind::Reset) {
+                m_flush->stop();
+                beginResetModel();
+                m_shown = 0;
+                endResetModel();
+            } else if (!m_flush->isActive()) {
+                m_flush->start();
+            }
+        });
+}
+
+TraceModel::~TraceModel() = default;
+
+std::uint32_t TraceModel::sinkHandle() const
+{
+    return m_sink->handle();
+}
+
+const std::u16string &TraceModel::line(int row) const
+{
+    return m_sink->lines()[std::size_t(row)];
+}
+
+void TraceModel::flush()
+{
+    const int total = int(m_sink->lines().size());
+    if (total <= m_shown)
+        return;
+    const int first = m_shown;
+    beginInsertRows({}, first, total - 1);
+    m_shown = total;
+    endInsertRows();
+    emit linesShown(first, total - 1);
+}
+
+void TraceModel::reset()
+{
+    platform::Send(m_sink->handle(), platform::kLbResetContent, 0, 0);
+}
+
+int TraceModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_shown;
+}
+
+QVariant TraceModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_shown)
+        return {};
+    const std::u16string &l = line(index.row());
+    return QString::fromUtf16(l.data(), qsizetype(l.size()));
+}
+
+TraceDelegate::TraceDelegate(const TraceModel &model, hostlink::TraceKind kind, QObject *parent)
+    : QStyledItemDelegate(parent), m_model(model), m_kind(kind)
+{}
+
+void TraceDelegate::setFont(const QFont &font)
+{
+    m_font = font;
+    const QFontMetrics m(font);
+    m_digitWidth = m.horizontalAdvance(u'1');
+    m_maxAdvance = std::max(m.maxWidth(), m_digitWidth);
+    m_height = m.height() + m.leading();
+}
+
+int TraceDelegate::lineWidth(std::u16string_view line) const
+{
+    if (line.empty())
+        return 0;
+    const int p = hostlink::TracePrefixWidth(line, m_kind);
+    const QFontMetrics m(m_font);
+    const std::u16string_view rest = line.substr(std::min(line.size(), std::size_t(1 + p)));
+    return (p > 0 ? p * m_digitWidth + 4 : 0) + m.horizontalAdvance(drawn(rest)) + 4;
+}
+
+int TraceDelegate::lineWidthBound(std::u16string_view line) const
+{
+    if (line.empty())
+        return 0;
+    const int p = hostlink::TracePrefixWidth(line, m_kind);
+    const std::size_t start = std::min(line.size(), std::size_t(1 + p));
+    const std::u16string_view rest =
+        line.substr(start, std::min(line.size() - start, hostlink::kTraceDrawnChars));
+    // A tab expands to at most 8 characters.
+    const auto tabs = std::count(rest.begin(), rest.end(), u'\t');
+    return (p > 0 ? p * m_digitWidth + 4 : 0) + int(rest.size() + 7 * tabs) * m_maxAdvance + 4;
+}
+
+QSize TraceDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return {1, m_height};
+}
+
+void TraceDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const
+{
+    const std::u16string &line = m_model.line(index.row());
+    if (line.empty())
+        return;
+    const QRect r = option.rect;
+    painter->save();
+    painter->setFont(m_font);
+    painter->fillRect(r, Qt::white);
+    const int p = hostlink::TracePrefixWidth(line, m_kind);
+    const std::u16string_view all(line);
+    int x = r.left();
+    const int flags = Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine | Qt::TextExpandTabs;
+    if (p > 0) {
+        const QRect box(x, r.top(), p * m_digitWidth + 4, r.height());
+        painter->fillRect(box, colour(hostlink::kTracePrefixBackground));
+        painter->setPen(colour(hostlink::kTracePrefixText));
+        painter->drawText(box.adjusted(2, 0, 0, 0), flags, drawn(all.substr(1, std::size_t(p))));
+        x = box.right() + 1;
+    }
+    const std::size_t start = std::min(all.size(), std::size_t(1 + p));
+    const QString message = drawn(all.substr(start));
+    if (!message.isEmpty()) {
+        const hostlink::TraceColours c = hostlink::TraceColoursOf(line[0]);
+        const QRect text(x, r.top(), std::max(0, r.right() - x), r.height());
+        painter->fillRect(text, colour(c.background));
+        painter->setPen(colour(c.text));
+        painter->drawText(text, flags, message);
+    }
+    painter->restore();
+}
+
+TraceView::TraceView(hostlink::TraceKind kind, const QFont &font, QWidget *parent)
+    : QWidget(parent), m_kind(kind)
+{
+    m_model = new TraceModel(this);
+    m_delegate = new TraceDelegate(*m_model, kind, this);
+    m_delegate->setFont(font);
+    m_list = new QTreeView(this);
+    m_list->setObjectName(QStringLiteral("traceList"));
+    m_list->setHeaderHidden(true);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setModel(m_model);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(QHeaderView::Fixed);
+    m_list->setFont(font);
+    m_list->installEventFilter(this);
+
+    auto *reset = flatButton(QStringLiteral("Reset ( ctrl+t )"), QColor(255, 204, 204), this);
+    reset->setObjectName(QStringLiteral("traceReset"));
+    auto *save = flatButton(QStringLiteral("Save"), QColor(204, 255, 204), this);
+    save->setObjectName(QStringLiteral("traceSave"));
+    connect(reset, &QPushButton::clicked, m_model, &TraceModel::reset);
+    connect(save, &QPushButton::clicked, this, &TraceView::saveRequested);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(2);
+    buttons->addWidget(reset);
+    buttons->addWidget(save);
+    buttons->addStretch(1);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(buttons);
+    column->addWidget(m_list, 1);
+
+    connect(m_model, &TraceModel::linesShown, this, &TraceView::onLinesShown);
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_widest = 0;
+        m_list->header()->resizeSection(0, 1);
+    });
+}
+
+void TraceView::onLinesShown(int first, int last)
+{
+    const int before = m_widest;
+    for (int row = first; row <= last; ++row) {
+        const std::u16string &line = m_model->line(row);
+        if (m_delegate->lineWidthBound(line) > m_widest)
+            m_widest = std::max(m_widest, m_delegate->lineWidth(line));
+    }
+    if (m_widest != before)
+        m_list->header()->resizeSection(0, m_widest);
+}
+
+bool TraceView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::ShortcutOverride) {
+        // The window's own Ctrl+C (copy in the script) must not take the key from the list.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Copy) ||
+            (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_T)) {
+            event->accept();
+            return true;
+        }
+    }
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::ControlModifier && key->key() == Qt::Key_T) {
+            m_model->reset();
+            return true;
+        }
+        if (key->matches(QKeySequence::Copy)) {
+            copySelectedLine();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TraceView::copySelectedLine() const
+{
+    const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    const std::u16string &l = m_model->line(selected.first().row());
+    QApplication::clipboard()->setText(QString::fromUtf16(l.data(), qsizetype(l.size())));
+}
+
+bool TraceView::SaveTrace(const QString &path, const TraceHeaderInfo &header, int codePage) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#ifdef _WIN32
+    const bool haveTime = localtime_s(&local, &now) == 0;
+#else
+    const bool haveTime = localtime_r(&now, &local) != nullptr;
+#endif
+    std::string text = hostlink::TraceFileHeader(
+        haveTime ? &local : nullptr, {header.year, header.quarter, header.patch, header.beta},
+        header.sapRelease, header.sapPatch, header.sapFurther);
+    std::u16string wideHeader;
+    hostlink::Utf8ToUtf16(text, wideHeader);
+    QByteArray bytes;
+    for (char c : platform::encodeAnsi(wideHeader, codePage)) {
+        if (c == '\n')
+            bytes += "\r\n";
+        else
+            bytes += c;
+    }
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        bytes += QByteArray::fromStdString(platform::encodeAnsi(m_model->line(row), codePage));
+        bytes += "\r\n";
+    }
+    return file.write(bytes) == bytes.size() && file.flush();
+}
+
+} // namespace tovix::shell

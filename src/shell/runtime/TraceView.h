@@ -1,0 +1,132 @@
+// One trace view: the list box the runtime fills from its own process (a platform list
+// sink whose window handle goes into the block), drawn line by line in the colours of
+// each line's type letter with its prefix in a grey box; Reset (button or Ctrl+T), Save
+// (button; the header, then every line, in the ANSI code page, CR LF) and Ctrl+C (the
+// selected line, whole).
+//
+// The lines live once, in the sink; the model shows them. Lines arriving one message at a
+// time are shown in batches (at most every kFlushMs), so a flood of lines never blocks the
+// event loop for long; the view is a list with uniform row heights and a delegate (no
+// widget per line). The horizontal extent follows the widest line as lines arrive: a line
+// is measured once, when it comes, and only when it could be wider than the widest so far
+// (never all lines again). The sink holds at most
+// platform::ListSink::kMaxLines lines; a line beyond that is refused with the list box's
+// "out of space" answer and not shown, until the trace is reset.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <QAbstractListModel>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <memory>
+
+class QPushButton;
+class QTimer;
+class QTreeView;
+
+namespace tovix::platform {
+class ListSink;
+}
+namespace tovix::hostlink {
+enum class TraceKind; // hostlink/TraceLine.h (not for moc: it includes <compare>)
+}
+
+namespace tovix::shell {
+
+class TraceModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    static constexpr int kFlushMs = 30;
+
+    explicit TraceModel(QObject *parent = nullptr);
+    ~TraceModel() override;
+
+    // The sink's window: the handle the runtime writes to.
+    std::uint32_t sinkHandle() const;
+    const std::u16string &line(int row) const;
+    // Shows the lines that arrived since the last flush.
+    void flush();
+    // Removes every line (as the runtime's "reset content" does).
+    void reset();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+signals:
+    void linesShown(int firstRow, int lastRow);
+
+private:
+    std::unique_ptr<platform::ListSink> m_sink;
+    int m_shown = 0; // rows the view knows of
+    QTimer *m_flush = nullptr;
+};
+
+class TraceDelegate : public QStyledItemDelegate
+{
+public:
+    TraceDelegate(const TraceModel &model, hostlink::TraceKind kind, QObject *parent);
+    void setFont(const QFont &font);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    // The width in pixels of a whole line as drawn (prefix box included).
+    int lineWidth(std::u16string_view line) const;
+    // An upper bound of lineWidth that costs no measuring (every character at the font's
+    // widest advance).
+    int lineWidthBound(std::u16string_view line) const;
+
+private:
+    const TraceModel &m_model;
+    hostlink::TraceKind m_kind;
+    QFont m_font;
+    int m_digitWidth = 0;
+    int m_maxAdvance = 0;
+    int m_height = 0;
+};
+
+// What a saved trace names in its header.
+struct TraceHeaderInfo
+{
+    std::uint32_t year = 0, quarter = 0, patch = 0, beta = 0; // the runtime's version
+    std::string sapRelease, sapPatch, sapFurther;             // UTF-8
+};
+
+class TraceView : public QWidget
+{
+    Q_OBJECT
+public:
+    TraceView(hostlink::TraceKind kind, const QFont &font, QWidget *parent = nullptr);
+
+    TraceModel &model() { return *m_model; }
+    QTreeView *list() const { return m_list; }
+    std::uint32_t listHandle() const { return m_model->sinkHandle(); }
+    // The width the list scrolls over: the widest line seen.
+    int extent() const { return m_widest; }
+
+    // Writes the header and every line; false when the file cannot be written.
+    bool SaveTrace(const QString &path, const TraceHeaderInfo &header, int codePage) const;
+    void copySelectedLine() const;
+
+signals:
+    // The Save button was pressed (the owner asks for the file and knows the header).
+    void saveRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void onLinesShown(int first, int last);
+
+    hostlink::TraceKind m_kind;
+    TraceModel *m_model = nullptr;
+    TraceDelegate *m_delegate = nullptr;
+    QTreeView *m_list = nullptr;
+    int m_widest = 0;
+};
+
+} // namespace tovix::shell

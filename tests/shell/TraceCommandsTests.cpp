@@ -1,0 +1,112 @@
+// The trace panes against the real simulator, which adds its lines from its own process:
+// the version gate, the block offsets, lines shown and the extent following the widest,
+// Reset (Ctrl+T), Ctrl+C, Save with its header, the close button, a line too long to send.
+#include "RuntimeFixture.h"
+
+#include "core/UiText.h"
+#include "hostlink/TraceLine.h"
+#include "shell/frame/CaptionBar.h"
+#include "shell/frame/CommandRegistry.h"
+#include "shell/frame/CommandTable.h"
+#include "shell/runtime/RuntimeFeatures.h"
+#include "shell/runtime/TraceCommands.h"
+#include "shell/runtime/TraceView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QTest>
+#include <QTreeView>
+
+namespace tovix::shell::test {
+namespace {
+
+using hostlink::TraceKind;
+
+class TraceTest : public RuntimeTest
+{
+protected:
+    TraceCommands &traces() { return window->runtime().traces(); }
+};
+
+TEST_F(TraceTest, TheToggleNeedsARecentRuntime)
+{
+    traces().Toggle(TraceKind::Runtime);
+    EXPECT_FALSE(traces().isShown(TraceKind::Runtime));
+    EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"error_no_tovix"));
+
+    StartRuntime({{"version", runtimeVersion(2024, 3, 1)}});
+    traces().Toggle(TraceKind::Runtime);
+    EXPECT_FALSE(traces().isShown(TraceKind::Runtime));
+    EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"trace_wrong_version"));
+    EXPECT_EQ(block().runtimeTraceList(), 0u);
+}
+
+TEST_F(TraceTest, TheRuntimeFillsThePaneFromItsProcess)
+{
+    StartRuntime({{"version", runtimeVersion(2024, 3, 2)},
+                  {"sapGui", {{"release", "8000"}, {"patch", "4"}, {"further", "1"}}}});
+    window->frame().commands().trigger(cmd::RuntimeTrace);
+    ASSERT_TRUE(traces().isShown(TraceKind::Runtime));
+    TraceView *view = traces().view(TraceKind::Runtime);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(block().runtimeTraceOpen());
+    EXPECT_EQ(block().runtimeTraceList(), view->listHandle());
+    EXPECT_FALSE(block().inputTraceOpen());
+    EXPECT_FALSE(m_sim.Command("trace inputscript x").ok) << "that trace is not open";
+
+    ASSERT_TRUE(m_sim.Command("trace runtime \"Yfirst & only\"").ok);
+    const auto flood = m_sim.Command("trace-flood runtime 3000");
+    ASSERT_TRUE(flood.ok) << flood.rest;
+    RecordProperty("trace_flood_sent_and_lines_per_second", flood.rest); // one send per line
+    EXPECT_TRUE(tovix::testing::WaitUntil([&] { return view->model().rowCount() == 3001; }));
+    const int extent = view->extent();
+    EXPECT_GT(extent, 0);
+    const std::string wide = "E1234" + std::string(3000, 'w') + "\u00e9\u4e2d";
+    ASSERT_TRUE(m_sim.Command("trace runtime " + nlohmann::json(wide).dump()).ok);
+    EXPECT_TRUE(tovix::testing::WaitUntil([&] { return view->model().rowCount() == 3002; }));
+    EXPECT_GT(view->extent(), extent * 10) << "the extent follows the widest line";
+
+    // A line longer than a message may carry is refused at the sender; the pane is unharmed.
+    EXPECT_FALSE(m_sim.Command("trace runtime " + std::string(100000, 'x')).ok);
+    EXPECT_EQ(view->model().rowCount(), 3002);
+
+    // Ctrl+C copies the selected line whole.
+    view->list()->setFocus();
+    view->list()->setCurrentIndex(view->model().index(3001, 0));
+    QTest::keyClick(view->list(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(wide));
+
+    // Save: header, then every line, ANSI with "?" for what 1252 cannot hold, CR LF.
+    const QString path = dir.filePath("trace.txt");
+    ASSERT_TRUE(traces().Save(TraceKind::Runtime, path));
+    const QByteArray saved = ReadFile(path);
+    EXPECT_TRUE(saved.startsWith("T o v i x  T r a c e\r\n"));
+    EXPECT_TRUE(
+        saved.contains("\r\n\r\nVersion 2024 Q3 2\r\nSAP GUI 8000 PL4 1\r\n\r\nYfirst & only\r\n"));
+    EXPECT_TRUE(saved.contains("C0001 flood line 3000\r\n"));
+    EXPECT_TRUE(saved.endsWith("w\xE9?\r\n"));
+
+    // Ctrl+T empties the list; the runtime's count follows.
+    QTest::keyClick(view->list(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(view->model().rowCount(), 0);
+    EXPECT_EQ(m_sim.Command("list-count runtime-trace").rest, "0");
+    EXPECT_EQ(view->extent(), 0);
+
+    // The pane's close button goes through the command: the block is cleared.
+    QDockWidget *pane = qobject_cast<QDockWidget *>(view->parentWidget());
+    ASSERT_NE(pane, nullptr);
+    pane->close();
+    EXPECT_FALSE(traces().isShown(TraceKind::Runtime));
+    EXPECT_FALSE(pane->isVisible());
+    EXPECT_FALSE(block().runtimeTraceOpen());
+    EXPECT_EQ(block().runtimeTraceList(), 0u);
+    // Shown again: the same list goes back to the runtime.
+    traces().Toggle(TraceKind::Runtime);
+    EXPECT_EQ(block().runtimeTraceList(), view->listHandle());
+    window->frame().close(); // the main window takes both traces back
+    EXPECT_FALSE(block().runtimeTraceOpen());
+}
+
+} // namespace
+} // namespace tovix::shell::test

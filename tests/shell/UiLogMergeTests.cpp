@@ -1,0 +1,129 @@
+// The UI-log merge in a real editor window, asked for by the simulator's message (a real
+// process) with the log on the clipboard: inserting into open scripts and files, new files,
+// text already there, replacing, folders that cannot be made, a script that does not
+// decode, a log without blocks.
+#include "RuntimeFixture.h"
+
+#include "core/UiText.h"
+#include "shell/app/DocumentManager.h"
+#include "shell/app/ScriptSession.h"
+#include "shell/base/ResultListView.h"
+#include "shell/editor/EditorView.h"
+#include "shell/runtime/DialogUIlog.h"
+#include "shell/runtime/RuntimeFeatures.h"
+#include "shell/runtime/UiLogMerge.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QSignalSpy>
+
+namespace tovix::shell::test {
+namespace {
+
+class UiLogTest : public RuntimeTest
+{
+protected:
+    UiLogMerge &merge() { return window->runtime().uiLog(); }
+    static std::string dump(const QList<QStringList> &rows)
+    {
+        std::string out;
+        for (const QStringList &r : rows)
+            out += r.join(" : ").toStdString() + "\n";
+        return out;
+    }
+    QList<QStringList> rows()
+    {
+        return merge().report() ? merge().report()->list()->displayedRows() : QList<QStringList>{};
+    }
+};
+
+TEST_F(UiLogTest, TheRuntimesMessageMergesTheClipboard)
+{
+    settings.WriteSetting(core::setting::kBackupfiles, 0u);
+    const QString open = WriteFile("zopen.e0100.txt", "\xEF\xBB\xBFSet V[old] 1\r\n");
+    ScriptSession *s = window->documents().OpenDocumentFile(open);
+    ASSERT_NE(s, nullptr);
+    const QString have = WriteFile("zhave.e0100.txt", "\xEF\xBB\xBF"
+                                                      "first\r\nSet V[x] 1\r\n");
+    const QString fresh = dir.filePath("zfresh.e0100.txt");
+    const QString replaced = dir.filePath("r.txt");
+    const QString blocked = WriteFile("afile", "x") + "/sub/b.txt"; // its folder is a file
+    const std::string d = dir.path().toStdString();
+    const std::string log = "junk\n"
+                            "// uilog insert\n// path " +
+                            d +
+                            "\n// program ZOPEN\n// language E\n"
+                            "// screen 0100\nSet V[new] 2\n"
+                            "// uilog insert\n// path " +
+                            d +
+                            "\n// program ZHAVE\n// language E\n"
+                            "// screen 0100\nSet V[x] 1\n"
+                            "// uilog insert\n// path " +
+                            d +
+                            "\n// program ZFRESH\n// language E\n"
+                            "// screen 0100\r\nSet V[f] 3\r\n"
+                            "// uilog replace\n// filename " +
+                            replaced.toStdString() +
+                            "\nfirst\n"
+                            "// uilog replace\n// filename " +
+                            replaced.toStdString() +
+                            "\nsecond\n"
+                            "// uilog replace\n// filename " +
+                            blocked.toStdString() + "\nz\n";
+    QApplication::clipboard()->setText(QString::fromStdString(log));
+    StartRuntime({});
+    QSignalSpy merged(&merge(), &UiLogMerge::merged);
+    const auto sent = m_sim.Command("send editor MsgGuideEditorCommand 1 0");
+    ASSERT_TRUE(sent.ok) << sent.rest;
+    EXPECT_EQ(sent.rest, "0");
+    ASSERT_TRUE(tovix::testing::WaitUntil([&] { return merged.count() == 1; }));
+
+    const QString slashes(96, u'/');
+    const QString header = core::UiText(u"uilog_added");
+    // The open script got the block at its top, saved.
+    EXPECT_TRUE(s->primaryView()->text().startsWith(slashes + "\r" + header));
+    EXPECT_TRUE(s->primaryView()->text().contains("Set V[new] 2\r" + slashes + "\r\rSet V[old] 1"));
+    EXPECT_FALSE(s->document().isModified());
+    EXPECT_TRUE(ReadFile(open).contains("Set V[new] 2\r\n"));
+    EXPECT_EQ(ReadFile(have), QByteArray("\xEF\xBB\xBF"
+                                         "first\r\nSet V[x] 1\r\n"));
+    const QByteArray freshBytes = ReadFile(fresh);
+    EXPECT_TRUE(freshBytes.startsWith("\xEF\xBB\xBF" + slashes.toUtf8() + "\r\n"));
+    EXPECT_TRUE(freshBytes.contains("Set V[f] 3\r\n"));
+    EXPECT_EQ(ReadFile(replaced), QByteArray("\xEF\xBB\xBFsecond\r\n"));
+
+    const QList<QStringList> expected{
+        {blocked, "Failed to create directory"},
+        {replaced, core::UiText(u"uilog_newfilecreated")},
+        {replaced, core::UiText(u"uilog_textreplaced")},
+    };
+    const QList<QStringList> got = rows();
+    ASSERT_EQ(got.size(), 7) << dump(got);
+    EXPECT_EQ(got[0], (QStringList{fresh, core::UiText(u"uilog_newfilecreated")}));
+    EXPECT_EQ(got[1], (QStringList{fresh, core::UiText(u"uilog_textadded")}));
+    EXPECT_EQ(got[2], (QStringList{have, core::UiText(u"uilog_alreadyadded")}));
+    EXPECT_EQ(got[3], (QStringList{open, core::UiText(u"uilog_textadded")}));
+    EXPECT_EQ(got.mid(4), expected);
+    // Inserted targets are open now (the one already there too); replaced ones are not.
+    EXPECT_EQ(window->documents().sessions().size(), 3);
+}
+
+TEST_F(UiLogTest, AScriptThatDoesNotDecodeIsLeftAlone)
+{
+    const QByteArray broken("\xEF\xBB\xBFok\r\n\xFF\xFE bad\r\n");
+    const QString path = WriteFile("zbad.e1.txt", broken);
+    merge().MergeUiLog(
+        QString::fromStdString("// uilog insert\n// path " + dir.path().toStdString() +
+                               "\n// program zbad\n// language e\n// screen 1\nx\n"));
+    EXPECT_EQ(ReadFile(path), broken);
+    ASSERT_EQ(rows().size(), 1) << dump(rows());
+    EXPECT_TRUE(rows()[0][1].contains("decoded"));
+
+    // No blocks: nothing happens, no new report.
+    DialogUIlog *before = merge().report();
+    merge().MergeUiLog(QStringLiteral("just text\nno log\n"));
+    EXPECT_EQ(merge().report(), before);
+}
+
+} // namespace
+} // namespace tovix::shell::test
