@@ -38,6 +38,12 @@ int FetchEngine::peakWorkers() const
     return m_peak;
 }
 
+int FetchEngine::queuedCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<int>(m_queue.size());
+}
+
 std::optional<QString> FetchEngine::start(std::string url, std::string options)
 {
     dropStale();

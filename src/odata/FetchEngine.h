@@ -50,6 +50,8 @@ public:
     size_t tableSize() const { return m_table.size(); }
     // Most worker threads alive at once so far.
     int peakWorkers() const;
+    // Requests waiting for a worker.
+    int queuedCount() const;
     // Waits until the request is finished (tests, the command-line fetch); false at timeout.
     bool waitFinished(const QString &id, std::chrono::milliseconds timeout);
 

@@ -5,6 +5,7 @@
 
 #include "odata/FetchEngine.h"
 
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
@@ -301,13 +302,21 @@ TEST_F(FetchEngineTest, BoundedPoolAndQueue)
 {
     limits.maxWorkers = 3;
     limits.maxQueued = 4;
+    const QString slow = QString::fromStdString(server().http("/slow?ms=5000"));
+    // Three requests occupy the three workers; the workers take them off the queue on
+    // their own threads, so wait for that before filling the queue.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(engine().FetchStart(slow, {}).has_value());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    while (engine().queuedCount() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_EQ(engine().queuedCount(), 0);
     std::vector<std::optional<QString>> ids;
-    for (int i = 0; i < 12; ++i)
-        ids.push_back(
-            engine().FetchStart(QString::fromStdString(server().http("/slow?ms=500")), {}));
-    EXPECT_LE(engine().peakWorkers(), 3);
-    const auto refused = std::count(ids.begin(), ids.end(), std::nullopt);
-    EXPECT_GE(refused, 12 - 3 - 4) << "more than workers + queue are refused";
+    for (int i = 0; i < 9; ++i)
+        ids.push_back(engine().FetchStart(slow, {}));
+    EXPECT_EQ(engine().peakWorkers(), 3);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), std::nullopt), 9 - 4)
+        << "requests beyond the workers and the queue are refused";
     const json many = json::parse(engine()
                                       .FetchStartMany(QString::fromStdString(
                                           R"([{"url":")" + server().http("/empty") + R"("}])"))
