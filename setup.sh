@@ -80,15 +80,20 @@ case "$action" in
     demo="$PWD/build/demo"
     mkdir -p "$demo/scripts" "$demo/config" "$demo/data"
     # Fresh demo scripts each time; the scenario names their folder.
-    cp samples/demo/*.txt "$demo/scripts/"
+    cp samples/demo/*.txt samples/inputscripts/debug_demo*.txt "$demo/scripts/"
     sed "s|@SCRIPTS@|$demo/scripts|g" apps/tovix-runtime-sim/scenarios/demo.json >"$demo/scenario.json"
     export TOVIX_LINK_NAMESPACE=tovix-demo XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$demo/data"
-    # The simulator reads commands on its standard input (kept open here); it ends with the
-    # editor.
-    coproc SIM { exec build/bin/tovix-runtime-sim "$demo/scenario.json" >"$demo/simulator.log"; }
-    sim=$SIM_PID
+    # The simulator reads commands from the pipe build/demo/simulator.in (from another
+    # terminal: echo run-inputscript >build/demo/simulator.in); descriptor 3 keeps the pipe
+    # open so that it never sees its end. It ends with the editor.
+    rm -f "$demo/simulator.in"
+    mkfifo "$demo/simulator.in"
+    exec 3<>"$demo/simulator.in"
+    build/bin/tovix-runtime-sim "$demo/scenario.json" <"$demo/simulator.in" >"$demo/simulator.log" &
+    sim=$!
     trap 'kill "$sim" 2>/dev/null || true' EXIT
     for _ in $(seq 50); do grep -q '^ready' "$demo/simulator.log" 2>/dev/null && break; sleep 0.1; done
-    build/bin/tovix-editor "$demo/scripts/SAPMV45A.E0101.txt" ;;
+    echo "setup: simulator commands go to $demo/simulator.in, its answers to $demo/simulator.log"
+    build/bin/tovix-editor "$demo/scripts/debug_demo.txt" "$demo/scripts/SAPMV45A.E0101.txt" ;;
   *) echo "usage: $0 [build|run [FILE...]|check [PATH...]|test|bench|package|demo]" >&2; exit 2 ;;
 esac
