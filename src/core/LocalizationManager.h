@@ -16,6 +16,7 @@
 #include <QStringView>
 
 #include <array>
+#include <atomic>
 #include <map>
 
 namespace tovix::core {
@@ -82,7 +83,7 @@ public:
     bool LoadTableFromPath(const QString &path);
 
     void SetLanguage(int id);
-    int language() const { return m_language; }
+    int language() const { return m_language.load(); }
 
     // Text of key in the current language with its escapes resolved, or key itself.
     QString GetText(QStringView key) const;
@@ -98,7 +99,9 @@ private:
 
     std::map<QString, QStringList> m_Localization;
     std::map<QString, int> m_languageColumns; // language code -> 0-based index into the texts
-    int m_language = 1;
+    // Read by worker threads (the language server's checks) while the GUI or protocol
+    // thread may switch it.
+    std::atomic<int> m_language{1};
     LocalizationMessageSink *m_sink = nullptr;
 };
 
