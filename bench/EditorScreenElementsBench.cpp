@@ -5,6 +5,7 @@
 #include "core/Settings.h"
 #include "hostlink/HostLink.h"
 #include "shell/app/EditorApplication.h"
+#include "shell/frame/MainFrame.h"
 #include "shell/link/EditorLink.h"
 #include "shell/screen/DialogSapScreenElements.h"
 #include "shell/screen/ScreenListModel.h"

@@ -340,10 +340,16 @@ TEST_F(ScreenElementsWindowTest, TabsShowTheirListsAndTheOccurrencesOnlyOnTheFir
     EXPECT_EQ(w->occurrences().headerData(0, Qt::Horizontal).toString(), core::UiText(u"line"));
     EXPECT_EQ(w->occurrences().headerData(1, Qt::Horizontal).toString(), core::UiText(u"command"));
 
-    // Closing hides the one window; the command shows it again on the tab last chosen.
+    // Closing hides the one window and stores its placement; the command shows it again on
+    // the tab last chosen.
+    window->settings().writeNumber(core::setting::kSaveWindowStates, 1);
     w->tabBar()->setCurrentIndex(3);
     w->close();
     EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(window->settings()
+                     .profile(core::kProfileSection.toString(), "WindowState.ScreenElements")
+                     .toByteArray()
+                     .isEmpty());
     EXPECT_EQ(open(), w);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->currentTab(), 3);

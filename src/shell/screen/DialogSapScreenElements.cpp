@@ -100,6 +100,8 @@ DialogSapScreenElements::DialogSapScreenElements(ShellSettings &settings, ToolWi
 
     m_tabs = new QTabBar(this);
     m_tabs->setExpanding(false);
+    m_tabs->setElideMode(Qt::ElideRight);
+    m_tabs->setUsesScrollButtons(true);
     for (int t = 0; t < kScreenTabCount; ++t)
         m_tabs->addTab(core::UiText(ScreenTabKey(ScreenTab(t))));
     m_tabs->setCurrentIndex(std::clamp(m_services.tab, 0, kScreenTabCount - 1));
@@ -313,12 +315,18 @@ void DialogSapScreenElements::layOut()
     // the buttons at the right end of the element list.
     const int rowHeight = int(kRowHeight * scale);
     const int secondRow = top - rowHeight - 2;
-    m_tabs->setGeometry(0, 2, m_tabs->sizeHint().width(),
-                        std::min(m_tabs->sizeHint().height(), secondRow - 2));
-    int x = m_tabs->geometry().right() + 12;
-    for (QCheckBox *box : {m_withPosition, m_technicalName, m_withoutComment}) {
+    // The options keep their room at the right; a narrow window shortens the tab titles.
+    const QList<QCheckBox *> boxes = {m_withPosition, m_technicalName, m_withoutComment};
+    int boxesWidth = 0;
+    for (QCheckBox *box : boxes)
+        boxesWidth += box->sizeHint().width() + 4;
+    const int tabsWidth =
+        std::min(m_tabs->sizeHint().width(), std::max(200, width() - boxesWidth - 4));
+    m_tabs->setGeometry(0, 2, tabsWidth, std::min(m_tabs->sizeHint().height(), secondRow - 2));
+    int x = tabsWidth + 4;
+    for (QCheckBox *box : boxes) {
         box->setGeometry(x, 2, box->sizeHint().width(), rowHeight);
-        x += box->sizeHint().width() + 8;
+        x += box->sizeHint().width() + 4;
     }
     m_elementLabel->setGeometry(4, secondRow, m_elementLabel->sizeHint().width(), rowHeight);
     m_occurrenceLabel->setGeometry(g.occurrences.x(), secondRow,
