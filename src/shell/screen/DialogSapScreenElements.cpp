@@ -147,9 +147,9 @@ QCheckBox *DialogSapScreenElements::optionBox(QStringView key, QStringView setti
     return box;
 }
 
-InsertOptions DialogSapScreenElements::options() const
+InsertOptions DialogSapScreenElements::options()
 {
-    auto &held = const_cast<DialogSapScreenElements *>(this)->settings();
+    ShellSettings &held = settings();
     InsertOptions o;
     o.withPosition = held.number(core::setting::kInsertWithPosition) != 0;
     o.technicalName = held.number(core::setting::kInsertTechnicalName) != 0;
@@ -260,7 +260,7 @@ void DialogSapScreenElements::showOccurrences(int row)
     m_occurrences->setRows(std::move(rows));
 }
 
-QString DialogSapScreenElements::SelectedInsertion() const
+QString DialogSapScreenElements::SelectedInsertion()
 {
     const QModelIndexList selected = m_elementList->selectionModel()->selectedRows();
     if (selected.isEmpty())

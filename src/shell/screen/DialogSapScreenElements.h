@@ -81,7 +81,7 @@ public:
     // Double click on an occurrence: the caret to the start of its line.
     void GoToOccurrence(int row);
     // The text the selected row would insert (empty without a selection).
-    QString SelectedInsertion() const;
+    QString SelectedInsertion();
 
     QTabBar *tabBar() const { return m_tabs; }
     QTreeView *elementList() const { return m_elementList; }
@@ -104,7 +104,7 @@ private:
     void showOccurrences(int row);
     void onSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void layOut();
-    InsertOptions options() const;
+    InsertOptions options(); // as the settings hold them
     QCheckBox *optionBox(QStringView key, QStringView setting);
 
     ScreenElementsServices m_services;
