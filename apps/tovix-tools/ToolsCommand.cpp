@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -157,23 +158,14 @@ Parsed parse(const QStringList &arguments)
     return p;
 }
 
+// The kind as written in the listing and in JSON, in the order of IncludeEntryKind.
 QString kindName(IncludeEntryKind kind)
 {
-    switch (kind) {
-    case IncludeEntryKind::Root:
-        return u"root"_qs;
-    case IncludeEntryKind::ExternalScript:
-        return u"external-script"_qs;
-    case IncludeEntryKind::InputScript:
-        return u"inputscript"_qs;
-    case IncludeEntryKind::VisualBasicScript:
-        return u"vbscript"_qs;
-    case IncludeEntryKind::ActiveXControl:
-        return u"activex-control"_qs;
-    case IncludeEntryKind::OtherFile:
-        return u"other-file"_qs;
-    }
-    return {};
+    static const char16_t *const kNames[] = {u"external-script", u"inputscript", u"root",
+                                             u"vbscript",        u"activex-control",
+                                             u"other-file"};
+    const auto index = size_t(kind);
+    return index < std::size(kNames) ? QString::fromUtf16(kNames[index]) : QString();
 }
 
 QString compact(const QJsonObject &o)

@@ -11,8 +11,13 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <algorithm>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tovix::tools {
 namespace {
@@ -20,6 +25,27 @@ namespace {
 bool isWordChar(QChar c)
 {
     return !c.isNull() && c.isLetterOrNumber();
+}
+
+// Lowers the ASCII letters of n bytes (other bytes are copied): sixteen bytes at a time
+// where the processor has SSE2, which every x86-64 has.
+void LowerAsciiBytes(const uchar *in, uchar *out, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // 'A'..'Z' moved to the bottom of the signed range, so one signed compare finds them.
+    const __m128i shift = _mm_set1_epi8(char(128 - 'A'));
+    const __m128i limit = _mm_set1_epi8(char(-128 + 26));
+    const __m128i caseBit = _mm_set1_epi8(32);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(v, shift), limit);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                         _mm_add_epi8(v, _mm_and_si128(upper, caseBit)));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = uchar(in[i] + (uchar(in[i] - 'A') < 26 ? 32 : 0));
 }
 
 const char *findBytes(const char *from, const char *end, const QByteArray &needle)
@@ -181,10 +207,7 @@ struct FileSearcher::Impl
             auto *out = reinterpret_cast<uchar *>(folded.data());
             const auto *in = reinterpret_cast<const uchar *>(data);
             if (utf8 || ansiAsciiFoldEnough) {
-                for (qsizetype i = 0; i < size; ++i) {
-                    const uchar c = in[i];
-                    out[i] = uchar(c + (uchar(c - 'A') < 26 ? 32 : 0));
-                }
+                LowerAsciiBytes(in, out, size);
             } else {
                 for (qsizetype i = 0; i < size; ++i)
                     out[i] = ansiFold[in[i]];
@@ -330,14 +353,17 @@ FileSearcher::Outcome FileSearcher::search(const QString &path,
     Impl &d = *m_impl;
     QFile file(path);
     const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A file that cannot be read gives one "Error" row with the reason.
+    const auto failed = [&](const QString &reason) {
         SearchRow row;
         row.fileName = fileName;
-        row.text = file.errorString();
+        row.text = reason;
         row.fullPath = path;
         sink(std::move(row));
         return Outcome::Error;
-    }
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(file.errorString());
     // The date is read only where it is shown or filtered on (a stat per file).
     const bool needDate = !onlyCount || d.fromTime.isValid() || d.untilTime.isValid();
     const QDateTime modified =
@@ -346,24 +372,12 @@ FileSearcher::Outcome FileSearcher::search(const QString &path,
         (d.untilTime.isValid() && modified > d.untilTime))
         return Outcome::Skipped;
     const qint64 size = file.size();
-    if (size > (qint64(1) << 31)) {
-        SearchRow row;
-        row.fileName = fileName;
-        row.text = QStringLiteral("file too large to search");
-        row.fullPath = path;
-        sink(std::move(row));
-        return Outcome::Error;
-    }
+    if (size > (qint64(1) << 31))
+        return failed(QStringLiteral("file too large to search"));
     d.buffer.resize(size_t(size));
     const qint64 got = size > 0 ? file.read(d.buffer.data(), size) : 0;
-    if (got < 0) {
-        SearchRow row;
-        row.fileName = fileName;
-        row.text = file.errorString();
-        row.fullPath = path;
-        sink(std::move(row));
-        return Outcome::Error;
-    }
+    if (got < 0)
+        return failed(file.errorString());
     d.buffer.resize(size_t(got));
     const QString date =
         onlyCount ? QString() : modified.date().toString(QStringLiteral("dd.MM.yyyy"));

@@ -76,6 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        {{1, 1}, {1, 5}, {2, 1}}},
         OccurrenceCase{"comments", "x // x\nx\n", u"x"_qs, false, false, true, {{1, 1}, {2, 1}}},
+        // Ignoring case lowers letters only: "[" and "{", "@" and "`" stay apart (also past
+        // the first sixteen bytes of a line).
+        OccurrenceCase{
+            "signs beside letters", "xxxxxxxxxxxxxxxxxxA[ a{\n", u"a["_qs, false, false, false, {{1, 19}}},
+        OccurrenceCase{
+            "at sign", "0123456789abcdef@X `x\n", u"@x"_qs, false, false, false, {{1, 17}}},
         OccurrenceCase{
             "columns count characters", "äöü x\n", u"x"_qs, false, false, false, {{1, 5}}},
         OccurrenceCase{"umlaut ignoring case",
