@@ -204,6 +204,7 @@ int runSearch(const Parsed &p, const Common &c, Output &out, Output &err)
     o.wholeWord = p.has(u"--whole-word"_qs);
     o.skipComments = p.has(u"--no-comments"_qs);
     o.codePage = c.codePage;
+    o.threads = 2; // both cores; the output stays in file order
     o.namePattern = p.value(u"--name-pattern"_qs);
     if (p.has(u"--types"_qs)) {
         o.types.clear();

@@ -3,6 +3,7 @@
 #include "core/UiText.h"
 #include "platform/CodePage.h"
 #include "tools/FolderWalk.h"
+#include "tools/OrderedWork.h"
 #include "tools/ScriptReading.h"
 
 #include <QDateTime>
@@ -11,6 +12,8 @@
 #include <QRegularExpression>
 
 #include <array>
+#include <atomic>
+#include <memory>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -418,12 +421,24 @@ SearchCounts RunSearch(const SearchOptions &options, const std::function<void(Se
 {
     SearchCounts counts;
     qint64 rows = 0;
-    bool limit = false;
-    const auto stopOrLimit = [&] { return limit || stop(); };
+    std::atomic_bool limit{false};
+    const auto stopOrLimit = [&] { return limit.load() || stop(); };
     const QStringList files = CollectSearchFiles(options, stop);
     counts.filesCollected = files.size();
-    FileSearcher searcher(options);
-    const auto rowSink = [&](SearchRow &&row) {
+    const int threads = int(std::max<qsizetype>(1, std::min<qsizetype>(options.threads, files.size())));
+    std::vector<std::unique_ptr<FileSearcher>> searchers;
+    for (int t = 0; t < threads; ++t)
+        searchers.push_back(std::make_unique<FileSearcher>(options));
+
+    // One file's outcome. With one thread its rows go straight on; a worker of several
+    // keeps them (at most kMaxRows) until the file's turn comes.
+    struct FileResult
+    {
+        FileSearcher::Outcome outcome = FileSearcher::Outcome::Skipped;
+        qint64 found = 0;
+        std::vector<SearchRow> rows;
+    };
+    const auto handOn = [&](SearchRow &&row) {
         if (rows >= kMaxRows) {
             limit = true;
             return;
@@ -431,23 +446,40 @@ SearchCounts RunSearch(const SearchOptions &options, const std::function<void(Se
         ++rows;
         sink(std::move(row));
     };
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (stopOrLimit())
-            break;
-        qint64 found = 0;
-        if (progress)
+    const auto work = [&](qsizetype i, int thread) {
+        FileResult result;
+        if (progress && threads == 1)
             progress(i + 1, files.size(), files[i]);
-        const FileSearcher::Outcome outcome =
-            searcher.search(files[i], rowSink, stopOrLimit, &found, onlyCount);
-        if (outcome == FileSearcher::Outcome::Skipped || outcome == FileSearcher::Outcome::Error)
-            continue;
+        if (threads == 1) {
+            result.outcome =
+                searchers[0]->search(files[i], handOn, stopOrLimit, &result.found, onlyCount);
+            return result;
+        }
+        const auto keep = [&](SearchRow &&row) { result.rows.push_back(std::move(row)); };
+        const auto fileStop = [&] {
+            return stopOrLimit() || qint64(result.rows.size()) >= kMaxRows;
+        };
+        result.outcome = searchers[size_t(thread)]->search(files[i], keep, fileStop,
+                                                           &result.found, onlyCount);
+        return result;
+    };
+    const auto consume = [&](qsizetype i, FileResult &&result) {
+        if (threads > 1) {
+            if (progress)
+                progress(i + 1, files.size(), files[i]);
+            for (SearchRow &row : result.rows)
+                handOn(std::move(row));
+        }
+        if (result.outcome == FileSearcher::Outcome::Skipped ||
+            result.outcome == FileSearcher::Outcome::Error)
+            return !limit.load();
         ++counts.filesSearched;
-        counts.occurrences += found;
-        if (found > 0)
+        counts.occurrences += result.found;
+        if (result.found > 0)
             ++counts.filesWithHits;
-        if (outcome == FileSearcher::Outcome::Stopped)
-            break;
-    }
+        return result.outcome != FileSearcher::Outcome::Stopped && !limit.load();
+    };
+    RunInOrder<FileResult>(files.size(), threads, work, consume, stopOrLimit);
     counts.rowLimitReached = limit;
     counts.stopped = !limit && stop();
     return counts;

@@ -126,6 +126,31 @@ TEST(ScriptSearch, FileSelection)
     EXPECT_EQ(rows[0].fileName, u"report_2024.txt"_qs);
 }
 
+TEST(ScriptSearch, TwoThreadsGiveTheRowsOfOneInFileOrder)
+{
+    ScriptFolder folder;
+    for (int i = 0; i < 60; ++i)
+        folder.write(QStringLiteral("d%1/s%2.txt").arg(i % 3).arg(i),
+                     QStringLiteral("x hit %1\nnone\nhit hit\n").arg(i).toUtf8());
+    SearchOptions o;
+    o.folder = folder.path();
+    o.subfolders = true;
+    o.text = u"hit"_qs;
+    SearchCounts oneCounts, twoCounts;
+    const auto one = search(o, &oneCounts);
+    o.threads = 2;
+    const auto two = search(o, &twoCounts);
+    ASSERT_EQ(one.size(), 180u);
+    ASSERT_EQ(two.size(), one.size());
+    for (size_t i = 0; i < one.size(); ++i) {
+        EXPECT_EQ(two[i].fullPath, one[i].fullPath) << i;
+        EXPECT_EQ(two[i].line, one[i].line) << i;
+        EXPECT_EQ(two[i].column, one[i].column) << i;
+    }
+    EXPECT_EQ(SearchSummary(twoCounts), SearchSummary(oneCounts));
+    EXPECT_EQ(twoCounts.filesSearched, 60);
+}
+
 TEST(ScriptSearch, DateRangeIncludesTheUntilDayUpTo2359)
 {
     ScriptFolder folder;
