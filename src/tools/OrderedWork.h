@@ -3,12 +3,13 @@
 // both cores and still report them file by file, as one thread would.
 //
 // With one thread the items are worked on the calling thread itself, one after the other.
-// With more, the workers take the next item each and keep at most `ahead` finished results
-// waiting, so a slow consumer does not make the results pile up.
+// With more, the workers take the next block of items each and start no block further than
+// `ahead` items past the consumer, so a slow consumer does not make the results pile up.
 #pragma once
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -51,19 +52,26 @@ qsizetype RunInOrder(qsizetype count, int threads,
     // The stop flag is set without a notification: the waits look at it now and then.
     const auto ended = [&] { return quit.load() || stopRequested(); };
     constexpr auto kLook = std::chrono::milliseconds(20);
+    // Items are taken in blocks, so that the threads meet once a block, not once an item.
+    constexpr qsizetype kBlock = 16;
     const auto worker = [&](int thread) {
-        for (qsizetype i = next++; i < count; i = next++) {
+        std::vector<Result> results;
+        for (qsizetype first = kBlock * next++; first < count; first = kBlock * next++) {
+            const qsizetype last = std::min(count, first + kBlock);
             {
                 std::unique_lock lock(mutex);
-                while (i >= consumed + ahead && !ended())
+                while (first >= consumed + ahead && !ended())
                     room.wait_for(lock, kLook);
             }
-            if (ended())
-                break;
-            Result result = work(i, thread);
+            results.clear();
+            for (qsizetype i = first; i < last && !ended(); ++i)
+                results.push_back(work(i, thread));
             std::lock_guard lock(mutex);
-            done[size_t(i)] = std::move(result);
+            for (size_t k = 0; k < results.size(); ++k)
+                done[size_t(first) + k] = std::move(results[k]);
             ready.notify_all();
+            if (qsizetype(results.size()) < last - first)
+                break; // ended
         }
     };
     std::vector<std::thread> pool;
