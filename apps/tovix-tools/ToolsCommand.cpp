@@ -161,9 +161,8 @@ Parsed parse(const QStringList &arguments)
 // The kind as written in the listing and in JSON, in the order of IncludeEntryKind.
 QString kindName(IncludeEntryKind kind)
 {
-    static const char16_t *const kNames[] = {u"external-script", u"inputscript", u"root",
-                                             u"vbscript",        u"activex-control",
-                                             u"other-file"};
+    static const char16_t *const kNames[] = {u"external-script", u"inputscript",     u"root",
+                                             u"vbscript",        u"activex-control", u"other-file"};
     const auto index = size_t(kind);
     return index < std::size(kNames) ? QString::fromUtf16(kNames[index]) : QString();
 }

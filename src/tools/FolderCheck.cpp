@@ -11,7 +11,6 @@
 
 #include <QFileInfo>
 
-
 namespace tovix::tools {
 
 QStringList CollectCheckFiles(const QString &folder, bool recursive,

@@ -11,11 +11,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
-#include <memory>
-#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #if defined(__SSE2__)
@@ -425,7 +425,8 @@ SearchCounts RunSearch(const SearchOptions &options, const std::function<void(Se
     const auto stopOrLimit = [&] { return limit.load() || stop(); };
     const QStringList files = CollectSearchFiles(options, stop);
     counts.filesCollected = files.size();
-    const int threads = int(std::max<qsizetype>(1, std::min<qsizetype>(options.threads, files.size())));
+    const int threads =
+        int(std::max<qsizetype>(1, std::min<qsizetype>(options.threads, files.size())));
     std::vector<std::unique_ptr<FileSearcher>> searchers;
     for (int t = 0; t < threads; ++t)
         searchers.push_back(std::make_unique<FileSearcher>(options));
@@ -459,8 +460,8 @@ SearchCounts RunSearch(const SearchOptions &options, const std::function<void(Se
         const auto fileStop = [&] {
             return stopOrLimit() || qint64(result.rows.size()) >= kMaxRows;
         };
-        result.outcome = searchers[size_t(thread)]->search(files[i], keep, fileStop,
-                                                           &result.found, onlyCount);
+        result.outcome =
+            searchers[size_t(thread)]->search(files[i], keep, fileStop, &result.found, onlyCount);
         return result;
     };
     const auto consume = [&](qsizetype i, FileResult &&result) {

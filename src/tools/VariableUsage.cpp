@@ -432,9 +432,8 @@ private:
 };
 
 const QStringView LineParser::kStops[10] = {
-    u"search=",       u"-uppercase",        u"-lowercase",      u"-unpack",
-    u"decimals=",     u"decimalseparator=", u"groupseparator=", u"pattern=",
-    u"-stringlength", u"-charcount"};
+    u"search=",           u"-uppercase",      u"-lowercase", u"-unpack",       u"decimals=",
+    u"decimalseparator=", u"groupseparator=", u"pattern=",   u"-stringlength", u"-charcount"};
 
 std::optional<qint64> leadingNumber(const QString &name)
 {

@@ -78,8 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
         OccurrenceCase{"comments", "x // x\nx\n", u"x"_qs, false, false, true, {{1, 1}, {2, 1}}},
         // Ignoring case lowers letters only: "[" and "{", "@" and "`" stay apart (also past
         // the first sixteen bytes of a line).
-        OccurrenceCase{
-            "signs beside letters", "xxxxxxxxxxxxxxxxxxA[ a{\n", u"a["_qs, false, false, false, {{1, 19}}},
+        OccurrenceCase{"signs beside letters",
+                       "xxxxxxxxxxxxxxxxxxA[ a{\n",
+                       u"a["_qs,
+                       false,
+                       false,
+                       false,
+                       {{1, 19}}},
         OccurrenceCase{
             "at sign", "0123456789abcdef@X `x\n", u"@x"_qs, false, false, false, {{1, 17}}},
         OccurrenceCase{
