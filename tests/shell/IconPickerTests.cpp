@@ -397,3 +397,20 @@ TEST(IconPickerMenus, ToolbarEntriesShowTheirIconImage)
 
 } // namespace
 } // namespace tovix::shell::test
+
+namespace tovix::shell::test {
+namespace {
+
+// A picker left open must not outlive its editor window: a modal one would block every
+// later window, and any shown one keeps the application from ending with its last window.
+TEST_F(EditorWindowTest, AnOpenPickerGoesWithItsEditorWindow)
+{
+    window->iconPicker().ChooseIcon(0);
+    QPointer<IconPicker> picker = window->iconPicker().picker();
+    ASSERT_TRUE(picker && picker->isVisible());
+    window.reset();
+    EXPECT_FALSE(picker);
+}
+
+} // namespace
+} // namespace tovix::shell::test

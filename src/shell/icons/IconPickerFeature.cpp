@@ -29,6 +29,11 @@ IconPickerFeature::IconPickerFeature(const FeatureContext &context, const AidCon
     context.commands.setHandler(core::cmd::InsertIcon, [this] { insertIcon(); });
 }
 
+IconPickerFeature::~IconPickerFeature()
+{
+    delete m_picker.data();
+}
+
 IconPicker *IconPickerFeature::open(IconPickerMode mode, IconPickerActions actions)
 {
     if (m_picker) {

@@ -31,6 +31,8 @@ class IconPickerFeature : public QObject
 public:
     IconPickerFeature(const FeatureContext &context, const AidContext &aids,
                       ScriptInsertion &insertion, QObject *parent = nullptr);
+    // A picker still open goes with the window that opened it.
+    ~IconPickerFeature() override;
 
     // The insert command (35405).
     void insertIcon();
