@@ -14,9 +14,12 @@ using namespace tovix::shell;
 
 namespace {
 
+// Renders every cell: grab() paints the viewport into a pixmap whether or not the platform
+// shows the window.
 void paintAll(QTableView &view)
 {
-    view.viewport()->repaint();
+    const QPixmap painted = view.viewport()->grab();
+    benchmark::DoNotOptimize(painted.cacheKey());
 }
 
 QTableView *makeGridView(IconGridModel &model)
