@@ -29,7 +29,8 @@ TEST(IconImages, CodesAndIndexesAgree)
         EXPECT_EQ(IconIndexOfCode(QString::fromUtf16(c.code)), c.index);
     }
     for (const char16_t *bad : {u"", u"@0V", u"@0v@", u"#0V#", u"@0V@x", u"@?0@"})
-        EXPECT_EQ(IconIndexOfCode(QString::fromUtf16(bad)), -1) << QString::fromUtf16(bad).toStdString();
+        EXPECT_EQ(IconIndexOfCode(QString::fromUtf16(bad)), -1)
+            << QString::fromUtf16(bad).toStdString();
     EXPECT_TRUE(IconCode(-1).isEmpty());
     EXPECT_TRUE(IconCode(1296).isEmpty());
 }
@@ -53,8 +54,8 @@ TEST(IconImages, EveryImageHasTheCellSizeAndIsDrawn)
 
 TEST(IconImages, ThemesDifferAndArtworkIsNotTheGlyph)
 {
-    EXPECT_TRUE(IconImages::hasArtwork(IconIndexOfCode(u"@0V@")));   // OK: a check mark
-    EXPECT_FALSE(IconImages::hasArtwork(IconIndexOfCode(u"@YT@")));  // no artwork: glyph
+    EXPECT_TRUE(IconImages::hasArtwork(IconIndexOfCode(u"@0V@")));  // OK: a check mark
+    EXPECT_FALSE(IconImages::hasArtwork(IconIndexOfCode(u"@YT@"))); // no artwork: glyph
     for (int n : {31, 1253})
         EXPECT_NE(IconImages::image(n, 0), IconImages::image(n, 1)) << n;
     // The theme 1 ink is blue: its strongest channel is blue.

@@ -1,6 +1,7 @@
 #include "shell/aids/MenuPopup.h"
 
 #include "shell/frame/CommandTable.h"
+#include "shell/icons/IconImages.h"
 
 #include <QAction>
 #include <QMenu>
@@ -24,6 +25,8 @@ void FillPopup(QMenu &menu, const language::Menu &items)
             QAction *action = menu.addAction(item.text);
             action->setData(item.id);
             action->setEnabled(item.enabled && !item.grayed);
+            if (item.iconIndex >= 0) // a toolbar button's SAP icon, in the flat theme
+                action->setIcon(IconImages::icon(item.iconIndex, 0));
             // The status bar shows the command's prompt while the entry is highlighted.
             const QString prompt = commandPrompt(item.id);
             if (!prompt.isEmpty())

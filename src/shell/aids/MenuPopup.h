@@ -1,7 +1,8 @@
 // Turns a context menu built by the language services into a real popup menu.
 //
 // Every command item becomes an action whose data is its command id; popups become
-// submenus, separators stay, grayed or disabled items are disabled. The chosen action's id is
+// submenus, separators stay, grayed or disabled items are disabled. An item with a SAP icon
+// index (a toolbar button) shows that icon's image. The chosen action's id is
 // what the editing aids dispatch on.
 #pragma once
 

@@ -28,6 +28,7 @@
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/ToolkitTranslations.h"
 #include "shell/help/HelpWindow.h"
+#include "shell/icons/IconPickerFeature.h"
 #include "shell/link/EditorLink.h"
 #include "shell/odata/ODataAssistant.h"
 #include "shell/options/OptionsDialog.h"
@@ -92,6 +93,7 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_aids = new EditingAids(*m_context);
     m_odata = new ODataAssistant(*m_context, m_aids->insertion(), m_frame);
     m_help = new HelpCommands(*m_context, *m_odata, m_frame);
+    m_icons = new IconPickerFeature(*m_context, m_aids->shared(), m_aids->insertion(), m_frame);
     m_runtime = new RuntimeFeatures(*m_context, *m_check);
     m_history = new SessionHistory(*m_frame, *m_documents, *m_settings);
     installActiveXCommand(*m_context);

@@ -22,6 +22,7 @@ class DocumentManager;
 class EditingAids;
 class HelpCommands;
 class ODataAssistant;
+class IconPickerFeature;
 class EditCommands;
 class SyntaxCheckCommand;
 class ToolCommands;
@@ -47,6 +48,7 @@ public:
     PrintCommands &print() { return *m_print; }
     EditingAids &aids() { return *m_aids; }
     ODataAssistant &odata() { return *m_odata; }
+    IconPickerFeature &iconPicker() { return *m_icons; }
     HelpCommands &help() { return *m_help; }
     RuntimeFeatures &runtime() { return *m_runtime; }
     ShellSettings &settings() { return *m_settings; }
@@ -73,6 +75,7 @@ private:
     PrintCommands *m_print = nullptr;
     EditingAids *m_aids = nullptr;
     ODataAssistant *m_odata = nullptr;
+    IconPickerFeature *m_icons = nullptr;
     HelpCommands *m_help = nullptr;
     RuntimeFeatures *m_runtime = nullptr;
     SessionHistory *m_history = nullptr;

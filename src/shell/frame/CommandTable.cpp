@@ -61,7 +61,7 @@ const std::array kCommands = std::to_array<CommandEntry>({
     {cmd::PrettyPrint, u"ribbon_pretty_print", "prettyprint", K::Button, "Ctrl+P"},
     {cmd::Comment, u"ribbon_comment", "comment", K::Button, ""},
     {cmd::InsertCommand, u"ribbon_insert_command", "insertcommand", K::Button, ""},
-    {cmd::InsertIcon, u"ribbon_insert_icon", "inserticon", K::Button, ""},
+    {cmd::InsertIcon, u"ribbon_insert_icon", "inserticon", K::Button, "Ctrl+D"},
     {cmd::CheckSyntax, u"ribbon_check_syntax", "check", K::Button, ""},
     {cmd::Activate, u"ribbon_activate_script", "activate", K::Button, "F9"},
     {cmd::EditInputScript, u"ribbon_open_inputscript", "inputscript", K::Button, ""},
