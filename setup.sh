@@ -22,7 +22,7 @@ PACKAGES=(
   fonts-liberation fonts-noto-cjk fonts-dejavu-core qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libdtl-dev ripgrep
-  xvfb xauth xdotool
+  xvfb xauth xdotool libx11-dev
   qt6-svg-dev adwaita-icon-theme
   dpkg-dev file
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
@@ -83,6 +83,7 @@ case "$action" in
     # Fresh demo scripts each time; the scenario names their folder.
     cp samples/demo/*.txt samples/inputscripts/debug_demo*.txt "$demo/scripts/"
     sed "s|@SCRIPTS@|$demo/scripts|g" apps/tovix-runtime-sim/scenarios/demo.json >"$demo/scenario.json"
+    sed "s|@SCRIPTS@|$demo/scripts|g" samples/demo/uilog.in >"$demo/uilog.txt"
     export TOVIX_LINK_NAMESPACE=tovix-demo XDG_CONFIG_HOME="$demo/config" XDG_DATA_HOME="$demo/data"
     # The simulator reads commands from the pipe build/demo/simulator.in (from another
     # terminal: echo run-inputscript >build/demo/simulator.in); descriptor 3 keeps the pipe

@@ -18,8 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTreeView>
 
+#include <ctime>
 #include <unistd.h>
 
 using namespace tovix;
@@ -44,21 +44,40 @@ std::u16string TraceLineText(int i)
     return std::u16string(s.begin(), s.end());
 }
 
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 // Adds the lines through the sink's window, turning the event loop every kBatch lines;
 // the longest turn is reported as the event loop's longest block.
 void AddLines(platform::WindowHandle sink, benchmark::State &state, bool pumpQt)
 {
-    double longestTurnMs = 0;
+    double longestTurnMs = 0, longestTurnCpuMs = 0;
+    int longTurns = 0, longest = -1;
     for (int i = 0; i < kLines; ++i) {
         platform::Send(sink, platform::kLbAddString, 0, 0, TraceLineText(i));
         if (pumpQt && (i + 1) % kBatch == 0) {
             QElapsedTimer turn;
+            const double cpuBefore = ThreadCpuMs();
             turn.start();
             QCoreApplication::processEvents();
-            longestTurnMs = std::max(longestTurnMs, turn.nsecsElapsed() / 1e6);
+            const double ms = turn.nsecsElapsed() / 1e6;
+            // The machine may be loaded: the turn's own CPU time tells work from waiting.
+            longestTurnCpuMs = std::max(longestTurnCpuMs, ThreadCpuMs() - cpuBefore);
+            longTurns += ms > 50;
+            if (ms > longestTurnMs) {
+                longestTurnMs = ms;
+                longest = i / kBatch;
+            }
         }
     }
     state.counters["longest_loop_turn_ms"] = longestTurnMs;
+    state.counters["longest_turn_index"] = longest; // of kLines / kBatch turns
+    state.counters["turns_over_50ms"] = longTurns;
+    state.counters["longest_turn_cpu_ms"] = longestTurnCpuMs;
 }
 
 void BM_BareListSinkMillionLines(benchmark::State &state)

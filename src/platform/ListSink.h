@@ -19,7 +19,7 @@ namespace tovix::platform {
 struct ListSinkChange
 {
     enum class Kind { Added, Reset } kind = Kind::Added;
-    std::u16string text; // the added line
+    std::u16string_view text; // the added line (valid during the call only)
 };
 
 class ListSink

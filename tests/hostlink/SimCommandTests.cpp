@@ -4,8 +4,10 @@
 
 #include "platform/ListSink.h"
 #include "platform/posix/LinkRegistry.h"
+#include "support/TestEnvironment.h"
 
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +64,7 @@ TEST_F(LinkTest, EditorWindowAnswersASendMadeDuringACommand)
 
     // The runtime fills a trace view's list box in this process.
     std::vector<std::u16string> added;
-    ListSink sink("trace", [&](const ListSinkChange &c) { added.push_back(c.text); });
+    ListSink sink("trace", [&](const ListSinkChange &c) { added.emplace_back(c.text); });
     m_link.Block()->setInputTraceList(sink.handle());
     EXPECT_EQ(m_sim.Command("list-add input-trace \"Zeile \xc3\xa4 eins\"").rest, "0");
     EXPECT_EQ(m_sim.Command("list-add input-trace zwei").rest, "1");
@@ -113,4 +115,30 @@ TEST_F(LinkTest, LinkIsOffWithAReasonWhenItsFolderIsNotPrivate)
     EXPECT_NE(status.reason.find(folder), std::string::npos) << status.reason;
     EXPECT_EQ(status.Text().rfind("Runtime link off: ", 0), 0u) << status.Text();
     EXPECT_FALSE(link.RuntimeRunning());
+}
+
+// The UI log goes to the editor on the X clipboard: without a display the command says so;
+// a file that cannot be read or is not UTF-8 is refused first.
+TEST_F(LinkTest, UiLogNeedsADisplayAndReadableText)
+{
+    tovix::testing::ScopedEnvironment noDisplay{{"DISPLAY", std::nullopt}};
+    StartSim(nlohmann::json::object());
+    const std::string folder = tovix::testing::testSandboxFolder();
+    const std::string good = folder + "/uilog-good.txt";
+    const std::string bad = folder + "/uilog-bad.txt";
+    std::ofstream(good, std::ios::binary) << "// uilog open\n// filename x.txt\n";
+    std::ofstream(bad, std::ios::binary) << "// uilog open\n\xFF\xFE\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {"uilog " + nlohmann::json(good).dump(), "no-display"},
+        {"uilog " + nlohmann::json(bad).dump(), "bad-text"},
+        {"uilog " + nlohmann::json(folder + "/missing.txt").dump(), "cannot-read"},
+        {"uilog", "usage"},
+    };
+    for (const auto &[line, reason] : cases) {
+        SCOPED_TRACE(line);
+        const auto answer = m_sim.Command(line);
+        ASSERT_TRUE(answer.answered);
+        EXPECT_FALSE(answer.ok);
+        EXPECT_EQ(answer.rest, reason);
+    }
 }

@@ -175,8 +175,15 @@ TEST_F(WindowMessagingTest, ThreadWakeupIsCalledForQueuedMessages)
 
 TEST_F(WindowMessagingTest, ListSinkTakesListBoxMessagesFromAnotherThread)
 {
-    std::vector<ListSinkChange> changes;
-    ListSink sink("trace", [&](const ListSinkChange &c) { changes.push_back(c); });
+    struct Change
+    {
+        ListSinkChange::Kind kind;
+        std::u16string text; // the change's text lives only during the call
+    };
+    std::vector<Change> changes;
+    ListSink sink("trace", [&](const ListSinkChange &c) {
+        changes.push_back({c.kind, std::u16string(c.text)});
+    });
     ASSERT_NE(sink.handle(), 0u);
     std::atomic<bool> done{false};
     LResult count = -1, second = -1;

@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QScrollBar>
 #include <QTest>
-#include <QTreeView>
 
 namespace tovix::shell::test {
 namespace {
@@ -71,11 +71,21 @@ TEST_F(TraceTest, TheRuntimeFillsThePaneFromItsProcess)
     EXPECT_FALSE(m_sim.Command("trace runtime " + std::string(100000, 'x')).ok);
     EXPECT_EQ(view->model().rowCount(), 3002);
 
-    // Ctrl+C copies the selected line whole.
+    EXPECT_GE(view->list()->horizontalScrollBar()->maximum() + view->list()->viewport()->width(),
+              view->extent())
+        << "the list scrolls over the widest line";
+
+    // Ctrl+C copies the current line whole; End goes to the last line, Up to the one before.
     view->list()->setFocus();
-    view->list()->setCurrentIndex(view->model().index(3001, 0));
+    QTest::keyClick(view->list(), Qt::Key_End);
+    EXPECT_EQ(view->list()->currentRow(), 3001);
+    EXPECT_EQ(view->list()->verticalScrollBar()->value(),
+              view->list()->verticalScrollBar()->maximum());
     QTest::keyClick(view->list(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdString(wide));
+    QTest::keyClick(view->list(), Qt::Key_Up);
+    QTest::keyClick(view->list(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("C0001 flood line 3000"));
 
     // Save: header, then every line, ANSI with "?" for what 1252 cannot hold, CR LF.
     const QString path = dir.filePath("trace.txt");

@@ -88,7 +88,7 @@ DebuggerPane::DebuggerPane(hostlink::Debugger &debugger, QWidget *parent)
             if (change.kind == platform::ListSinkChange::Kind::Reset)
                 m_list->clear();
             else
-                m_list->addItem(QString::fromStdU16String(change.text));
+                m_list->addItem(QString::fromUtf16(change.text.data(), change.text.size()));
         });
 }
 

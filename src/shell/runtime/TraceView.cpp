@@ -9,15 +9,17 @@
 #include <QClipboard>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextOption>
 #include <QTimer>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 
 namespace tovix::shell {
@@ -121,6 +123,13 @@ void TraceDelegate::setFont(const QFont &font)
     const QFontMetrics m(font);
     m_digitWidth = m.horizontalAdvance(u'1');
     m_maxAdvance = std::max(m.maxWidth(), m_digitWidth);
+    // Fractional advances: rounded per character they would add up to more than the
+    // line's measured width, and lines as wide as the widest would all be measured.
+    const QFontMetricsF exact(font);
+    for (char16_t c = 0; c < 128; ++c)
+        m_asciiAdvance[c] = c < 0x20 ? m_maxAdvance : exact.horizontalAdvance(QChar(c));
+    // Tabs expand to the next tab stop: never further than a whole stop.
+    m_tabAdvance = std::max(qRound(QTextOption().tabStopDistance()), 8 * m_maxAdvance);
     m_height = m.height() + m.leading();
 }
 
@@ -142,9 +151,10 @@ int TraceDelegate::lineWidthBound(std::u16string_view line) const
     const std::size_t start = std::min(line.size(), std::size_t(1 + p));
     const std::u16string_view rest =
         line.substr(start, std::min(line.size() - start, hostlink::kTraceDrawnChars));
-    // A tab expands to at most 8 characters.
-    const auto tabs = std::count(rest.begin(), rest.end(), u'\t');
-    return (p > 0 ? p * m_digitWidth + 4 : 0) + int(rest.size() + 7 * tabs) * m_maxAdvance + 4;
+    double width = 0;
+    for (const char16_t c : rest)
+        width += c == u'\t' ? m_tabAdvance : c < 128 ? m_asciiAdvance[c] : m_maxAdvance;
+    return (p > 0 ? p * m_digitWidth + 4 : 0) + int(std::ceil(width - 0.001)) + 4;
 }
 
 QSize TraceDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
@@ -185,24 +195,141 @@ void TraceDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     painter->restore();
 }
 
+TraceListView::TraceListView(TraceModel &model, TraceDelegate &delegate, QWidget *parent)
+    : QAbstractScrollArea(parent), m_model(model), m_delegate(delegate)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setBackgroundRole(QPalette::Base);
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first) {
+                const int top = verticalScrollBar()->value();
+                updateScrollBars();
+                if (first <= top + rowsInSight())
+                    viewport()->update();
+            });
+    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_current = -1;
+        updateScrollBars();
+        viewport()->update();
+    });
+}
+
+int TraceListView::rowHeight() const
+{
+    return std::max(1, m_delegate.sizeHint({}, {}).height());
+}
+
+int TraceListView::rowsInSight() const
+{
+    return std::max(1, viewport()->height() / rowHeight());
+}
+
+void TraceListView::updateScrollBars()
+{
+    const int rows = m_model.rowCount();
+    const int page = rowsInSight();
+    verticalScrollBar()->setRange(0, std::max(0, rows - page));
+    verticalScrollBar()->setPageStep(page);
+    horizontalScrollBar()->setRange(0, std::max(0, m_width - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+    horizontalScrollBar()->setSingleStep(std::max(1, rowHeight()));
+}
+
+void TraceListView::setContentWidth(int width)
+{
+    m_width = std::max(1, width);
+    updateScrollBars();
+}
+
+void TraceListView::setCurrentRow(int row)
+{
+    const int rows = m_model.rowCount();
+    if (rows == 0)
+        return;
+    m_current = std::clamp(row, 0, rows - 1);
+    // Keep the current row in sight.
+    const int top = verticalScrollBar()->value();
+    const int page = rowsInSight();
+    if (m_current < top)
+        verticalScrollBar()->setValue(m_current);
+    else if (m_current >= top + page)
+        verticalScrollBar()->setValue(m_current - page + 1);
+    viewport()->update();
+}
+
+void TraceListView::scrollToBottom()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void TraceListView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    const int height = rowHeight();
+    const int first = verticalScrollBar()->value();
+    const int last = std::min(m_model.rowCount() - 1, first + viewport()->height() / height + 1);
+    QStyleOptionViewItem option;
+    option.initFrom(this);
+    for (int row = first; row <= last; ++row) {
+        option.rect =
+            QRect(-horizontalScrollBar()->value(), (row - first) * height,
+                  std::max(m_width, viewport()->width() + horizontalScrollBar()->value()), height);
+        m_delegate.paint(&painter, option, m_model.index(row));
+    }
+}
+
+void TraceListView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void TraceListView::mousePressEvent(QMouseEvent *event)
+{
+    const int row = verticalScrollBar()->value() + int(event->position().y()) / rowHeight();
+    if (row < m_model.rowCount())
+        setCurrentRow(row);
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void TraceListView::keyPressEvent(QKeyEvent *event)
+{
+    const int page = rowsInSight();
+    switch (event->key()) {
+    case Qt::Key_Up:
+        setCurrentRow(m_current - 1);
+        break;
+    case Qt::Key_Down:
+        setCurrentRow(m_current + 1);
+        break;
+    case Qt::Key_PageUp:
+        setCurrentRow(m_current - page);
+        break;
+    case Qt::Key_PageDown:
+        setCurrentRow(m_current + page);
+        break;
+    case Qt::Key_Home:
+        setCurrentRow(0);
+        break;
+    case Qt::Key_End:
+        setCurrentRow(m_model.rowCount() - 1);
+        break;
+    default:
+        QAbstractScrollArea::keyPressEvent(event);
+    }
+}
+
 TraceView::TraceView(hostlink::TraceKind kind, const QFont &font, QWidget *parent)
     : QWidget(parent), m_kind(kind)
 {
     m_model = new TraceModel(this);
     m_delegate = new TraceDelegate(*m_model, kind, this);
     m_delegate->setFont(font);
-    m_list = new QTreeView(this);
+    m_list = new TraceListView(*m_model, *m_delegate, this);
     m_list->setObjectName(QStringLiteral("traceList"));
-    m_list->setHeaderHidden(true);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setItemDelegate(m_delegate);
-    m_list->setModel(m_model);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionResizeMode(QHeaderView::Fixed);
     m_list->setFont(font);
     m_list->installEventFilter(this);
 
@@ -228,7 +355,7 @@ TraceView::TraceView(hostlink::TraceKind kind, const QFont &font, QWidget *paren
     connect(m_model, &TraceModel::linesShown, this, &TraceView::onLinesShown);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         m_widest = 0;
-        m_list->header()->resizeSection(0, 1);
+        m_list->setContentWidth(1);
     });
 }
 
@@ -241,7 +368,7 @@ void TraceView::onLinesShown(int first, int last)
             m_widest = std::max(m_widest, m_delegate->lineWidth(line));
     }
     if (m_widest != before)
-        m_list->header()->resizeSection(0, m_widest);
+        m_list->setContentWidth(m_widest);
 }
 
 bool TraceView::eventFilter(QObject *watched, QEvent *event)
@@ -271,10 +398,10 @@ bool TraceView::eventFilter(QObject *watched, QEvent *event)
 
 void TraceView::copySelectedLine() const
 {
-    const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
-    if (selected.isEmpty())
+    const int row = m_list->currentRow();
+    if (row < 0 || row >= m_model->rowCount())
         return;
-    const std::u16string &l = m_model->line(selected.first().row());
+    const std::u16string &l = m_model->line(row);
     QApplication::clipboard()->setText(QString::fromUtf16(l.data(), qsizetype(l.size())));
 }
 

@@ -6,19 +6,22 @@
 //
 // The lines live once, in the sink; the model shows them. Lines arriving one message at a
 // time are shown in batches (at most every kFlushMs), so a flood of lines never blocks the
-// event loop for long; the view is a list with uniform row heights and a delegate (no
-// widget per line). The horizontal extent follows the widest line as lines arrive: a line
-// is measured once, when it comes, and only when it could be wider than the widest so far
-// (never all lines again). The sink holds at most
+// event loop for long; the view (TraceListView) draws the visible rows through a delegate
+// and keeps nothing per line, so adding lines costs the same at the millionth. The horizontal
+// extent follows the widest line as lines arrive: a line is looked at once, when it comes,
+// by the advances of its characters, and measured only when it could be wider than the
+// widest so far (never all lines again). The sink holds at most
 // platform::ListSink::kMaxLines lines; a line beyond that is refused with the list box's
 // "out of space" answer and not shown, until the trace is reset.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include <QAbstractListModel>
+#include <QAbstractScrollArea>
 #include <QStyledItemDelegate>
 #include <QWidget>
 
@@ -26,7 +29,6 @@
 
 class QPushButton;
 class QTimer;
-class QTreeView;
 
 namespace tovix::platform {
 class ListSink;
@@ -76,8 +78,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     // The width in pixels of a whole line as drawn (prefix box included).
     int lineWidth(std::u16string_view line) const;
-    // An upper bound of lineWidth that costs no measuring (every character at the font's
-    // widest advance).
+    // At least lineWidth (kerning aside) without measuring: the characters' own advances,
+    // looked up for ASCII, the font's widest advance for the others, a tab stop per tab.
     int lineWidthBound(std::u16string_view line) const;
 
 private:
@@ -86,7 +88,42 @@ private:
     QFont m_font;
     int m_digitWidth = 0;
     int m_maxAdvance = 0;
+    int m_tabAdvance = 0;
     int m_height = 0;
+    std::array<double, 128> m_asciiAdvance{};
+};
+
+// The list of a trace view: rows of one height, drawn by the delegate from the model, only
+// those in sight; one current row (set by a click or the arrow and page keys), drawn like
+// the others. It keeps no per-row data: inserting rows only moves the scroll bars.
+class TraceListView : public QAbstractScrollArea
+{
+    Q_OBJECT
+public:
+    TraceListView(TraceModel &model, TraceDelegate &delegate, QWidget *parent = nullptr);
+
+    int currentRow() const { return m_current; }
+    void setCurrentRow(int row);
+    void scrollToBottom();
+    // The width the rows take (the widest line).
+    void setContentWidth(int width);
+    int contentWidth() const { return m_width; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    int rowHeight() const;
+    int rowsInSight() const;
+    void updateScrollBars();
+
+    TraceModel &m_model;
+    TraceDelegate &m_delegate;
+    int m_current = -1;
+    int m_width = 1;
 };
 
 // What a saved trace names in its header.
@@ -103,7 +140,7 @@ public:
     TraceView(hostlink::TraceKind kind, const QFont &font, QWidget *parent = nullptr);
 
     TraceModel &model() { return *m_model; }
-    QTreeView *list() const { return m_list; }
+    TraceListView *list() const { return m_list; }
     std::uint32_t listHandle() const { return m_model->sinkHandle(); }
     // The width the list scrolls over: the widest line seen.
     int extent() const { return m_widest; }
@@ -125,7 +162,7 @@ private:
     hostlink::TraceKind m_kind;
     TraceModel *m_model = nullptr;
     TraceDelegate *m_delegate = nullptr;
-    QTreeView *m_list = nullptr;
+    TraceListView *m_list = nullptr;
     int m_widest = 0;
 };
 
