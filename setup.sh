@@ -25,6 +25,7 @@ PACKAGES=(
   xvfb xauth xdotool
   dpkg-dev file
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  krb5-kdc krb5-admin-server krb5-user python3-gssapi
 )
 
 install_missing() {
