@@ -23,7 +23,7 @@ const std::array kCommands = std::to_array<CommandEntry>({
     {cmd::AppExit, u"ribbon_exit", "exit", K::Button, ""},
     {cmd::ShowHelp, u"ribbon_tovix_overview", "help", K::Button, "F1"},
     {cmd::HelpDocumentation, u"ribbon_tovix_documentation", "docs", K::Button, ""},
-    {cmd::ShowHelpOverview, u"ribbon_tovix_overview", "help", K::Button, ""},
+    {cmd::ShowHelpOverview, u"ribbon_tovix_overview", "", K::Button, ""}, // not on the ribbon
     {cmd::EditorManual, u"menu_id_32792", "", K::Button, ""},
     {cmd::AboutMenu, u"ribbon_about", "about", K::Menu, ""},
     {cmd::ShowVersion, u"ribbon_display_version", "version", K::Button, ""},
