@@ -26,6 +26,7 @@ PACKAGES=(
   qt6-svg-dev adwaita-icon-theme
   dpkg-dev file
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+  krb5-kdc krb5-admin-server krb5-user python3-gssapi
 )
 
 install_missing() {

@@ -22,6 +22,8 @@ inline constexpr int AppAbout = 57664;
 
 // Right of the ribbon's tabs.
 inline constexpr int ShowHelp = 32803;
+inline constexpr int ShowHelpOverview = 35010; // a second id of the same command
+inline constexpr int EditorManual = 32792;     // menu only: the About menu
 inline constexpr int HelpDocumentation = 35323;
 inline constexpr int AboutMenu = 35710;
 inline constexpr int ShowVersion = 35709;

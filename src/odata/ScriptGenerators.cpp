@@ -294,6 +294,22 @@ std::optional<std::string> readBlock(const json &payload)
     return out;
 }
 
+// Declares the structure structName over columns and assigns it the given values (every
+// column when emitAll), appending both to out; the name, or empty when nothing of the
+// columns can be declared (then nothing is appended).
+std::string filledStructure(std::string &out, const std::string &structName, const json *columns,
+                            const json &labels, const json &annotations, const json &values,
+                            bool emitAll, Style style)
+{
+    const auto decl =
+        declaration("CreateStructure", structName, columns, style, labels, annotations);
+    if (!decl)
+        return {};
+    out += *decl + "\r\n";
+    assignments(out, structName, columns, values, emitAll, style, labels);
+    return structName;
+}
+
 } // namespace
 
 std::optional<std::string> GenerateTable(std::string_view payloadJson)
@@ -369,32 +385,15 @@ std::optional<std::string> GenerateEntityOp(std::string_view payloadJson)
     const json &annotations = mapOf(payload, "annotations");
     std::string out, keyStruct, valueStruct;
     const json *keys = memberOf(payload, "keys");
-    if (nonEmptyArray(keys)) {
-        keyStruct = name + "_key";
-        const json &labels = mapOf(payload, "keyLabels");
-        const auto decl =
-            declaration("CreateStructure", keyStruct, keys, style, labels, annotations);
-        if (!decl) {
-            keyStruct.clear();
-        } else {
-            out += *decl + "\r\n";
-            assignments(out, keyStruct, keys, mapOf(payload, "keyValues"), true, style, labels);
-        }
-    }
+    if (nonEmptyArray(keys))
+        keyStruct = filledStructure(out, name + "_key", keys, mapOf(payload, "keyLabels"),
+                                    annotations, mapOf(payload, "keyValues"), true, style);
     const json *values = memberOf(payload, "values");
-    if (op != "delete" && nonEmptyArray(values)) {
-        valueStruct = name + "_values";
-        const json &labels = mapOf(payload, "valueLabels");
-        const auto decl =
-            declaration("CreateStructure", valueStruct, values, style, labels, annotations);
-        if (!decl) {
-            valueStruct.clear();
-        } else {
-            out += *decl + "\r\n";
-            assignments(out, valueStruct, values, mapOf(payload, "valueValues"),
-                        switchOf(payload, "valuesEmitAll", true), style, labels);
-        }
-    }
+    if (op != "delete" && nonEmptyArray(values))
+        valueStruct = filledStructure(out, name + "_values", values,
+                                      mapOf(payload, "valueLabels"), annotations,
+                                      mapOf(payload, "valueValues"),
+                                      switchOf(payload, "valuesEmitAll", true), style);
     out += "CallVB mirelo.odata." + op + " _\r\n";
     argument(out, "service", service);
     if (op != "create")

@@ -15,6 +15,9 @@ Paths:
   /echo                       the request's method, path and headers as JSON
   /basic401                   401 with a Basic challenge unless Authorization is sent
   /negotiate401               always 401 with a Negotiate challenge (counted)
+  /spnego                     real SPNEGO with the keytab named by KRB5_KTNAME (python3-gssapi):
+                              401 with a Negotiate challenge until a valid token comes, then
+                              200 with the client's principal as JSON; 403 for a bad token
   /count?path=P               how many requests reached path P
   /redirect?to=URL            302 to URL
   /loop/N                     302 to /loop/N+1, for ever
@@ -152,6 +155,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.send(401, "no", "text/plain", [("WWW-Authenticate", 'Basic realm="SAP"')])
         if path == "/negotiate401":
             return self.send(401, "denied", "text/plain", [("WWW-Authenticate", "Negotiate")])
+        if path == "/spnego":
+            return self.spnego()
         if path == "/count":
             with LOCK:
                 return self.send(200, str(COUNTS.get(q.get("path", [""])[0], 0)), "text/plain")
@@ -207,6 +212,26 @@ class Handler(BaseHTTPRequestHandler):
             self.close_connection = True
             return
         return self.send(404, "Resource not found", "text/plain")
+
+
+    def spnego(self):
+        header = self.headers.get("Authorization", "")
+        if not header.startswith("Negotiate "):
+            return self.send(401, "denied", "text/plain", [("WWW-Authenticate", "Negotiate")])
+        try:
+            import base64
+            import gssapi
+            context = gssapi.SecurityContext(creds=gssapi.Credentials(usage="accept"),
+                                             usage="accept")
+            answer = context.step(base64.b64decode(header[len("Negotiate "):]))
+        except Exception as error:  # a token the keytab cannot take
+            return self.send(403, str(error), "text/plain")
+        if not context.complete:
+            return self.send(401, "continue", "text/plain", [
+                ("WWW-Authenticate", "Negotiate " + base64.b64encode(answer or b"").decode())])
+        extra = [("WWW-Authenticate", "Negotiate " + base64.b64encode(answer).decode())] if answer else []
+        return self.send(200, json.dumps({"principal": str(context.initiator_name)}),
+                         headers=extra)
 
 
 def self_signed(folder):

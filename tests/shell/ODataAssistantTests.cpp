@@ -1,6 +1,7 @@
 // The OData assistant and the help window in the real editor window: the page in the real
 // embedded browser with its real host object, driven through its own JavaScript, against
 // the test service on 127.0.0.1.
+#include "ODataPageScript.h"
 #include "ShellFixture.h"
 
 #include "core/Settings.h"
@@ -18,49 +19,13 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QTimer>
-#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace tovix::shell::test {
 namespace {
 
 using odata::test::TestServer;
-
-// Runs script in the page and waits for its value.
-QVariant evaluate(QWebEngineView *view, const QString &script, int timeoutMs = 20000)
-{
-    QVariant value;
-    bool done = false;
-    QEventLoop loop;
-    view->page()->runJavaScript(script, [&](const QVariant &v) {
-        value = v;
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done)
-        loop.exec();
-    return value;
-}
-
-// Waits until script gives true in the page.
-bool waitFor(QWebEngineView *view, const QString &script, int timeoutMs = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs) {
-        if (evaluate(view, script).toBool())
-            return true;
-        QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return false;
-}
 
 class ODataAssistantTest : public EditorWindowTest
 {

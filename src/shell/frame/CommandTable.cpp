@@ -23,6 +23,8 @@ const std::array kCommands = std::to_array<CommandEntry>({
     {cmd::AppExit, u"ribbon_exit", "exit", K::Button, ""},
     {cmd::ShowHelp, u"ribbon_tovix_overview", "help", K::Button, "F1"},
     {cmd::HelpDocumentation, u"ribbon_tovix_documentation", "docs", K::Button, ""},
+    {cmd::ShowHelpOverview, u"ribbon_tovix_overview", "", K::Button, ""}, // not on the ribbon
+    {cmd::EditorManual, u"menu_id_32792", "", K::Button, ""},
     {cmd::AboutMenu, u"ribbon_about", "about", K::Menu, ""},
     {cmd::ShowVersion, u"ribbon_display_version", "version", K::Button, ""},
     {cmd::AppAbout, u"ribbon_about_tovix", "abouttovix", K::Button, ""},
@@ -210,7 +212,7 @@ std::vector<int> menuItemsOf(int id)
     case cmd::FilePrint:
         return {cmd::FilePrint, cmd::FilePrintDirect, cmd::FilePrintPreview, cmd::FilePrintSetup};
     case cmd::AboutMenu:
-        return {cmd::ShowVersion, cmd::AppAbout};
+        return {cmd::ShowVersion, cmd::AppAbout, cmd::EditorManual};
     case cmd::SetLanguageMenu: {
         std::vector<int> ids;
         for (int i = cmd::SetLanguageFirst; i <= cmd::SetLanguageLast; ++i)

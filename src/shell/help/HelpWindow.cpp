@@ -4,6 +4,7 @@
 #include "core/Resources.h"
 #include "core/Settings.h"
 #include "core/UiText.h"
+#include "language/KeywordOptions.h"
 #include "shell/app/Prompts.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/base/FeatureContext.h"
@@ -66,9 +67,8 @@ bool IsAllowedHelpPage(const QString &url, const QStringList &origins)
 }
 
 HelpWindow::HelpWindow(ShellSettings &settings, ToolWindows &registry, HostFactory makeHost)
-    : BrowserWindow(settings, registry, QSize(1040, 550), std::move(makeHost))
+    : BrowserWindow(settings, registry, kHelpTitle, QSize(1040, 550), std::move(makeHost))
 {
-    setWindowTitle(kHelpTitle);
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
@@ -101,7 +101,9 @@ HelpCommands::HelpCommands(const FeatureContext &context, ODataAssistant &assist
     theInstance() = this;
     context.commands.setHandler(cmd::AppAbout, [this] { showAbout(); });
     context.commands.setHandler(cmd::ShowVersion, [this] { showVersion(); });
-    context.commands.setHandler(cmd::ShowHelp, [] { QDesktopServices::openUrl(QUrl(kHomePage)); });
+    for (int id : {cmd::ShowHelp, cmd::ShowHelpOverview})
+        context.commands.setHandler(id, [] { QDesktopServices::openUrl(QUrl(kHomePage)); });
+    context.commands.setHandler(cmd::EditorManual, [this] { showManual(); });
 }
 
 HelpCommands::~HelpCommands()
@@ -126,6 +128,18 @@ HelpWindow *HelpCommands::ShowHelpPage(const QUrl &url)
         window->navigate(url);
     window->showAndRaise();
     return window;
+}
+
+void HelpCommands::showManual()
+{
+    // The manual's table of contents in the help language; English for the other languages.
+    int helpLanguage = m_context.settings.number(core::setting::kHelpLanguage);
+    if (helpLanguage < 1 || helpLanguage > 3)
+        helpLanguage = 1;
+    const QString page =
+        language::DocumentationStartPage(language::DefaultDocumentationBase(), helpLanguage);
+    if (!page.isEmpty())
+        ShowHelpPage(QUrl(page));
 }
 
 void HelpCommands::showAbout()

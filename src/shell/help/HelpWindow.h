@@ -1,6 +1,6 @@
 // The help window: pages of the documentation site, the manual shipped with the editor, or
 // the assistant's own page, in the embedded browser; and the help commands (documentation,
-// overview, manual, About box, version box).
+// overview (under both of its ids), manual, About box, version box).
 //
 // Which pages get the editor's host object: the assistant's index.html in its folder,
 // exactly, while its three files pass the digest check (the window is then titled as the
@@ -52,6 +52,9 @@ public:
     // The one living instance (the help commands of the editor window), or null.
     static HelpCommands *instance();
 
+    // The manual shipped with the editor, from its table of contents, in the help window;
+    // nothing happens when it is not installed.
+    void showManual();
     void showAbout();
     void showVersion();
 

@@ -1,10 +1,11 @@
 #include "shell/odata/BrowserWindow.h"
 
-#include "core/UiText.h"
 #include "odata/EditorHostObject.h"
 #include "shell/app/Prompts.h"
+#include "shell/odata/BrowserStart.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QVBoxLayout>
 #include <QWebChannel>
 #include <QWebEnginePage>
@@ -38,7 +39,10 @@ QString handOverSource()
 class GuardedPage : public QWebEnginePage
 {
 public:
-    GuardedPage(BrowserWindow &window) : QWebEnginePage(&window), m_window(window) {}
+    GuardedPage(QWebEngineProfile *profile, BrowserWindow &window)
+        : QWebEnginePage(profile, &window), m_window(window)
+    {
+    }
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
@@ -52,36 +56,53 @@ private:
     BrowserWindow &m_window;
 };
 
-BrowserWindow::BrowserWindow(ShellSettings &settings, ToolWindows &registry, QSize defaultSize,
-                             HostFactory makeHost)
+BrowserWindow::BrowserWindow(ShellSettings &settings, ToolWindows &registry, const QString &title,
+                             QSize defaultSize, HostFactory makeHost)
     : ToolWindow(settings, registry, {QStringLiteral("Help"), defaultSize}),
       m_makeHost(std::move(makeHost))
 {
+    setWindowTitle(title);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    const BrowserStart start = PrepareBrowserStart();
+    if (!start.failure.isEmpty()) {
+        // The window stays open without a browser, saying why.
+        auto *reason = new QLabel(start.failure, this);
+        reason->setWordWrap(true);
+        reason->setAlignment(Qt::AlignCenter);
+        layout->addWidget(reason);
+        showPrompt({this, title, start.failure, PromptIcon::Error});
+        return;
+    }
     m_view = new QWebEngineView(this);
-    m_view->setPage(new GuardedPage(*this));
+    m_view->setPage(new GuardedPage(BrowserProfile(start.dataFolder), *this));
     layout->addWidget(m_view);
     m_channel = new QWebChannel(this);
+    connect(m_view->page(), &QWebEnginePage::loadFinished, this,
+            [this](bool ok) { m_pageShown = m_pageShown || ok; });
     connect(m_view->page(), &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
                 if (status == QWebEnginePage::NormalTerminationStatus)
                     return;
                 showPrompt({this, windowTitle(),
-                            core::UiText(u"webview2_failed_to_init")
-                                .replace(QStringLiteral("%%08X"), QStringLiteral("%1"))
-                                .replace(QStringLiteral("%08X"), QStringLiteral("%1"))
-                                .arg(uint(code), 8, 16, QLatin1Char('0'))
-                                .toUpper(),
+                            BrowserFailureText(m_pageShown ? u"webview2_failed_to_init"
+                                                           : u"webview2_no_browser_control",
+                                               quint32(code)),
                             PromptIcon::Error});
             });
 }
 
+BrowserWindow::~BrowserWindow()
+{
+    delete m_view; // its page goes before the host object and the channel it may use
+}
+
 void BrowserWindow::navigate(const QUrl &url)
 {
-    m_view->setUrl(url); // the page decides at the start of the navigation
+    if (m_view)
+        m_view->setUrl(url); // the page decides at the start of the navigation
 }
 
 void BrowserWindow::decide(const QUrl &url)
@@ -116,6 +137,8 @@ void BrowserWindow::grant()
 
 void BrowserWindow::withdraw()
 {
+    if (!m_view)
+        return;
     QWebEnginePage *page = m_view->page();
     for (const QWebEngineScript &script : page->scripts().find(kHandOverScript))
         page->scripts().remove(script);

@@ -33,9 +33,12 @@ class BrowserWindow : public ToolWindow
 public:
     using HostFactory = std::function<odata::EditorHostObject *(QObject *parent)>;
 
-    BrowserWindow(ShellSettings &settings, ToolWindows &registry, QSize defaultSize,
-                  HostFactory makeHost);
+    // Without a browser (BrowserStart.h) the window reports why and stays open, empty.
+    BrowserWindow(ShellSettings &settings, ToolWindows &registry, const QString &title,
+                  QSize defaultSize, HostFactory makeHost);
+    ~BrowserWindow() override;
 
+    // The browser, or null when the window could not have one.
     QWebEngineView *view() const { return m_view; }
     // The host object the current page holds, or null.
     odata::EditorHostObject *host() const { return m_host; }
@@ -53,6 +56,7 @@ private:
 
     QWebEngineView *m_view = nullptr;
     QWebChannel *m_channel = nullptr;
+    bool m_pageShown = false; // a page has finished loading at least once
     HostFactory m_makeHost;
     QPointer<odata::EditorHostObject> m_host;
 };

@@ -23,9 +23,8 @@ const QString kTitle = QStringLiteral("OData Tool for Script Editor Pro");
 } // namespace
 
 ODataWindow::ODataWindow(ShellSettings &settings, ToolWindows &registry, HostFactory makeHost)
-    : BrowserWindow(settings, registry, QSize(1040, 550), std::move(makeHost))
+    : BrowserWindow(settings, registry, kTitle, QSize(1040, 550), std::move(makeHost))
 {
-    setWindowTitle(kTitle);
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
