@@ -23,6 +23,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libdtl-dev ripgrep
   xvfb xauth xdotool
+  qt6-svg-dev adwaita-icon-theme
   dpkg-dev file
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )

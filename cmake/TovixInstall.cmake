@@ -20,6 +20,7 @@ if(TARGET tovix-editor)
           DESTINATION share/icons/hicolor/scalable/apps)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/resources/ui.csv DESTINATION ${TOVIX_DATA_DESTINATION})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/icons.csv DESTINATION ${TOVIX_DATA_DESTINATION})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/manual DESTINATION ${TOVIX_DATA_DESTINATION})
 
 set(CPACK_GENERATOR DEB)

@@ -33,6 +33,7 @@
 #include "shell/options/OptionsDialog.h"
 #include "shell/print/PrintCommands.h"
 #include "shell/runtime/RuntimeFeatures.h"
+#include "shell/screen/ScreenElementsCommand.h"
 
 #include <QApplication>
 #include <QFile>
@@ -185,6 +186,9 @@ int runEditor(int argc, char **argv)
     EditorLink link(window); // publishes the frame's window to the runtime
     DebuggerFeature debugger(window.context(), link, window.frame().panes(), window.aids().shared(),
                              window.runtime().commands());
+    ScreenElementsCommand screenElements(
+        window.context(), [&link]() -> hostlink::HostLink & { return link.link(); },
+        window.aids().shared(), window.aids().insertion());
     window.frame().restorePlacement();
     window.frame().show();
 

@@ -81,7 +81,7 @@ const std::array kCommands = std::to_array<CommandEntry>({
     {cmd::CompareFiles, u"ribbon_compare_files", "compare", K::Button, ""},
     {cmd::MultiSyntaxCheck, u"ribbon_check_all_scripts", "checkall", K::Button, ""},
     {cmd::Searching, u"ribbon_find_in_all_scripts", "search", K::Button, ""},
-    {cmd::ScreenElements, u"ribbon_screen_elements", "elements", K::Button, ""},
+    {cmd::ScreenElements, u"ribbon_screen_elements", "elements", K::Button, "Ctrl+W"},
     {cmd::IncludedScripts, u"ribbon_included_scripts", "includes", K::Button, ""},
     {cmd::UsedVariables, u"ribbon_used_variables", "variables", K::Button, ""},
     {cmd::TreeOfElements, u"ribbon_tree_of_elements", "tree", K::Button, ""},
