@@ -4,6 +4,7 @@
 #include "hostlink/HostLink.h"
 #include "hostlink/ListRecords.h"
 #include "RuntimeSide.h"
+#include "SimScript.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -216,6 +217,15 @@ void InputScriptRunner::Execute(Script &script)
         m_runtime.block().setDebugText(
             wide(Substitute(QuotedText(s.text).value_or(""), m_variables)));
         Report(-2, 0);
+    } else if (s.keyword == "screen") {
+        // Screen PROGRAM.NUMBER: SAP shows that screen; the runtime applies its script.
+        const std::string name = SecondWord(s.text);
+        const std::size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot > 0 && dot + 1 < name.size()) {
+            m_runtime.GoToScreen(name.substr(0, dot), name.substr(dot + 1));
+            CommandDispatcher::Event("screen " + QuoteText(name));
+            RefreshScreen(m_runtime);
+        }
     } else if (s.keyword == "enter") {
         if (const auto process = OptionValue(s.text, "process")) {
             std::filesystem::path nested(*process);
@@ -228,7 +238,7 @@ void InputScriptRunner::Execute(Script &script)
             return; // script may be gone: the stack grew
         }
     }
-    // Screen, label, endif and everything unknown: counted, nothing done.
+    // Label, endif and everything unknown: counted, nothing done.
     script.next = next;
 }
 

@@ -13,7 +13,8 @@
 // prints "event done PATH".
 //
 // The editor's requests 1, 2, 3, 6 and 7 are answered from the run's variable table, which
-// the scenario's "variables" seed and Set statements change.
+// the scenario's "variables" seed and Set statements change. A Screen statement moves the
+// simulated SAP screen ("event screen NAME", then the refresh's "event refreshed ...").
 //
 // Commands: run-inputscript [PATH] (the scenario's "inputScript" without PATH) and
 // open-debugger (the runtime's request to the editor's main window).

@@ -1,7 +1,7 @@
 // The refresh the editor asks for after an activation (command 40133): the simulator reads
 // the script of its current screen ("program.language+screen.txt" in the first script
-// directory that has it), applies the statements it understands to the scenario's screen
-// (SimScript.h), publishes the new element list (sequence number moved on) and reports
+// directory that has it), applies the statements it understands to the current screen as SAP
+// sends it (SimScript.h), publishes the new element list (sequence number moved on) and reports
 // every line it could not take through the runtime's syntax-check messages.
 //   event refreshed PATH ELEMENTS PROBLEMS   (PATH "" when no script was found)
 #include "CommandDispatcher.h"
@@ -33,11 +33,13 @@ std::string scriptText(const std::string &bytes, int codePage)
     return hostlink::Utf16ToUtf8(platform::decodeAnsi(bytes, codePage).text);
 }
 
-std::string findScript(const Scenario &s)
+std::string findScript(const RuntimeSide &runtime)
 {
-    if (s.program.empty())
+    const Scenario &s = runtime.scenario();
+    if (runtime.program().empty())
         return {};
-    const std::string name = ScreenScriptName(s.program, s.language, s.screen);
+    const std::string name =
+        ScreenScriptName(runtime.program(), s.language, runtime.screenNumber());
     for (const std::string &folder : s.scriptDirectories) {
         if (folder.empty())
             continue;
@@ -61,10 +63,12 @@ void reportProblems(RuntimeSide &runtime, const std::string &path,
     SendToEditor(runtime, "MsgGuideEditorRequestFinish", 0, 0);
 }
 
-void refresh(RuntimeSide &runtime)
+} // namespace
+
+void RefreshScreen(RuntimeSide &runtime)
 {
     const Scenario &s = runtime.scenario();
-    const std::string path = findScript(s);
+    const std::string path = findScript(runtime);
     if (path.empty()) {
         CommandDispatcher::Event("refreshed \"\" " +
                                  std::to_string(runtime.screenElements().size()) + " 0");
@@ -73,9 +77,9 @@ void refresh(RuntimeSide &runtime)
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    // Every refresh starts from the screen as SAP sends it: the scenario's elements.
-    SimScreenState state =
-        ApplyScript(s.screenElements, s.screenTitle, scriptText(bytes.str(), s.codePage));
+    // Every refresh starts from the screen as SAP sends it.
+    SimScreenState state = ApplyScript(runtime.sentScreen().elements, runtime.sentScreen().title,
+                                       scriptText(bytes.str(), s.codePage));
     const std::size_t count = state.elements.size();
     runtime.SetScreen(std::move(state.elements), std::move(state.title));
     CommandDispatcher::Event("refreshed " + QuoteText(path) + " " + std::to_string(count) + " " +
@@ -83,9 +87,11 @@ void refresh(RuntimeSide &runtime)
     reportProblems(runtime, path, state.problems);
 }
 
+namespace {
+
 void setUp(CommandDispatcher &d, RuntimeSide &runtime)
 {
-    runtime.AddCommandHandler(hostlink::kCommandRefresh, [&runtime] { refresh(runtime); });
+    runtime.AddCommandHandler(hostlink::kCommandRefresh, [&runtime] { RefreshScreen(runtime); });
     // screen -> ok screen TITLE ELEMENTS: the screen as it is now
     d.Add("screen", 0, 0, [&runtime](const std::vector<std::string> &) {
         return CommandReply::Ok(

@@ -55,6 +55,9 @@ bool RuntimeSide::Start(std::string &error)
     const Scenario &s = m_scenario;
     m_elements = s.screenElements;
     m_title = s.screenTitle;
+    m_program = s.program;
+    m_screenNumber = s.screen;
+    m_sent = {s.screenTitle, s.screenElements};
     encode(1, m_elements.size(), [&](std::size_t i, std::uint8_t *o) {
         hostlink::EncodeScreenElement(m_elements[i], o, enc);
     });
@@ -140,6 +143,21 @@ void RuntimeSide::SetScreen(std::vector<hostlink::ScreenElement> elements, std::
     m_view->setSequenceNumber(m_view->sequenceNumber() + 1);
     if (onEvent)
         onEvent("screen changed");
+}
+
+void RuntimeSide::GoToScreen(const std::string &program, const std::string &number)
+{
+    m_program = program;
+    m_screenNumber = number;
+    if (program == m_scenario.program && number == m_scenario.screen) {
+        m_sent = {m_scenario.screenTitle, m_scenario.screenElements};
+    } else if (const auto it = m_scenario.screens.find(program + "." + number);
+               it != m_scenario.screens.end()) {
+        m_sent = it->second;
+    } else {
+        m_sent = {};
+    }
+    SetScreen(m_sent.elements, m_sent.title);
 }
 
 void RuntimeSide::Stop()

@@ -50,6 +50,15 @@ public:
     const std::string &screenTitle() const { return m_title; }
     // Replaces the screen: the list of kind 1 follows and the sequence number moves on.
     void SetScreen(std::vector<hostlink::ScreenElement> elements, std::string title);
+    // The SAP screen the runtime stands on (program and screen number): the scenario's at
+    // start, changed by an InputScript's Screen statement.
+    const std::string &program() const { return m_program; }
+    const std::string &screenNumber() const { return m_screenNumber; }
+    // That screen as SAP sends it, before its script is applied: what a refresh starts from.
+    const ScreenDefinition &sentScreen() const { return m_sent; }
+    // Goes to another screen and shows it as SAP sends it: the scenario's own screen under
+    // its own name, one of its "screens", or else an empty screen without a title.
+    void GoToScreen(const std::string &program, const std::string &number);
     platform::WindowHandle requestWindow() const { return m_request; }
     platform::WindowHandle mainWindow() const { return m_main; }
     hostlink::LinkBlock &block() { return *m_view; }
@@ -90,6 +99,8 @@ private:
     int m_chunkRequests = 0; // since the last size query
     std::vector<hostlink::ScreenElement> m_elements;
     std::string m_title;
+    std::string m_program, m_screenNumber;
+    ScreenDefinition m_sent;
 };
 
 } // namespace tovix::runtimesim

@@ -30,6 +30,23 @@ void pair(const json &j, const char *key, std::int32_t &a, std::int32_t &b)
     }
 }
 
+std::vector<hostlink::ScreenElement> elements(const json &list)
+{
+    std::vector<hostlink::ScreenElement> out;
+    for (const auto &e : list) {
+        hostlink::ScreenElement el;
+        el.type = u16(e, "type");
+        el.text = u16(e, "text");
+        el.name = u16(e, "name");
+        el.row = num(e, "row");
+        el.column = num(e, "column");
+        pair(e, "second", el.second1, el.second2);
+        pair(e, "third", el.third1, el.third2);
+        out.push_back(el);
+    }
+    return out;
+}
+
 } // namespace
 
 std::optional<Scenario> ParseScenario(const std::string &text, std::string &error)
@@ -66,18 +83,14 @@ std::optional<Scenario> ParseScenario(const std::string &text, std::string &erro
             error = "chunkSize must be at least 1";
             return std::nullopt;
         }
-        for (const auto &e : j.value("screenElements", json::array())) {
-            hostlink::ScreenElement el;
-            el.type = u16(e, "type");
-            el.text = u16(e, "text");
-            el.name = u16(e, "name");
-            el.row = num(e, "row");
-            el.column = num(e, "column");
-            pair(e, "second", el.second1, el.second2);
-            pair(e, "third", el.third1, el.third2);
-            s.screenElements.push_back(el);
+        const json elementList = j.value("screenElements", json::array());
+        s.screenElements = elements(elementList);
+        for (const auto &e : elementList)
             s.elementScripts.push_back(e.value("script", std::string()));
-        }
+        const json screens = j.value("screens", json::object());
+        for (const auto &[name, screen] : screens.items())
+            s.screens[name] = {screen.value("screenTitle", ""),
+                               elements(screen.value("screenElements", json::array()))};
         for (const auto &e : j.value("gridColumns", json::array()))
             s.gridColumns.push_back({u16(e, "type"), u16(e, "title"), u16(e, "name")});
         for (const auto &e : j.value("toolbarButtons", json::array()))

@@ -39,6 +39,13 @@ struct Reaction
     std::int64_t answerOffset = 0;
 };
 
+// Another SAP screen an InputScript's Screen statement can go to: as SAP sends it.
+struct ScreenDefinition
+{
+    std::string title;
+    std::vector<hostlink::ScreenElement> elements;
+};
+
 struct Scenario
 {
     hostlink::RuntimeVersionNumber version{2024, 4, 1, 0};
@@ -69,6 +76,8 @@ struct Scenario
     std::string screenTitle;        // the title drawn above the screen
     std::string currentScript;      // named on command 40024
     std::string currentInputScript; // named on command 40140
+    // Further screens by "PROGRAM.NUMBER" (for example "SAPMF02K.0100").
+    std::map<std::string, ScreenDefinition> screens;
 
     // InputScripts (see InputScriptRunner.h).
     std::map<std::string, std::string> variables; // seed of the variable table

@@ -39,6 +39,13 @@ struct SimScreenState
 SimScreenState ApplyScript(std::vector<hostlink::ScreenElement> elements, std::string title,
                            const std::string &scriptUtf8);
 
+class RuntimeSide;
+
+// The refresh of the current screen (RefreshCommands.cpp): the screen as SAP sends it with
+// its script applied, published as list kind 1, lines it could not take reported to the
+// editor, and "event refreshed PATH ELEMENTS PROBLEMS" printed.
+void RefreshScreen(RuntimeSide &runtime);
+
 // The script file of a screen: "program.language+screen.txt" (for example
 // "SAPMV45A.E0101.txt").
 std::string ScreenScriptName(const std::string &program, const std::string &language,

@@ -2,17 +2,22 @@
 // Windows (the cross build runs it under Wine), so that both backends are measured the same
 // way in one run. Against the simulator (a separate process, found as the tests find it):
 //   - Send round trip: a size query ("MsgGuideRequest", lParam -1) answered by the runtime;
-//   - FetchList of 1,000 screen elements (chunks of the data area's size).
+//   - FetchList of 1,000 screen elements (chunks of the data area's size);
+//   - list-box lines sent from another thread, as the runtime adds its trace lines: each
+//     line a round trip to the thread that owns the list sink (a burst of 2,000).
 // With a Wine prefix folder as argument it also times reading that prefix's class
 // registrations. Prints one line per figure; a figure is a median of several rounds.
 #include "hostlink/HostLink.h"
 #include "platform/ClassRegistry.h"
+#include "platform/ListSink.h"
 #include "platform/WindowMessaging.h"
 #include "support/SimProcess.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 using namespace tovix;
@@ -32,6 +37,25 @@ template <typename F> double medianMicros(int rounds, int perRound, F work)
     }
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
+}
+
+// Microseconds per line of a burst sent to a list sink of this thread from another one.
+double crossThreadLineMicros(int lines, bool &ok)
+{
+    platform::ListSink sink("timing");
+    std::atomic<bool> done{false};
+    const auto start = Clock::now();
+    std::thread sender([&] {
+        for (int i = 0; i < lines; ++i)
+            platform::Send(sink.handle(), platform::kLbAddString, 0, 0, u"trace line", 10000);
+        done = true;
+        platform::WakeMessageLoops();
+    });
+    testing::WaitUntil([&] { return done.load(); }, 30 * 60 * 1000);
+    sender.join();
+    const double micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    ok = ok && sink.lines().size() == std::size_t(lines);
+    return micros / lines;
 }
 
 } // namespace
@@ -72,6 +96,9 @@ int main(int argc, char **argv)
     std::printf("send round trip: %.1f us\n", send);
     std::printf("FetchList of %d elements: %.1f us\n",
                 link.ListCount(hostlink::ListKind::ScreenElements), fetch);
+    constexpr int kBurst = 2000;
+    std::printf("list-box line from another thread (burst of %d): %.1f us\n", kBurst,
+                crossThreadLineMicros(kBurst, ok));
     if (argc > 1) {
         std::size_t classes = 0;
         const double read = medianMicros(3, 1, [&] {

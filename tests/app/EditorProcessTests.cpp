@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -96,9 +97,21 @@ protected:
         return names;
     }
 
+    // The simulator in this program's namespace (also the editor's) and its block.
+    void startRuntime()
+    {
+        ASSERT_TRUE(runtime.Start(nlohmann::json::object(), tovix::testing::ProcessNamespace()))
+            << runtime.error();
+        block = tovix::platform::SharedBlock::Open(tovix::hostlink::layout::kBlockName,
+                                                   tovix::hostlink::layout::kBlockSize);
+        ASSERT_TRUE(block);
+    }
+
     fs::path folder;
     fs::path transcript;
     fs::path profile;
+    tovix::testing::SimProcess runtime;
+    std::unique_ptr<tovix::platform::SharedBlock> block;
 };
 
 TEST_F(EditorProcessTest, SelfCheckStartsTheEditorAndFindsItsTextsAndManual)
@@ -140,12 +153,7 @@ TEST_F(EditorProcessTest, TermAndHangUpEndTheEditorCleanly)
 // block at start: the runtime's debugging reports are switched off again.
 TEST_F(EditorProcessTest, TermClearsTheEditorsFlagInTheBlock)
 {
-    const std::string ns = tovix::testing::ProcessNamespace(); // also the editor's
-    tovix::testing::SimProcess runtime;
-    ASSERT_TRUE(runtime.Start(nlohmann::json::object(), ns)) << runtime.error();
-    const auto block = tovix::platform::SharedBlock::Open(tovix::hostlink::layout::kBlockName,
-                                                           tovix::hostlink::layout::kBlockSize);
-    ASSERT_TRUE(block);
+    ASSERT_NO_FATAL_FAILURE(startRuntime());
     const tovix::hostlink::LinkBlock view(block->data());
     ASSERT_FALSE(view.debuggingEnabled());
 
@@ -161,12 +169,7 @@ TEST_F(EditorProcessTest, TermClearsTheEditorsFlagInTheBlock)
 // fields of the block at start, when the debugger window named there is gone.
 TEST_F(EditorProcessTest, StartClearsTheDebuggerStateOfAKilledEditor)
 {
-    const std::string ns = tovix::testing::ProcessNamespace();
-    tovix::testing::SimProcess runtime;
-    ASSERT_TRUE(runtime.Start(nlohmann::json::object(), ns)) << runtime.error();
-    const auto block = tovix::platform::SharedBlock::Open(tovix::hostlink::layout::kBlockName,
-                                                           tovix::hostlink::layout::kBlockSize);
-    ASSERT_TRUE(block);
+    ASSERT_NO_FATAL_FAILURE(startRuntime());
     tovix::hostlink::LinkBlock view(block->data());
     view.setDebuggerWindows(0x7ffff0a1, 0x7ffff0a2); // windows of an editor that is gone
     view.setDebugHold(true);
@@ -180,6 +183,32 @@ TEST_F(EditorProcessTest, StartClearsTheDebuggerStateOfAKilledEditor)
     EXPECT_FALSE(view.debugStopRequested());
     editor.signal(SIGTERM);
     EXPECT_EQ(editor.exitCode(5s), 0);
+}
+
+// The editor quits while the runtime is held at a debugger stop: it lets the runtime go on
+// its way out (hold flag 0, no debugger window named), and the InputScript runs to its end.
+TEST_F(EditorProcessTest, QuittingLetsARuntimeHeldAtAStopGo)
+{
+    ASSERT_NO_FATAL_FAILURE(startRuntime());
+    const tovix::hostlink::LinkBlock view(block->data());
+    const fs::path script = folder / "held.txt";
+    std::ofstream(script, std::ios::binary) << "Set V[a] \"1\"\r\nSet V[b] \"2\"\r\n";
+
+    Editor editor({}, folder, transcript);
+    ASSERT_TRUE(waitFor([&] { return view.debuggingEnabled() && view.editorMainWindow() != 0; }));
+    const auto opened = runtime.Command("open-debugger");
+    ASSERT_TRUE(opened.ok) << opened.rest;
+    ASSERT_EQ(opened.rest, "1");
+    ASSERT_TRUE(runtime.Command("run-inputscript " + nlohmann::json(script.string()).dump()).ok);
+    // The debugger stops at the first statement: the runtime waits.
+    ASSERT_TRUE(waitFor([&] { return view.debugHold(); }, 60s));
+    EXPECT_EQ(runtime.WaitEvent("done", 0), "");
+
+    editor.signal(SIGTERM);
+    EXPECT_EQ(editor.exitCode(15s), 0);
+    EXPECT_FALSE(view.debugHold());
+    EXPECT_EQ(view.debuggerWindow(), 0u);
+    EXPECT_NE(runtime.WaitEvent("done"), "") << "the runtime ran on to the end";
 }
 
 // A second start's paths follow the first start's rules: a quoted path opens the unquoted

@@ -1,3 +1,5 @@
+// The runtime simulator as a child process, the POSIX form: posix_spawn with pipes for its
+// standard input and output; what both forms share is in SimProcessCommon.cpp.
 #include "support/SimProcess.h"
 
 #include "hostlink/BlockLayout.h"
@@ -21,7 +23,6 @@
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
-#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -29,13 +30,6 @@
 extern char **environ;
 
 namespace tovix::testing {
-
-struct SimProcess::Output
-{
-    std::mutex mutex;
-    std::deque<std::string> lines;
-    bool closed = false;
-};
 
 namespace {
 
@@ -138,9 +132,8 @@ bool SimProcess::Start(const nlohmann::json &scenario, const std::string &ns)
         return false;
     }
     m_pid = pid;
-    m_output = std::make_shared<Output>();
+    m_output = std::make_shared<SimOutputLines>();
     m_reader = std::thread([output = m_output, out] {
-        std::string pending;
         char buffer[4096];
         for (;;) {
             const ssize_t n = read(out, buffer, sizeof buffer);
@@ -148,106 +141,19 @@ bool SimProcess::Start(const nlohmann::json &scenario, const std::string &ns)
                 continue;
             if (n <= 0)
                 break;
-            pending.append(buffer, std::size_t(n));
-            std::size_t end;
-            bool any = false;
-            {
-                std::lock_guard<std::mutex> lock(output->mutex);
-                while ((end = pending.find('\n')) != std::string::npos) {
-                    output->lines.push_back(pending.substr(0, end));
-                    pending.erase(0, end + 1);
-                    any = true;
-                }
-            }
-            if (any)
+            if (output->Append(buffer, std::size_t(n)))
                 wakeWaiters();
         }
         close(out);
-        {
-            std::lock_guard<std::mutex> lock(output->mutex);
-            output->closed = true;
-        }
+        output->Close();
         wakeWaiters();
     });
-    const bool ready = WaitForLine(
-        [](std::deque<std::string> &lines) {
-            for (auto it = lines.begin(); it != lines.end(); ++it)
-                if (*it == "ready") {
-                    lines.erase(lines.begin(), it + 1);
-                    return true;
-                }
-            return false;
-        },
-        kDefaultWaitMs);
-    if (!ready) {
-        m_error = "simulator not ready in time (or it ended)";
-        Kill();
-        return false;
-    }
-    return true;
+    return WaitReady();
 }
 
-bool SimProcess::WaitForLine(const std::function<bool(std::deque<std::string> &)> &take,
-                             int timeoutMs)
+bool SimProcess::WriteLine(const std::string &text)
 {
-    if (!m_output)
-        return false;
-    bool taken = false;
-    WaitUntil(
-        [&] {
-            std::lock_guard<std::mutex> lock(m_output->mutex);
-            taken = take(m_output->lines);
-            return taken || m_output->closed;
-        },
-        timeoutMs);
-    return taken;
-}
-
-SimAnswer SimProcess::Command(const std::string &line, int timeoutMs)
-{
-    SimAnswer answer;
-    if (m_in < 0)
-        return answer;
-    const std::string word = line.substr(0, line.find_first_of(" \t"));
-    const std::string text = line + "\n";
-    if (write(m_in, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-        return answer;
-    WaitForLine(
-        [&](std::deque<std::string> &lines) {
-            for (auto it = lines.begin(); it != lines.end(); ++it) {
-                for (const char *kind : {"ok ", "error "}) {
-                    const std::string head = kind + word;
-                    if (it->rfind(head, 0) != 0 ||
-                        (it->size() > head.size() && (*it)[head.size()] != ' '))
-                        continue;
-                    answer.answered = true;
-                    answer.ok = kind[0] == 'o';
-                    answer.rest = it->size() > head.size() ? it->substr(head.size() + 1) : "";
-                    lines.erase(it);
-                    return true;
-                }
-            }
-            return false;
-        },
-        timeoutMs);
-    return answer;
-}
-
-std::string SimProcess::WaitEvent(const std::string &contains, int timeoutMs)
-{
-    std::string found;
-    WaitForLine(
-        [&](std::deque<std::string> &lines) {
-            for (auto it = lines.begin(); it != lines.end(); ++it)
-                if (it->rfind("event ", 0) == 0 && it->find(contains, 6) != std::string::npos) {
-                    found = it->substr(6);
-                    lines.erase(it);
-                    return true;
-                }
-            return false;
-        },
-        timeoutMs);
-    return found;
+    return m_in >= 0 && write(m_in, text.data(), text.size()) == static_cast<ssize_t>(text.size());
 }
 
 void SimProcess::Terminate()
@@ -275,14 +181,6 @@ void SimProcess::Kill()
     Terminate();
 }
 
-std::string SimProcess::Record() const
-{
-    std::ifstream in(m_dir + "/record.txt");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string ProcessNamespace()
 {
     static const std::string ns = [] {
@@ -291,11 +189,6 @@ std::string ProcessNamespace()
         return value;
     }();
     return ns;
-}
-
-void RemoveBlock(const std::string &ns)
-{
-    platform::SharedBlock::Remove(ns, hostlink::layout::kBlockName);
 }
 
 void RemoveNamespace(const std::string &ns)

@@ -9,25 +9,16 @@
 // Call them on the thread that owns those windows (the test's main thread).
 #pragma once
 
+#include "support/SimOutputLines.h"
+
 #include <nlohmann/json.hpp>
 
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
 namespace tovix::testing {
-
-// The simulator's answer to one command.
-struct SimAnswer
-{
-    bool answered = false; // false: no answer in time, or the simulator ended
-    bool ok = false;       // "ok" rather than "error"
-    std::string rest;      // what follows "ok WORD " / "error WORD ": results or reason
-};
 
 class SimProcess
 {
@@ -55,13 +46,16 @@ public:
     std::string WaitEvent(const std::string &contains, int timeoutMs = kDefaultWaitMs);
 
 private:
-    struct Output; // the simulator's output lines, filled by a reader thread
     // Waits until take() finds a line (it removes what it takes), handling messages.
-    bool WaitForLine(const std::function<bool(std::deque<std::string> &)> &take, int timeoutMs);
+    bool WaitForLine(const std::function<bool()> &take, int timeoutMs);
+    // After the start: waits for "ready" (on failure the reason in m_error, the child killed).
+    bool WaitReady();
+    // Writes to the simulator's standard input (the OS's part).
+    bool WriteLine(const std::string &text);
 
     int m_pid = 0;
     int m_in = -1;
-    std::shared_ptr<Output> m_output;
+    std::shared_ptr<SimOutputLines> m_output; // filled by a reader thread
     std::thread m_reader;
     std::string m_dir;
     std::string m_error;

@@ -161,8 +161,9 @@ TEST(WinListSink, RealListBoxTakesLinesFromAnotherThreadAndABurst)
     GetClassNameW(list, className, 32);
     EXPECT_EQ(lstrcmpiW(className, L"ListBox"), 0);
 
-    // Raw list-box messages from another thread, as the runtime sends them (each one a
-    // round trip through the window system, so a modest number).
+    // Raw list-box messages from another thread, as the runtime sends them. Under Wine a
+    // synchronous send to another thread costs milliseconds (2.5 to 6.5 ms a line measured
+    // on a loaded machine, link_timing), so a modest number: 100,000 would take minutes.
     constexpr int kSent = 500;
     std::atomic<bool> sent{false};
     std::thread sender([&] {
@@ -180,12 +181,31 @@ TEST(WinListSink, RealListBoxTakesLinesFromAnotherThreadAndABurst)
     EXPECT_EQ(sink.lines()[kSent - 1], u"line \u00e4 499");
     EXPECT_EQ(changes, std::size_t(kSent) + 1);
 
+    // The link's own Send from another thread, as the simulator adds trace lines: Windows
+    // refuses SendMessageCallback for a message carrying a text, so these must go
+    // synchronously to arrive at all.
+    constexpr int kLinked = 1000;
+    std::atomic<int> failed{0};
+    sent = false;
+    std::thread linked([&] {
+        for (int i = 0; i < kLinked; ++i)
+            if (!Send(sink.handle(), kLbAddString, 0, 0, u"linked", 60000).ok())
+                ++failed;
+        sent = true;
+        WakeMessageLoops();
+    });
+    ASSERT_TRUE(WaitUntil([&] { return sent.load(); }, 10 * 60 * 1000));
+    linked.join();
+    EXPECT_EQ(failed.load(), 0);
+    ASSERT_EQ(sink.lines().size(), std::size_t(kSent + kLinked));
+    EXPECT_EQ(sink.lines().back(), u"linked");
+
     // A burst of 100,000 more: every line kept, the list box and the sink agree.
     constexpr int kBurst = 100000;
     for (int i = 0; i < kBurst; ++i)
         SendMessageW(list, LB_ADDSTRING, 0, LPARAM(L"burst"));
-    EXPECT_EQ(sink.lines().size(), std::size_t(kSent + kBurst));
-    EXPECT_EQ(Send(sink.handle(), kLbGetCount, 0, 0).value, kSent + kBurst);
+    EXPECT_EQ(sink.lines().size(), std::size_t(kSent + kLinked + kBurst));
+    EXPECT_EQ(Send(sink.handle(), kLbGetCount, 0, 0).value, kSent + kLinked + kBurst);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     EXPECT_TRUE(sink.lines().empty());
     EXPECT_EQ(SendMessageW(list, LB_GETCOUNT, 0, 0), 0);

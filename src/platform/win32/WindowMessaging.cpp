@@ -10,7 +10,9 @@
 // time-out the wait ends early and the target's process counts as busy until the late
 // answer's callback arrives (on this thread, whenever it next retrieves messages) or the
 // target window is gone; the late answer is then dropped. A send to a window of the calling
-// thread calls its procedure at once, as SendMessage does.
+// thread calls its procedure at once, as SendMessage does. Messages that carry a text (the
+// list-box strings, WM_SETTEXT) go to another thread through SendMessageTimeout instead,
+// since Windows sends those synchronously only.
 #include "platform/WindowMessaging.h"
 
 #include "platform/win32/Win32Text.h"
@@ -209,6 +211,19 @@ SendResult Send(WindowHandle window, std::uint32_t message, WParam wParam, LPara
     }
     if (IsBusy(window))
         return {0, SendStatus::Busy};
+    if (carriesText(message)) {
+        // Windows refuses SendMessageCallback for a system message that carries a pointer
+        // to another thread (ERROR_MESSAGE_SYNC_ONLY): these go synchronously, still handling
+        // the messages sent to this thread meanwhile. A late answer is dropped by the
+        // system, so a time-out leaves nothing owed and the target is not marked busy.
+        DWORD_PTR result = 0;
+        const UINT limit = timeoutMs < 0 ? INFINITE : UINT(timeoutMs);
+        if (SendMessageTimeoutW(hwnd, message, WPARAM(wParam), l, SMTO_NORMAL, limit, &result))
+            return {LResult(LRESULT(result)), SendStatus::Ok};
+        if (!::IsWindow(hwnd))
+            return {0, SendStatus::NoWindow};
+        return {0, GetLastError() == ERROR_TIMEOUT ? SendStatus::TimedOut : SendStatus::Refused};
+    }
     Registry &r = registry();
     ULONG_PTR id;
     {

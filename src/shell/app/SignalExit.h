@@ -1,15 +1,20 @@
-// Ends the editor cleanly when the system asks it to: SIGTERM (shutdown, kill) and SIGHUP
-// (the session or terminal went away).
+// Ends the editor cleanly when the system asks it to (platform/ExitRequests.h): on Linux
+// SIGTERM (shutdown, kill) and SIGHUP (the session or terminal went away), on Windows the
+// console's close, logoff and shutdown events and Ctrl+C / Ctrl+Break.
 //
-// The signal handler only writes the signal's number into a pipe of its own; a socket
-// notifier reads it on the GUI thread and emits exitRequested there, so everything done about
-// it runs as ordinary GUI code. While an object exists its handlers are installed; the
-// destructor puts the default actions back. One object per process.
+// The platform layer hands each request over on a thread of its own; this object passes it
+// on to the GUI thread, where exitRequested is emitted, so everything done about it runs as
+// ordinary GUI code. While an object exists the requests are caught; the destructor gives
+// them their default action back. One object per process.
 #pragma once
 
 #include <QObject>
 
-class QSocketNotifier;
+#include <memory>
+
+namespace tovix::platform {
+class ExitRequests;
+}
 
 namespace tovix::shell {
 
@@ -21,18 +26,15 @@ public:
     explicit SignalExit(QObject *parent = nullptr);
     ~SignalExit() override;
 
-    // False when the pipe or the handlers could not be set up (the signals then keep their
-    // default action).
-    bool isActive() const { return m_notifier != nullptr; }
+    // False when the requests could not be caught (they then keep their default action).
+    bool isActive() const { return m_requests != nullptr; }
 
 signals:
+    // signalNumber: the signal's number on Linux, the console event's number on Windows.
     void exitRequested(int signalNumber);
 
 private:
-    void readSignals();
-
-    int m_readFd = -1;
-    QSocketNotifier *m_notifier = nullptr;
+    std::unique_ptr<platform::ExitRequests> m_requests;
 };
 
 } // namespace tovix::shell

@@ -1,9 +1,8 @@
 // The runtime simulator as a child process, the Windows form: CreateProcess with pipes for
-// its standard input and output; the simulator is found beside the test program.
+// its standard input and output; the simulator is found beside the test program. What both
+// forms share is in SimProcessCommon.cpp.
 #include "support/SimProcess.h"
 
-#include "hostlink/BlockLayout.h"
-#include "platform/SharedBlock.h"
 #include "platform/WindowMessaging.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <mutex>
 
 namespace tovix::testing {
-
-struct SimProcess::Output
-{
-    std::mutex mutex;
-    std::deque<std::string> lines;
-    bool closed = false;
-};
 
 namespace {
 
@@ -121,115 +113,27 @@ bool SimProcess::Start(const nlohmann::json &scenario, const std::string &ns)
     handlesOf(this) = {info.hProcess, inWrite};
     m_pid = int(info.dwProcessId);
     m_in = 0;
-    m_output = std::make_shared<Output>();
+    m_output = std::make_shared<SimOutputLines>();
     m_reader = std::thread([output = m_output, outRead] {
-        std::string pending;
         char buffer[4096];
         DWORD n = 0;
         while (ReadFile(outRead, buffer, sizeof buffer, &n, nullptr) && n > 0) {
-            pending.append(buffer, n);
-            std::size_t end;
-            {
-                std::lock_guard<std::mutex> lock(output->mutex);
-                while ((end = pending.find('\n')) != std::string::npos) {
-                    std::string line = pending.substr(0, end);
-                    if (!line.empty() && line.back() == '\r')
-                        line.pop_back();
-                    output->lines.push_back(std::move(line));
-                    pending.erase(0, end + 1);
-                }
-            }
-            platform::WakeMessageLoops();
+            if (output->Append(buffer, n))
+                platform::WakeMessageLoops();
         }
         CloseHandle(outRead);
-        {
-            std::lock_guard<std::mutex> lock(output->mutex);
-            output->closed = true;
-        }
+        output->Close();
         platform::WakeMessageLoops();
     });
-    const bool ready = WaitForLine(
-        [](std::deque<std::string> &lines) {
-            for (auto it = lines.begin(); it != lines.end(); ++it)
-                if (*it == "ready") {
-                    lines.erase(lines.begin(), it + 1);
-                    return true;
-                }
-            return false;
-        },
-        kDefaultWaitMs);
-    if (!ready) {
-        m_error = "simulator not ready in time (or it ended)";
-        Kill();
-        return false;
-    }
-    return true;
+    return WaitReady();
 }
 
-bool SimProcess::WaitForLine(const std::function<bool(std::deque<std::string> &)> &take,
-                             int timeoutMs)
+bool SimProcess::WriteLine(const std::string &text)
 {
-    if (!m_output)
-        return false;
-    bool taken = false;
-    WaitUntil(
-        [&] {
-            std::lock_guard<std::mutex> lock(m_output->mutex);
-            taken = take(m_output->lines);
-            return taken || m_output->closed;
-        },
-        timeoutMs);
-    return taken;
-}
-
-SimAnswer SimProcess::Command(const std::string &line, int timeoutMs)
-{
-    SimAnswer answer;
     HANDLE input = handlesOf(this).input;
-    if (!input)
-        return answer;
-    const std::string word = line.substr(0, line.find_first_of(" \t"));
-    const std::string text = line + "\n";
     DWORD written = 0;
-    if (!WriteFile(input, text.data(), DWORD(text.size()), &written, nullptr) ||
-        written != text.size())
-        return answer;
-    WaitForLine(
-        [&](std::deque<std::string> &lines) {
-            for (auto it = lines.begin(); it != lines.end(); ++it) {
-                for (const char *kind : {"ok ", "error "}) {
-                    const std::string head = kind + word;
-                    if (it->rfind(head, 0) != 0 ||
-                        (it->size() > head.size() && (*it)[head.size()] != ' '))
-                        continue;
-                    answer.answered = true;
-                    answer.ok = kind[0] == 'o';
-                    answer.rest = it->size() > head.size() ? it->substr(head.size() + 1) : "";
-                    lines.erase(it);
-                    return true;
-                }
-            }
-            return false;
-        },
-        timeoutMs);
-    return answer;
-}
-
-std::string SimProcess::WaitEvent(const std::string &contains, int timeoutMs)
-{
-    std::string found;
-    WaitForLine(
-        [&](std::deque<std::string> &lines) {
-            for (auto it = lines.begin(); it != lines.end(); ++it)
-                if (it->rfind("event ", 0) == 0 && it->find(contains, 6) != std::string::npos) {
-                    found = it->substr(6);
-                    lines.erase(it);
-                    return true;
-                }
-            return false;
-        },
-        timeoutMs);
-    return found;
+    return input && WriteFile(input, text.data(), DWORD(text.size()), &written, nullptr) &&
+           written == text.size();
 }
 
 // Windows has no SIGTERM: "quit" on the simulator's input ends it normally.
@@ -270,14 +174,6 @@ void SimProcess::Kill()
     Terminate();
 }
 
-std::string SimProcess::Record() const
-{
-    std::ifstream in(std::filesystem::path(m_dir) / "record.txt");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string ProcessNamespace()
 {
     static const std::string ns = [] {
@@ -286,11 +182,6 @@ std::string ProcessNamespace()
         return value;
     }();
     return ns;
-}
-
-void RemoveBlock(const std::string &ns)
-{
-    platform::SharedBlock::Remove(ns, hostlink::layout::kBlockName);
 }
 
 void RemoveNamespace(const std::string &ns)
