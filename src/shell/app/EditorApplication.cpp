@@ -33,6 +33,7 @@
 #include "shell/options/OptionsDialog.h"
 #include "shell/print/PrintCommands.h"
 #include "shell/runtime/RuntimeFeatures.h"
+#include "shell/wysiwyg/WysiwygFeature.h"
 
 #include <QApplication>
 #include <QFile>
@@ -92,6 +93,7 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_odata = new ODataAssistant(*m_context, m_aids->insertion(), m_frame);
     m_help = new HelpCommands(*m_context, *m_odata, m_frame);
     m_runtime = new RuntimeFeatures(*m_context, *m_check);
+    m_wysiwyg = new WysiwygFeature(*m_context, m_runtime->commands(), *m_check, m_aids->shared());
     m_history = new SessionHistory(*m_frame, *m_documents, *m_settings);
     installActiveXCommand(*m_context);
     m_frame->commands().setHandler(cmd::FurtherOptions,
