@@ -81,7 +81,9 @@ bool RuntimeSide::Start(std::string &error)
         return LResult(0);
     });
     AddMainWindowHandler(kWmCommand, [this](const WindowMessage &m) {
-        Record("command", std::to_string(m.wParam));
+        // A command that carries data in lParam (the icon picker's 2210) records it too.
+        Record("command", std::to_string(m.wParam) +
+                              (m.lParam != 0 ? " " + std::to_string(m.lParam) : std::string()));
         if (const auto it = m_commandHandlers.find(int(m.wParam & 0xFFFF));
             it != m_commandHandlers.end()) {
             for (const auto &handler : it->second)
@@ -265,6 +267,8 @@ LResult RuntimeSide::AnswerWysiwyg(const WindowMessage &m)
         return 1;
     }
     Record("wysiwyg", std::to_string(m.wParam) + " " + std::to_string(m.lParam));
+    if (onWysiwyg)
+        return onWysiwyg(m);
     return m.lParam == 1 && m.wParam == 1 ? 1 : 0;
 }
 

@@ -57,6 +57,12 @@ public:
     std::function<void(const std::string &event)> onEvent;
     // Called with each recorded event as a protocol line: "KIND NUMBERS... [TEXT as JSON]".
     std::function<void(const std::string &line)> onNotice;
+    // The WYSIWYG commands of the editor (lParam other than 9 and 10), after recording;
+    // answers the result (SimWysiwyg.cpp sets it).
+    std::function<platform::LResult(const platform::WindowMessage &)> onWysiwyg;
+    // A mouse message on the windowed screen (button down / move / up, client pixels), to
+    // be forwarded to the editor while the WYSIWYG mode is on.
+    std::function<void(std::uint32_t message, int x, int y)> onMouse;
 
 private:
     platform::LResult OnRequest(const platform::WindowMessage &m);

@@ -76,6 +76,7 @@ std::optional<Scenario> ParseScenario(const std::string &text, std::string &erro
             pair(e, "second", el.second1, el.second2);
             pair(e, "third", el.third1, el.third2);
             s.screenElements.push_back(el);
+            s.elementScripts.push_back(e.value("script", std::string()));
         }
         for (const auto &e : j.value("gridColumns", json::array()))
             s.gridColumns.push_back({u16(e, "type"), u16(e, "title"), u16(e, "name")});
@@ -102,6 +103,9 @@ std::optional<Scenario> ParseScenario(const std::string &text, std::string &erro
         s.variables = j.value("variables", s.variables);
         s.inputScript = j.value("inputScript", s.inputScript);
         s.statementDelayMs = std::max(0, j.value("statementDelayMs", 0));
+        s.wysiwygRefuses = j.value("wysiwygRefuses", false);
+        s.cellWidth = std::clamp(j.value("cellWidth", s.cellWidth), 4, 100);
+        s.cellHeight = std::clamp(j.value("cellHeight", s.cellHeight), 8, 100);
         if (j.contains("faults")) {
             const auto &f = j["faults"];
             if (f.contains("count"))

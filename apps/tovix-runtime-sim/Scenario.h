@@ -74,6 +74,11 @@ struct Scenario
     std::map<std::string, std::string> variables; // seed of the variable table
     std::string inputScript;                      // run by "run-inputscript" without a path
     int statementDelayMs = 0;                     // pause before each statement
+
+    // WYSIWYG mode (SimWysiwyg.h).
+    bool wysiwygRefuses = false;             // answers 0 when the editor switches it on
+    int cellWidth = 9, cellHeight = 22;      // pixels of one screen column and row
+    std::vector<std::string> elementScripts; // per screen element: its script ("" = currentScript)
 };
 
 // Parses a scenario; on failure returns nothing and says why in error.

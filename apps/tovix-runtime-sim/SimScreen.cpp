@@ -1,24 +1,23 @@
 #include "SimScreen.h"
 
 #include "RuntimeSide.h"
+#include "SimWysiwyg.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 
 namespace tovix::runtimesim {
 
 namespace {
-constexpr int kCellWidth = 9;
-constexpr int kCellHeight = 22;
 constexpr int kTop = 28;
-constexpr int kTitle = 24; // the screen's title line
 } // namespace
 
 SimScreen::SimScreen(RuntimeSide &runtime, QWidget *parent) : QWidget(parent), m_runtime(runtime)
 {
     setWindowTitle(
         QString::fromStdString("Simulated SAP screen - " + runtime.scenario().mainTitle));
-    resize(900, 600);
+    resize(kScreenWidth, kScreenHeight);
     m_runtime.onEvent = [this](const std::string &event) {
         m_lastEvent = QString::fromStdString(event);
         update();
@@ -44,32 +43,73 @@ void SimScreen::paintEvent(QPaintEvent *)
     p.setFont(titleFont);
     p.drawText(8, kTop + 14, QString::fromStdString(m_runtime.screenTitle()));
     p.setFont(font());
+    const int cw = m_runtime.scenario().cellWidth, ch = m_runtime.scenario().cellHeight;
     for (const auto &e : m_runtime.screenElements()) {
         const QString text = QString::fromStdU16String(e.text);
-        const int x = (e.column - 1) * kCellWidth + 8,
-                  y = kTop + kTitle + (e.row - 1) * kCellHeight;
+        const PixelRect r = ElementPixels(e, cw, ch);
         if (e.type == u"B") { // a box: its second pair is the bottom-right cell
-            const QRect box(x, y + kCellHeight / 2, std::max(1, e.second2 - e.column) * kCellWidth,
-                            std::max(1, e.second1 - e.row) * kCellHeight);
             p.setPen(QColor(90, 110, 140));
-            p.drawRect(box);
-            p.fillRect(QRect(x + 8, y, int(text.size()) * kCellWidth + 6, kCellHeight - 4),
-                       QColor(223, 235, 245));
+            p.drawRect(QRect(r.x, r.y, r.w, r.h));
+            const QRect label(r.x + 8, r.y - ch / 2, int(text.size()) * cw + 6, ch - 4);
+            p.fillRect(label, QColor(223, 235, 245));
             p.setPen(Qt::black);
-            p.drawText(QRect(x + 10, y, int(text.size()) * kCellWidth + 6, kCellHeight - 4),
-                       Qt::AlignVCenter | Qt::AlignLeft, text);
+            p.drawText(label.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
             continue;
         }
         const bool input = e.type == u"F" || e.type == u"I";
         const bool button = e.type == u"P";
-        const int cells = input && text.isEmpty() ? std::max(1, int(e.second2)) : int(text.size());
-        const QRect box(x, y, std::max(1, cells) * kCellWidth + 6, kCellHeight - 4);
+        const QRect box(r.x, r.y, r.w, r.h);
         p.fillRect(box, input ? Qt::white : button ? QColor(200, 212, 228) : QColor(223, 235, 245));
         p.setPen(input || button ? Qt::gray : Qt::transparent);
         p.drawRect(box);
         p.setPen(Qt::black);
         p.drawText(box.adjusted(3, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
     }
+}
+
+void SimScreen::PublishClientRect()
+{
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    m_runtime.block().setClientRect(
+        {origin.x(), origin.y(), origin.x() + width(), origin.y() + height()});
+}
+
+void SimScreen::Forward(std::uint32_t message, QMouseEvent *event)
+{
+    if (m_runtime.onMouse)
+        m_runtime.onMouse(message, int(event->position().x()), int(event->position().y()));
+}
+
+void SimScreen::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        PublishClientRect();
+        Forward(platform::kWmLButtonDown, event);
+    }
+}
+
+void SimScreen::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        Forward(platform::kWmMouseMove, event);
+}
+
+void SimScreen::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        Forward(platform::kWmLButtonUp, event);
+}
+
+void SimScreen::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    PublishClientRect();
+}
+
+void SimScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    PublishClientRect();
 }
 
 } // namespace tovix::runtimesim

@@ -224,10 +224,23 @@ SimScreenState ApplyScript(std::vector<hostlink::ScreenElement> elements, std::s
                 problem("pos needs (row,column)");
                 continue;
             }
+            const std::string width = r.option("width"), height = r.option("height");
             for (hostlink::ScreenElement &e : state.elements) {
-                if (together(e)) {
-                    e.row += at->first - found.row;
-                    e.column += at->second - found.column;
+                if (!together(e))
+                    continue;
+                const bool self = e == found;
+                e.row += at->first - found.row;
+                e.column += at->second - found.column;
+                // A size: an input field's width; a box's width and height (its corner).
+                if (!self)
+                    continue;
+                if (!width.empty() && (e.type == u"F" || e.type == u"I"))
+                    e.second2 = std::max(1, std::atoi(width.c_str()));
+                if (e.type == u"B") {
+                    if (!width.empty())
+                        e.second2 = e.column + std::max(1, std::atoi(width.c_str()));
+                    if (!height.empty())
+                        e.second1 = e.row + std::max(1, std::atoi(height.c_str()));
                 }
             }
         } else if (k == "text" || k == "pushbutton") {
