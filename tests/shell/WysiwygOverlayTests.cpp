@@ -1,12 +1,11 @@
-// The drag feedback on a real X server (Xvfb): mouse messages forwarded by the simulator
-// to the editor's message window make the overlay show the red selection rectangle exactly
-// over the runtime window's client area, shaped to its strokes, and request 10 clears it.
-// The pixels are read back from the screen. Runs where the test program has a display
-// (TOVIX_TEST_DISPLAY=1, the ctest entry under xvfb-run); skipped on the offscreen platform.
+// The drag feedback on a real X server (Xvfb): the windowed simulator forwards a drag over
+// its screen to the editor's message window, and the overlay shows the outline of the
+// selected element in red exactly where the simulator drew the element, shaped to its
+// strokes; request 10 (a new gesture) clears it. The pixels are read back from the screen.
+// Runs where the test program has a display (TOVIX_TEST_DISPLAY=1: the ctest entry under
+// xvfb-run); skipped on the offscreen platform.
 #include "RuntimeFixture.h"
 
-#include "hostlink/WysiwygScripts.h"
-#include "platform/WindowMessaging.h"
 #include "shell/wysiwyg/WysiwygFeature.h"
 #include "shell/wysiwyg/WysiwygOverlay.h"
 
@@ -25,63 +24,70 @@ protected:
             GTEST_SKIP() << "needs an X server (run by the xvfb-run entry)";
         RuntimeTest::SetUp();
     }
-    // A mouse message as the runtime forwards it, at a client point.
-    bool Mouse(std::uint32_t message, int x, int y)
+    static QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
+    static bool Red(const QImage &shot, QPoint p) { return shot.pixelColor(p) == QColor(255, 0, 0); }
+    // Red pixels on a line of the screen from a to b (horizontal or vertical), one pixel
+    // of tolerance across it.
+    static int RedAlong(const QImage &shot, QPoint a, QPoint b)
     {
-        return m_sim
-            .Command("send wysiwyg " + std::to_string(message) + " 0 " +
-                     std::to_string(hostlink::PackPoint(x, y)))
-            .ok;
-    }
-    static QImage Screen()
-    {
-        return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    }
-    static bool Red(const QImage &shot, int x, int y)
-    {
-        return shot.pixelColor(x, y) == QColor(255, 0, 0);
+        int red = 0;
+        const bool horizontal = a.y() == b.y();
+        for (int i = horizontal ? a.x() : a.y(); i <= (horizontal ? b.x() : b.y()); ++i) {
+            bool hit = false;
+            for (int d = -1; d <= 1 && !hit; ++d)
+                hit = Red(shot, horizontal ? QPoint(i, a.y() + d) : QPoint(a.x() + d, i));
+            red += hit ? 1 : 0;
+        }
+        return red;
     }
 };
 
-TEST_F(WysiwygOverlayTest, TheSelectionRectangleIsRedOverTheClientAreaAndRequest10ClearsIt)
+TEST_F(WysiwygOverlayTest, AFinishedSelectionOutlinesTheElementInRedOverTheRuntimeWindow)
 {
-    StartRuntime({});
-    const hostlink::BlockRect client{200, 150, 600, 450}; // the runtime's client area
-    block().setClientRect(client);
+    // One input field at row 4, column 24, cells of 9 x 22 pixels: the simulator draws it
+    // at client (8 + 23 * 9, 52 + 3 * 22) = (215, 118), 4 * 9 + 6 = 42 wide, 22 - 4 = 18 high.
+    const nlohmann::json scenario = {
+        {"cellWidth", 9},
+        {"cellHeight", 22},
+        {"screenElements",
+         {{{"type", "F"}, {"text", "1000"}, {"name", "VBAK-VKORG"}, {"row", 4}, {"column", 24}}}}};
+    const bool started = m_sim.Start(scenario, m_ns, /*windowed=*/true);
+    MakeLink();
+    ASSERT_TRUE(started) << m_sim.error();
+    ASSERT_TRUE(tovix::testing::WaitUntil([&] { return block().clientRect().right > 0; }))
+        << "the simulator's window publishes its client area";
     ASSERT_TRUE(window->wysiwyg().SetWysiwygMode(true)) << m_sim.Record();
     WysiwygOverlay *overlay = window->wysiwyg().overlay();
     ASSERT_NE(overlay, nullptr);
 
-    // Nothing is hit (the simulator's screen is empty): the drag opens a selection
-    // rectangle from (20, 30) to (220, 130) in client pixels.
-    ASSERT_TRUE(Mouse(platform::kWmLButtonDown, 20, 30));
-    ASSERT_TRUE(Mouse(platform::kWmMouseMove, 220, 130));
+    // A selection rectangle from an empty spot around the field.
+    ASSERT_TRUE(m_sim.Command("drag 3 20 6 40").ok);
     ASSERT_TRUE(tovix::testing::WaitUntil([&] { return overlay->isVisible(); }));
-    EXPECT_EQ(overlay->geometry(), QRect(200, 150, 400, 300));
+    const hostlink::BlockRect c = block().clientRect();
+    const QRect client(QPoint(c.left, c.top), QPoint(c.right - 1, c.bottom - 1));
+    EXPECT_EQ(overlay->geometry(), client) << "exactly over the client area";
 
+    // The element's outline: one pixel outside its rectangle on each side.
+    const QPoint o = client.topLeft();
+    const QRect element(o + QPoint(215, 118), QSize(42, 18));
+    const QRect outline = element.adjusted(-1, -1, 1, 1);
     QImage shot;
-    int redOnTop = 0;
     ASSERT_TRUE(tovix::testing::WaitUntil([&] {
         shot = Screen();
-        redOnTop = 0;
-        for (int x = 220; x <= 420; ++x)
-            redOnTop += Red(shot, x, 180) ? 1 : 0;
-        return redOnTop > 50;
-    })) << "red on the top edge: " << redOnTop;
-    // Dotted: about every other pixel of the edge, none beside it or inside.
-    EXPECT_LT(redOnTop, 160);
-    int redLeft = 0;
-    for (int y = 180; y <= 280; ++y)
-        redLeft += Red(shot, 220, y) ? 1 : 0;
-    EXPECT_GT(redLeft, 25);
-    for (const QPoint p : {QPoint(320, 230), QPoint(220, 170), QPoint(210, 230), QPoint(430, 230)})
-        EXPECT_FALSE(Red(shot, p.x(), p.y())) << p.x() << "," << p.y();
-    EXPECT_FALSE(overlay->mask().contains(QPoint(120, 80))) << "the runtime shows through";
+        return RedAlong(shot, outline.topLeft(), outline.topRight()) > 10;
+    })) << "no red on the outline's top edge";
+    EXPECT_GT(RedAlong(shot, outline.bottomLeft(), outline.bottomRight()), 10);
+    EXPECT_GT(RedAlong(shot, outline.topLeft(), outline.bottomLeft()), 4);
+    EXPECT_GT(RedAlong(shot, outline.topRight(), outline.bottomRight()), 4);
+    // Dotted, not solid; nothing inside the element or where the rectangle was opened.
+    EXPECT_LT(RedAlong(shot, outline.topLeft(), outline.topRight()), outline.width());
+    EXPECT_FALSE(Red(shot, element.center()));
+    EXPECT_FALSE(Red(shot, o + QPoint(8 + 19 * 9 + 4, 52 + 2 * 22 + 11)));
+    EXPECT_FALSE(overlay->mask().contains(element.center() - o)) << "the runtime shows through";
 
     // A new gesture begins: the overlay goes.
     ASSERT_TRUE(m_sim.Command("send wysiwyg MsgGuideWysiwygRequest 10 0").ok);
     EXPECT_FALSE(overlay->isVisible());
-    Mouse(platform::kWmLButtonUp, 220, 130);
 }
 
 } // namespace
