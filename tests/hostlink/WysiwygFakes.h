@@ -25,6 +25,7 @@ public:
     std::vector<std::pair<int, int>> statuses; // kind, number
     std::vector<std::u16string> log;
     bool diagnosticOpen = true;
+    bool refuseEdits = false; // every edit fails, as a view that cannot be changed
     std::vector<std::u16string> opened;
     std::vector<platform::WindowHandle> iconTargets;
     int modeEnded = 0, gestures = 0;
@@ -91,6 +92,8 @@ private:
     Script &at(hostlink::ScriptRef s) { return scripts.at(std::size_t(s - 1)); }
     template <typename F> bool edit(hostlink::ScriptRef s, F f)
     {
+        if (refuseEdits)
+            return false;
         Script &script = at(s);
         script.undo.push_back(script.lines);
         script.redo.clear();

@@ -272,3 +272,17 @@ TEST_F(WysiwygRequestsTest, UndoWithoutAClosedGroupStepsTheOpenOne)
     EXPECT_EQ(Request(6, 1, kPath), 1);
     EXPECT_EQ(m_scripts.Lines(0), Lines{u"a"});
 }
+
+// An edit the editor could not make joins no group: a later undo must not step back over
+// somebody else's edit in that script.
+TEST_F(WysiwygRequestsTest, FailedEditJoinsNoUndoGroup)
+{
+    m_scripts.Open(kPath, {u"a"});
+    m_requests.Reset();
+    m_scripts.refuseEdits = true;
+    EXPECT_EQ(Request(3, 1, kPath, u"b"), 0);
+    EXPECT_EQ(Request(4, 1, kPath, u"b"), 0);
+    EXPECT_EQ(m_requests.GroupCounter(), 0);
+    EXPECT_FALSE(m_requests.Pending());
+    EXPECT_TRUE(m_requests.Groups()[0].empty());
+}

@@ -125,12 +125,48 @@ TEST_F(LinkTest, WysiwygRefusedByTheRuntimeAndWindowGoneWithItsObject)
         handle = window.Handle();
         EXPECT_EQ(m_link.SendWysiwyg(1, 1), 0);
         EXPECT_EQ(m_sim.Command("drag 2 24 6 30").rest, "wysiwyg-off");
-        // A request from elsewhere to a script that is not open: 0, nothing called.
+        // Requests sent from this thread itself: the message thread's calls into the editor
+        // are carried out while this thread waits in its Send (the nested-send rule).
+        scripts.Open(u"/a.txt", {u"x"});
+        m_link.Block()->setWysiwygScriptPath(u"/a.txt");
+        m_link.Block()->setDataText(u"y");
+        auto r = tovix::platform::Send(handle, m_link.Messages().wysiwygRequest, 3, 1);
+        EXPECT_EQ(r.value, 1);
+        EXPECT_EQ(scripts.Lines(0), Lines{u"y"});
+        // A script that is not open: 0, nothing changes.
         m_link.Block()->setWysiwygScriptPath(u"/nowhere.txt");
-        const auto r = tovix::platform::Send(handle, m_link.Messages().wysiwygRequest, 3, 1);
+        r = tovix::platform::Send(handle, m_link.Messages().wysiwygRequest, 3, 1);
         EXPECT_TRUE(r.ok());
         EXPECT_EQ(r.value, 0);
+        EXPECT_EQ(scripts.Lines(0), Lines{u"y"});
     }
     EXPECT_FALSE(tovix::platform::IsWindow(handle));
     EXPECT_EQ(m_link.Block()->wysiwygWindow(), 0u);
+}
+
+TEST_F(LinkTest, WysiwygSimulatorCommandsRefuseWhatTheyCannotDo)
+{
+    StartSim(Scenario());
+    FakeScripts scripts;
+    struct Case
+    {
+        const char *line;
+        std::string rest;
+    } before[] = {
+        {"drag 2 24 6 30", "no-wysiwyg-window"},
+        {"drag 0 24 6 30", "bad-argument"},
+        {"drag 2 x 6 30", "bad-argument"},
+        {"click 2", "usage"},
+        {"undo 1", "usage"},
+    };
+    for (const auto &c : before)
+        EXPECT_EQ(m_sim.Command(c.line).rest, c.rest) << c.line;
+    WysiwygWindow window(scripts);
+    ASSERT_TRUE(window.EnsureRunning());
+    EXPECT_EQ(m_sim.Command("click 2 24").rest, "wysiwyg-off");
+    ASSERT_EQ(m_link.SendWysiwyg(1, 1), 1);
+    EXPECT_EQ(m_sim.Command("resize 30 80 1 1").rest, "no-element");
+    // The script is not open in the editor: the move is noted but no edit is made.
+    EXPECT_EQ(m_sim.Command("drag 2 24 6 30").rest, "0");
+    EXPECT_EQ(m_sim.WaitEvent("wysiwyg-edit"), "wysiwyg-edit 0 0 not-open");
 }
