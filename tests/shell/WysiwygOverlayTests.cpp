@@ -25,7 +25,10 @@ protected:
         RuntimeTest::SetUp();
     }
     static QImage Screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage(); }
-    static bool Red(const QImage &shot, QPoint p) { return shot.pixelColor(p) == QColor(255, 0, 0); }
+    static bool Red(const QImage &shot, QPoint p)
+    {
+        return shot.pixelColor(p) == QColor(255, 0, 0);
+    }
     // Red pixels on a line of the screen from a to b (horizontal or vertical), one pixel
     // of tolerance across it.
     static int RedAlong(const QImage &shot, QPoint a, QPoint b)

@@ -39,9 +39,9 @@ protected:
     {
         block().setWysiwygScriptPath(path.toStdU16String());
         block().setDataText(text.toStdU16String());
-        const tovix::testing::SimAnswer a = m_sim.Command(
-            "send wysiwyg MsgGuideWysiwygRequest " + std::to_string(request) + " " +
-            std::to_string(argument));
+        const tovix::testing::SimAnswer a =
+            m_sim.Command("send wysiwyg MsgGuideWysiwygRequest " + std::to_string(request) + " " +
+                          std::to_string(argument));
         return a.ok ? std::stoll(a.rest) : -1;
     }
     static QString TextOf(ScriptSession *s) { return s->primaryView()->text(); }
@@ -117,9 +117,11 @@ TEST_F(WysiwygRequestTest, TheRuntimeEndsTheModeAndTheDiagnosticWindowLogsTheReq
     ASSERT_TRUE(tovix::testing::WaitUntil([&] { return log->logText().count(u'\n') >= 4; }))
         << log->logText().toStdString();
     const QString text = log->logText();
-    EXPECT_TRUE(text.contains(QStringLiteral("  Msg imsgGuideWysiwygRequest, wparam:7, script_path:")))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("  Msg imsgGuideWysiwygRequest, wparam:7, script_path:")))
         << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("File not open in scripteditor"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("File not open in scripteditor")))
+        << text.toStdString();
     // Each line starts with the time, "%H:%M" and two blanks.
     const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d  \\S"));
     for (const QString &line : text.split(u'\n'))

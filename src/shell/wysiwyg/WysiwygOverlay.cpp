@@ -24,8 +24,7 @@ bool WysiwygOverlay::available()
 
 void WysiwygOverlay::showStrokes(const QRect &clientArea, const QVector<OverlayStroke> &strokes)
 {
-    if (strokes.isEmpty() || clientArea.width() <= 0 || clientArea.height() <= 0 ||
-        !available()) {
+    if (strokes.isEmpty() || clientArea.width() <= 0 || clientArea.height() <= 0 || !available()) {
         clear();
         return;
     }
