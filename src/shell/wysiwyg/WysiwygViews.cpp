@@ -148,6 +148,7 @@ void WysiwygViews::setReadOnlyLook(EditorView &view, bool readOnly)
 {
     view.setReadOnly(readOnly);
     view.setPaperColour(readOnly ? kReadOnlyPaper : kWritablePaper);
+    view.setCaretLineVisible(!readOnly); // its light band would break the grey
 }
 
 void WysiwygViews::setAllReadOnly(bool readOnly)
