@@ -96,6 +96,10 @@ TEST_F(WysiwygModeTest, ActivationSwitchesTheModeOffBeforeSaving)
     EXPECT_FALSE(mode().isOn());
     EXPECT_FALSE(commands().action(cmd::Wysiwyg)->isChecked());
     EXPECT_FALSE(script->primaryView()->isReadOnly());
+    // The refresh is posted: the simulator records it when it gets to it.
+    ASSERT_TRUE(tovix::testing::WaitUntil([&] {
+        return m_sim.Record().find("command ") != std::string::npos;
+    })) << m_sim.Record();
     const std::string record = m_sim.Record();
     const auto off = record.find("wysiwyg 0 1");
     const auto refresh = record.find("command ");

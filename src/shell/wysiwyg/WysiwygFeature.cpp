@@ -79,6 +79,10 @@ WysiwygFeature::WysiwygFeature(const FeatureContext &context, RuntimeCommands &r
 WysiwygFeature::~WysiwygFeature()
 {
     m_messageWindow.reset();
+    // The command table may be gone already: the closing window must not reach it.
+    if (WysiwygDiagnostics *w = m_log.window())
+        w->disconnect(this);
+    m_log.close();
 }
 
 bool WysiwygFeature::ensureMessageWindow()
