@@ -117,7 +117,6 @@ void WysiwygDrag::Reset()
     m_selectedRects.clear();
     m_resize = false;
     m_several = false;
-    m_freshStartDue = true;
 }
 
 WysiwygRect WysiwygDrag::CurrentElementRect() const
@@ -156,9 +155,7 @@ WysiwygFeedback WysiwygDrag::ButtonDown(WysiwygPoint p)
     m_down = m_current = p;
     m_resize = false;
     m_block.setDragMoved(false);
-    // Scroll positions cannot be read from another process's window here: they stay 0, so
-    // a fresh start is only due after a drop.
-    m_freshStartDue = false;
+    // Scroll positions cannot be read from another process's window here: they stay 0.
 
     if (!m_selectionRect.Contains(p) && !PolygonsContain(m_selection, p)) {
         m_selectionRect = {};
@@ -171,10 +168,6 @@ WysiwygFeedback WysiwygDrag::ButtonDown(WysiwygPoint p)
             m_selectionRect = {};
             m_selection.clear();
             m_selectedRects.clear();
-        } else if (m_current0.Contains(p)) {
-            // Inside the outline, yet no selected element under the point: the runtime took
-            // this element out of the selection.
-            m_selection = SubtractRect(m_selection, m_current0);
         }
     } else {
         m_gesture = Gesture::Move;
@@ -239,7 +232,6 @@ WysiwygFeedback WysiwygDrag::ButtonUp(WysiwygPoint p)
     m_selection.clear();
     m_selectedRects.clear();
     m_several = false;
-    m_freshStartDue = true;
     return Feedback(false);
 }
 

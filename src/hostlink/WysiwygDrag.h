@@ -16,7 +16,8 @@
 // from the bottom-right corner of the current element (its resize handle, a square of
 // kHandleSize pixels around that corner) resizes it. Moves of several elements snap to the
 // screen grid unless the runtime says not to. The outline of the selected elements is a set
-// of polygons, built by union (and difference) of element rectangles with the non-zero rule.
+// of polygons, the union of the element rectangles under the non-zero rule (SubtractRect
+// takes a rectangle out of such a set; no gesture here needs it yet).
 //
 // Not here (the platform cannot do them for another process's window): scroll positions
 // read as 0 and the cursor is not confined to the window.
@@ -27,7 +28,6 @@
 #include "hostlink/LinkBlock.h"
 #include "hostlink/WysiwygScripts.h"
 
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -62,7 +62,7 @@ public:
     std::optional<WysiwygFeedback> MouseMove(WysiwygPoint p);
     WysiwygFeedback ButtonUp(WysiwygPoint p);
 
-    // A new mode starts: nothing selected, a fresh start is due.
+    // A new mode starts: nothing selected.
     void Reset();
 
     // The state, for tests and the diagnostic window.
@@ -95,8 +95,7 @@ private:
     WysiwygRect m_current0;                   // the current element's rectangle at the button-down
     bool m_several = false;                   // the move takes every element of the selection
     bool m_resize = false;
-    bool m_freshStartDue = true;
-    int m_scrollX = 0, m_scrollY = 0;
+    int m_scrollX = 0, m_scrollY = 0; // of the SAP window at the button-down: read as 0 here
 };
 
 } // namespace tovix::hostlink

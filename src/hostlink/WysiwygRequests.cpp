@@ -166,6 +166,8 @@ platform::LResult WysiwygRequests::Edit(int request, platform::LParam argument,
     if (request == kRequestAppend)
         Log(u"Script found, append text now");
 
+    // The status kinds WysiwygLineReplaced, ...Appended, ...Inserted, ...Removed of
+    // language::StatusKind (that header needs Qt; this file builds without it).
     static constexpr int kStatusKind[] = {0, 0, 0, 31, 32, 33, 0, 34};
     m_scripts.ReportStatus(kStatusKind[request], int(argument));
     const int line = int(argument);
