@@ -4,8 +4,8 @@
 //     -g '*.txt'` and `grep -rFc --include='*.txt'`, then all three ignoring case (tovix-tools
 //     without -s, rg -i, grep -i); the search text cannot overlap itself, so the counts agree;
 //   - folder check: the check window's worker (RunFolderCheck on two threads) against the
-//     real `tovix-check -r`;
-//   - variables of a 10,000-line script and of a folder of 1,000 scripts.
+//     real `tovix-check -r` (the row counts of both are printed side by side);
+//   - variables of a 10,000-line script, of one 2 MB line and of a folder of 1,000 scripts.
 // Each process runs 5 times; the ratios of the medians are printed at the end
 // (TOVIX_BENCH_SCRIPTS changes the number of scripts).
 #include "ScriptGenerator.h"
@@ -70,8 +70,17 @@ qint64 sumCounts(const QByteArray &output)
     return sum;
 }
 
+// The number of non-empty output lines (one a row, as tovix-check writes them).
+qint64 countLines(const QByteArray &output)
+{
+    qint64 lines = 0;
+    for (const QByteArray &line : output.split('\n'))
+        lines += line.isEmpty() ? 0 : 1;
+    return lines;
+}
+
 void runProcess(benchmark::State &state, const std::string &key, const QString &program,
-                const QStringList &arguments)
+                const QStringList &arguments, qint64 (*count)(const QByteArray &) = sumCounts)
 {
     for (auto _ : state) {
         QProcess process;
@@ -82,7 +91,7 @@ void runProcess(benchmark::State &state, const std::string &key, const QString &
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         g_seconds[key].push_back(seconds);
-        g_counts[key] = sumCounts(process.readAllStandardOutput());
+        g_counts[key] = count(process.readAllStandardOutput());
     }
     state.counters["count"] = double(g_counts[key]);
 }
@@ -127,13 +136,14 @@ void BM_FolderCheckWorker(benchmark::State &state)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         g_seconds["check worker"].push_back(seconds);
+        g_counts["check worker"] = rows;
         state.counters["rows"] = double(rows);
     }
 }
 void BM_FolderCheckTovixCheck(benchmark::State &state)
 {
     runProcess(state, "tovix-check -r", QStringLiteral(TOVIX_CHECK_PROGRAM),
-               {u"-r"_qs, u"--code-page"_qs, u"1252"_qs, g_tree->path()});
+               {u"-r"_qs, u"--code-page"_qs, u"1252"_qs, g_tree->path()}, countLines);
 }
 
 void BM_VariablesOfLongScript(benchmark::State &state)
@@ -141,6 +151,20 @@ void BM_VariablesOfLongScript(benchmark::State &state)
     const QString path = g_small->path() + u"/big.txt"_qs;
     for (auto _ : state)
         benchmark::DoNotOptimize(tovix::tools::ScanScriptUsages(path, 1252));
+}
+// One line of 2 MB with a set statement every few characters: each variable looks for its
+// value's end behind it, which must not mean reading the rest of the line again.
+void BM_VariablesOfLongLine(benchmark::State &state)
+{
+    QString line;
+    while (line.size() < 2'000'000)
+        line += u"Set V[a] &V[b] \"x\" "_qs;
+    std::size_t usages = 0;
+    for (auto _ : state) {
+        usages = tovix::tools::UsagesOfLine(line).size();
+        benchmark::DoNotOptimize(usages);
+    }
+    state.counters["usages"] = double(usages);
 }
 void BM_VariablesOfFolder(benchmark::State &state)
 {
@@ -181,6 +205,7 @@ BENCHMARK(BM_SearchGrep)
 BENCHMARK(BM_FolderCheckWorker)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderCheckTovixCheck)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VariablesOfLongScript)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VariablesOfLongLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VariablesOfFolder)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

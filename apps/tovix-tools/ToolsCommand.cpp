@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -157,23 +158,13 @@ Parsed parse(const QStringList &arguments)
     return p;
 }
 
+// The kind as written in the listing and in JSON, in the order of IncludeEntryKind.
 QString kindName(IncludeEntryKind kind)
 {
-    switch (kind) {
-    case IncludeEntryKind::Root:
-        return u"root"_qs;
-    case IncludeEntryKind::ExternalScript:
-        return u"external-script"_qs;
-    case IncludeEntryKind::InputScript:
-        return u"inputscript"_qs;
-    case IncludeEntryKind::VisualBasicScript:
-        return u"vbscript"_qs;
-    case IncludeEntryKind::ActiveXControl:
-        return u"activex-control"_qs;
-    case IncludeEntryKind::OtherFile:
-        return u"other-file"_qs;
-    }
-    return {};
+    static const char16_t *const kNames[] = {u"external-script", u"inputscript",     u"root",
+                                             u"vbscript",        u"activex-control", u"other-file"};
+    const auto index = size_t(kind);
+    return index < std::size(kNames) ? QString::fromUtf16(kNames[index]) : QString();
 }
 
 QString compact(const QJsonObject &o)
@@ -212,6 +203,7 @@ int runSearch(const Parsed &p, const Common &c, Output &out, Output &err)
     o.wholeWord = p.has(u"--whole-word"_qs);
     o.skipComments = p.has(u"--no-comments"_qs);
     o.codePage = c.codePage;
+    o.threads = 2; // both cores; the output stays in file order
     o.namePattern = p.value(u"--name-pattern"_qs);
     if (p.has(u"--types"_qs)) {
         o.types.clear();

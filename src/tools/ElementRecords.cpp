@@ -237,29 +237,19 @@ QString EscapeXml(QStringView text)
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += u"&amp;"_qs;
-            break;
-        case u'<':
-            out += u"&lt;"_qs;
-            break;
-        case u'>':
-            out += u"&gt;"_qs;
-            break;
-        case u'"':
-            out += u"&quot;"_qs;
-            break;
-        case u'\'':
-            out += u"&apos;"_qs;
-            break;
-        default:
-            if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0xFFFE ||
-                c.unicode() == 0xFFFF)
-                out += u'?';
-            else
-                out += c;
-        }
+        const char16_t u = c.unicode();
+        const char16_t *entity = u == u'&'    ? u"&amp;"
+                                 : u == u'<'  ? u"&lt;"
+                                 : u == u'>'  ? u"&gt;"
+                                 : u == u'"'  ? u"&quot;"
+                                 : u == u'\'' ? u"&apos;"
+                                              : nullptr;
+        if (entity)
+            out += QStringView(entity);
+        else if ((u < 0x20 && u != u'\t') || u == 0xFFFE || u == 0xFFFF)
+            out += u'?'; // not allowed in XML 1.0
+        else
+            out += c;
     }
     return out;
 }

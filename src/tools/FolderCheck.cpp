@@ -6,15 +6,10 @@
 #include "language/LineChecks.h"
 #include "language/NestingCheck.h"
 #include "tools/FolderWalk.h"
+#include "tools/OrderedWork.h"
 #include "tools/ScriptReading.h"
 
 #include <QFileInfo>
-
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <thread>
 
 namespace tovix::tools {
 
@@ -105,71 +100,29 @@ RunFolderCheck(const FolderCheckOptions &options,
     counts.filesListed = files.size();
 
     // Workers take the next file; this thread hands the results on in file order.
-    std::vector<std::optional<FileCheckResult>> done(size_t(files.size()));
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::atomic<qsizetype> next{0};
-    std::atomic_bool quit{false};
-    const auto stopped = [&] { return quit.load() || (stop && stop()); };
-    const auto work = [&] {
-        for (qsizetype i = next++; i < files.size(); i = next++) {
-            if (stopped())
-                break;
-            FileCheckResult result = CheckScriptFile(patterns, files[i], options.codePage, stopped);
-            std::lock_guard lock(mutex);
-            done[size_t(i)] = std::move(result);
-            ready.notify_all();
-        }
-        std::lock_guard lock(mutex);
-        ready.notify_all();
-    };
-    const int threads = std::max(1, std::min<int>(options.threads, int(files.size())));
-    std::vector<std::thread> pool;
-    for (int t = 0; t < threads; ++t)
-        pool.emplace_back(work);
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (stopped()) {
-            counts.stopped = true;
-            break;
-        }
-        std::optional<FileCheckResult> result;
-        {
-            std::unique_lock lock(mutex);
-            // The stop flag is set without a notification: look at it now and then.
-            while (!done[size_t(i)] && !stopped())
-                ready.wait_for(lock, std::chrono::milliseconds(20));
-            if (!done[size_t(i)]) {
-                // Stopped before this file was done.
-                counts.stopped = true;
-                break;
+    bool fileStopped = false;
+    const qsizetype handed = RunInOrder<FileCheckResult>(
+        files.size(), options.threads,
+        [&](qsizetype i, int) {
+            return CheckScriptFile(patterns, files[i], options.codePage, stop);
+        },
+        [&](qsizetype i, FileCheckResult &&result) {
+            if (result.opened) {
+                ++counts.filesChecked;
+                if (progress)
+                    progress(i + 1, files.size(), files[i]);
             }
-            result = std::move(done[size_t(i)]);
-        }
-        if (result->opened) {
-            ++counts.filesChecked;
-            if (progress)
-                progress(i + 1, files.size(), files[i]);
-        }
-        if (!result->rows.empty())
-            ++counts.filesWithErrors;
-        for (FolderCheckRow &row : result->rows) {
-            ++counts.errors;
-            sink(std::move(row));
-        }
-        if (result->stopped) {
-            counts.stopped = true;
-            break;
-        }
-    }
-    quit = true;
-    {
-        std::lock_guard lock(mutex);
-        ready.notify_all();
-    }
-    for (std::thread &t : pool)
-        t.join();
-    if (!counts.stopped && stop && stop() && counts.filesChecked < files.size())
-        counts.stopped = true;
+            if (!result.rows.empty())
+                ++counts.filesWithErrors;
+            for (FolderCheckRow &row : result.rows) {
+                ++counts.errors;
+                sink(std::move(row));
+            }
+            fileStopped = result.stopped;
+            return !fileStopped;
+        },
+        stop);
+    counts.stopped = fileStopped || handed < files.size();
     return counts;
 }
 

@@ -3,6 +3,7 @@
 #include "core/UiText.h"
 #include "platform/CodePage.h"
 #include "tools/FolderWalk.h"
+#include "tools/OrderedWork.h"
 #include "tools/ScriptReading.h"
 
 #include <QDateTime>
@@ -10,9 +11,16 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tovix::tools {
 namespace {
@@ -20,6 +28,27 @@ namespace {
 bool isWordChar(QChar c)
 {
     return !c.isNull() && c.isLetterOrNumber();
+}
+
+// Lowers the ASCII letters of n bytes (other bytes are copied): sixteen bytes at a time
+// where the processor has SSE2, which every x86-64 has.
+void LowerAsciiBytes(const uchar *in, uchar *out, qsizetype n)
+{
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // 'A'..'Z' moved to the bottom of the signed range, so one signed compare finds them.
+    const __m128i shift = _mm_set1_epi8(char(128 - 'A'));
+    const __m128i limit = _mm_set1_epi8(char(-128 + 26));
+    const __m128i caseBit = _mm_set1_epi8(32);
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+        const __m128i upper = _mm_cmplt_epi8(_mm_add_epi8(v, shift), limit);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i),
+                         _mm_add_epi8(v, _mm_and_si128(upper, caseBit)));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = uchar(in[i] + (uchar(in[i] - 'A') < 26 ? 32 : 0));
 }
 
 const char *findBytes(const char *from, const char *end, const QByteArray &needle)
@@ -181,10 +210,7 @@ struct FileSearcher::Impl
             auto *out = reinterpret_cast<uchar *>(folded.data());
             const auto *in = reinterpret_cast<const uchar *>(data);
             if (utf8 || ansiAsciiFoldEnough) {
-                for (qsizetype i = 0; i < size; ++i) {
-                    const uchar c = in[i];
-                    out[i] = uchar(c + (uchar(c - 'A') < 26 ? 32 : 0));
-                }
+                LowerAsciiBytes(in, out, size);
             } else {
                 for (qsizetype i = 0; i < size; ++i)
                     out[i] = ansiFold[in[i]];
@@ -330,14 +356,17 @@ FileSearcher::Outcome FileSearcher::search(const QString &path,
     Impl &d = *m_impl;
     QFile file(path);
     const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A file that cannot be read gives one "Error" row with the reason.
+    const auto failed = [&](const QString &reason) {
         SearchRow row;
         row.fileName = fileName;
-        row.text = file.errorString();
+        row.text = reason;
         row.fullPath = path;
         sink(std::move(row));
         return Outcome::Error;
-    }
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return failed(file.errorString());
     // The date is read only where it is shown or filtered on (a stat per file).
     const bool needDate = !onlyCount || d.fromTime.isValid() || d.untilTime.isValid();
     const QDateTime modified =
@@ -346,24 +375,12 @@ FileSearcher::Outcome FileSearcher::search(const QString &path,
         (d.untilTime.isValid() && modified > d.untilTime))
         return Outcome::Skipped;
     const qint64 size = file.size();
-    if (size > (qint64(1) << 31)) {
-        SearchRow row;
-        row.fileName = fileName;
-        row.text = QStringLiteral("file too large to search");
-        row.fullPath = path;
-        sink(std::move(row));
-        return Outcome::Error;
-    }
+    if (size > (qint64(1) << 31))
+        return failed(QStringLiteral("file too large to search"));
     d.buffer.resize(size_t(size));
     const qint64 got = size > 0 ? file.read(d.buffer.data(), size) : 0;
-    if (got < 0) {
-        SearchRow row;
-        row.fileName = fileName;
-        row.text = file.errorString();
-        row.fullPath = path;
-        sink(std::move(row));
-        return Outcome::Error;
-    }
+    if (got < 0)
+        return failed(file.errorString());
     d.buffer.resize(size_t(got));
     const QString date =
         onlyCount ? QString() : modified.date().toString(QStringLiteral("dd.MM.yyyy"));
@@ -404,12 +421,25 @@ SearchCounts RunSearch(const SearchOptions &options, const std::function<void(Se
 {
     SearchCounts counts;
     qint64 rows = 0;
-    bool limit = false;
-    const auto stopOrLimit = [&] { return limit || stop(); };
+    std::atomic_bool limit{false};
+    const auto stopOrLimit = [&] { return limit.load() || stop(); };
     const QStringList files = CollectSearchFiles(options, stop);
     counts.filesCollected = files.size();
-    FileSearcher searcher(options);
-    const auto rowSink = [&](SearchRow &&row) {
+    const int threads =
+        int(std::max<qsizetype>(1, std::min<qsizetype>(options.threads, files.size())));
+    std::vector<std::unique_ptr<FileSearcher>> searchers;
+    for (int t = 0; t < threads; ++t)
+        searchers.push_back(std::make_unique<FileSearcher>(options));
+
+    // One file's outcome. With one thread its rows go straight on; a worker of several
+    // keeps them (at most kMaxRows) until the file's turn comes.
+    struct FileResult
+    {
+        FileSearcher::Outcome outcome = FileSearcher::Outcome::Skipped;
+        qint64 found = 0;
+        std::vector<SearchRow> rows;
+    };
+    const auto handOn = [&](SearchRow &&row) {
         if (rows >= kMaxRows) {
             limit = true;
             return;
@@ -417,23 +447,40 @@ SearchCounts RunSearch(const SearchOptions &options, const std::function<void(Se
         ++rows;
         sink(std::move(row));
     };
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        if (stopOrLimit())
-            break;
-        qint64 found = 0;
-        if (progress)
+    const auto work = [&](qsizetype i, int thread) {
+        FileResult result;
+        if (progress && threads == 1)
             progress(i + 1, files.size(), files[i]);
-        const FileSearcher::Outcome outcome =
-            searcher.search(files[i], rowSink, stopOrLimit, &found, onlyCount);
-        if (outcome == FileSearcher::Outcome::Skipped || outcome == FileSearcher::Outcome::Error)
-            continue;
+        if (threads == 1) {
+            result.outcome =
+                searchers[0]->search(files[i], handOn, stopOrLimit, &result.found, onlyCount);
+            return result;
+        }
+        const auto keep = [&](SearchRow &&row) { result.rows.push_back(std::move(row)); };
+        const auto fileStop = [&] {
+            return stopOrLimit() || qint64(result.rows.size()) >= kMaxRows;
+        };
+        result.outcome =
+            searchers[size_t(thread)]->search(files[i], keep, fileStop, &result.found, onlyCount);
+        return result;
+    };
+    const auto consume = [&](qsizetype i, FileResult &&result) {
+        if (threads > 1) {
+            if (progress)
+                progress(i + 1, files.size(), files[i]);
+            for (SearchRow &row : result.rows)
+                handOn(std::move(row));
+        }
+        if (result.outcome == FileSearcher::Outcome::Skipped ||
+            result.outcome == FileSearcher::Outcome::Error)
+            return !limit.load();
         ++counts.filesSearched;
-        counts.occurrences += found;
-        if (found > 0)
+        counts.occurrences += result.found;
+        if (result.found > 0)
             ++counts.filesWithHits;
-        if (outcome == FileSearcher::Outcome::Stopped)
-            break;
-    }
+        return result.outcome != FileSearcher::Outcome::Stopped && !limit.load();
+    };
+    RunInOrder<FileResult>(files.size(), threads, work, consume, stopOrLimit);
     counts.rowLimitReached = limit;
     counts.stopped = !limit && stop();
     return counts;

@@ -41,6 +41,9 @@ struct SearchOptions
     std::optional<QDate> from;  // inclusive, local time 00:00:00
     std::optional<QDate> until; // inclusive, local time 23:59:59
     int codePage = 1252;        // files without a signature
+    // Files read at once. The window searches on its one worker thread; the command reads
+    // on both cores (rows still come file by file, in collection order).
+    int threads = 1;
 };
 
 struct SearchRow

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace tovix::tools {
@@ -117,68 +118,120 @@ private:
                m_lower.mid(m_firstNonBlank, end - m_firstNonBlank).startsWith(word);
     }
 
-    QString setValue(qsizetype closing, bool textVariable) const
+    // Where every occurrence of a character or text stands in the line, ascending: each
+    // variable of a line looks for the next quote, comment, bracket or option after it, and
+    // a long line with many variables must not be searched again for each of them.
+    struct Occurrences
+    {
+        std::vector<qsizetype> quotes, amps, slashes, closings, nameCuts[3];
+        std::vector<qsizetype> stops[10];
+    };
+
+    static const QStringView kStops[10];
+
+    static qsizetype nextAt(const std::vector<qsizetype> &at, qsizetype from)
+    {
+        const auto it = std::lower_bound(at.begin(), at.end(), from);
+        return it == at.end() ? -1 : *it;
+    }
+
+    const Occurrences &occurrences() const
+    {
+        if (m_occurrences)
+            return *m_occurrences;
+        m_occurrences.emplace();
+        Occurrences &o = *m_occurrences;
+        for (qsizetype i = 0; i < m_line.size(); ++i) {
+            switch (m_line[i].unicode()) {
+            case u'"':
+                o.quotes.push_back(i);
+                break;
+            case u'&':
+                o.amps.push_back(i);
+                break;
+            case u']':
+                o.closings.push_back(i);
+                break;
+            case u'/':
+                if (i + 1 < m_line.size() && m_line[i + 1] == u'/')
+                    o.slashes.push_back(i);
+                break;
+            case u'<':
+                o.nameCuts[0].push_back(i);
+                break;
+            case u'>':
+                o.nameCuts[1].push_back(i);
+                break;
+            case u'=':
+                o.nameCuts[2].push_back(i);
+                break;
+            default:
+                break;
+            }
+        }
+        for (size_t k = 0; k < std::size(kStops); ++k) {
+            for (qsizetype at = m_line.indexOf(kStops[k]); at >= 0;
+                 at = m_line.indexOf(kStops[k], at + 1))
+                o.stops[k].push_back(at);
+        }
+        return o;
+    }
+
+    // The text after a variable's closing bracket, without leading blanks, starts here.
+    qsizetype afterBracket(qsizetype closing) const
     {
         qsizetype from = closing < 0 ? m_line.size() : closing + 1;
         while (from < m_line.size() && IsBlank(m_line[from]))
             ++from;
-        const QStringView after = m_line.mid(from);
-        qsizetype start = 0;
-        {
-            const qsizetype quote = after.indexOf(u'"');
-            const qsizetype amp = after.indexOf(u'&');
-            if (quote >= 0 && (amp < 0 || quote < amp))
-                start = quote;
-            else if (amp >= 0)
-                start = amp;
-        }
-        qsizetype end = after.size();
+        return from;
+    }
+
+    // Where a set or link value begins in the text from `from`: at its first double quote or
+    // ampersand (at `from` when it has neither).
+    qsizetype valueStart(qsizetype from) const
+    {
+        const Occurrences &o = occurrences();
+        const qsizetype quote = nextAt(o.quotes, from);
+        const qsizetype amp = nextAt(o.amps, from);
+        if (quote >= 0 && (amp < 0 || quote < amp))
+            return quote;
+        return amp >= 0 ? amp : from;
+    }
+
+    QString setValue(qsizetype closing, bool textVariable) const
+    {
+        const qsizetype from = afterBracket(closing);
+        const qsizetype start = valueStart(from);
+        const Occurrences &o = occurrences();
+        qsizetype end = m_line.size();
         const auto earlier = [&](qsizetype p) {
             if (p >= 0)
                 end = std::min(end, p);
         };
-        earlier(after.indexOf(u"//"));
+        earlier(nextAt(o.slashes, from));
         if (!textVariable) {
-            const qsizetype open = after.indexOf(u'"');
-            if (open >= 0) {
-                const qsizetype close = after.indexOf(u'"', open + 1);
-                if (close >= 0)
-                    earlier(close + 1);
-            }
+            const qsizetype open = nextAt(o.quotes, from);
+            const qsizetype close = open < 0 ? -1 : nextAt(o.quotes, open + 1);
+            if (close >= 0)
+                earlier(close + 1);
         }
-        static const char16_t *const kStops[] = {
-            u"search=",       u"-uppercase",        u"-lowercase",      u"-unpack",
-            u"decimals=",     u"decimalseparator=", u"groupseparator=", u"pattern=",
-            u"-stringlength", u"-charcount"};
-        for (const char16_t *stop : kStops)
-            earlier(after.indexOf(QStringView(stop)));
+        for (const std::vector<qsizetype> &stop : o.stops)
+            earlier(nextAt(stop, from));
         if (end <= start)
             return {};
-        return capped(after.mid(start, end - start));
+        return capped(m_line.mid(start, end - start));
     }
 
     QString linkValue(qsizetype closing) const
     {
-        qsizetype from = closing < 0 ? m_line.size() : closing + 1;
-        while (from < m_line.size() && IsBlank(m_line[from]))
-            ++from;
-        const QStringView after = m_line.mid(from);
-        qsizetype start = 0;
-        {
-            const qsizetype quote = after.indexOf(u'"');
-            const qsizetype amp = after.indexOf(u'&');
-            if (quote >= 0 && (amp < 0 || quote < amp))
-                start = quote;
-            else if (amp >= 0)
-                start = amp;
-        }
-        const QStringView text = after.mid(start);
-        const qsizetype bracket = text.indexOf(u']');
-        const qsizetype slashes = text.indexOf(u"//");
+        const qsizetype start = valueStart(afterBracket(closing));
+        const Occurrences &o = occurrences();
+        const qsizetype bracket = nextAt(o.closings, start);
+        const qsizetype slashes = nextAt(o.slashes, start);
         if (slashes >= 0 && (bracket < 0 || slashes < bracket))
-            return capped(text.left(slashes));
+            return capped(m_line.mid(start, slashes - start));
         QString value = u"&"_qs;
-        value += capped(bracket < 0 ? text : text.left(bracket + 1));
+        value += capped(bracket < 0 ? m_line.mid(start) : m_line.mid(start, bracket + 1 - start));
         return value;
     }
 
@@ -199,11 +252,16 @@ private:
             const qsizetype nameEnd = closing < 0 ? m_line.size() : closing;
             QStringView name = m_line.mid(i + 1, nameEnd - i - 1);
             bool read = start > 0 && m_line[start - 1] == u'&';
+            // The first "<", ">" and "=" of the name count when they are not its first
+            // character.
             qsizetype cut = -1;
-            for (QChar c : {QChar(u'<'), QChar(u'>'), QChar(u'=')}) {
-                const qsizetype at = name.indexOf(c);
-                if (at >= 1 && (cut < 0 || at < cut))
-                    cut = at;
+            for (const std::vector<qsizetype> &cuts : occurrences().nameCuts) {
+                const qsizetype at = nextAt(cuts, i + 1);
+                if (at < 0 || at >= nameEnd)
+                    continue;
+                const qsizetype inName = at - (i + 1);
+                if (inName >= 1 && (cut < 0 || inName < cut))
+                    cut = inName;
             }
             if (cut >= 1) {
                 name = name.left(cut);
@@ -369,8 +427,13 @@ private:
     qsizetype m_firstBracket = -1;
     qsizetype m_firstNonBlank = 0;
     std::vector<qsizetype> m_match;
+    mutable std::optional<Occurrences> m_occurrences; // built at the first variable
     std::vector<VariableUsage> m_usages;
 };
+
+const QStringView LineParser::kStops[10] = {
+    u"search=",           u"-uppercase",      u"-lowercase", u"-unpack",       u"decimals=",
+    u"decimalseparator=", u"groupseparator=", u"pattern=",   u"-stringlength", u"-charcount"};
 
 std::optional<qint64> leadingNumber(const QString &name)
 {
@@ -389,17 +452,9 @@ std::optional<qint64> leadingNumber(const QString &name)
 
 QString VariableKindName(VariableKind kind)
 {
-    switch (kind) {
-    case VariableKind::VRead:
-        return u"v_read"_qs;
-    case VariableKind::VWrite:
-        return u"v_write"_qs;
-    case VariableKind::TRead:
-        return u"t_read"_qs;
-    case VariableKind::TWrite:
-        return u"t_write"_qs;
-    }
-    return {};
+    static const char16_t *const kNames[] = {u"v_read", u"v_write", u"t_read", u"t_write"};
+    const auto index = size_t(kind) - 1; // the kinds count from 1, as their list images
+    return index < std::size(kNames) ? QString::fromUtf16(kNames[index]) : QString();
 }
 
 std::vector<VariableUsage> UsagesOfLine(QStringView line)

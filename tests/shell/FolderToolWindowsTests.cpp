@@ -143,7 +143,31 @@ TEST_F(FolderToolWindowsTest, CompareFilesFallsBackToTheOwnCompareWindow)
     ASSERT_NE(compare, nullptr);
     ASSERT_EQ(compare->diff().changes.size(), 1u);
     EXPECT_EQ(compare->diff().changes[0].leftFirst, 1);
-    compare->close();
+    compare->window()->close();
+}
+
+TEST_F(FolderToolWindowsTest, OwnCompareWindowKeepsItsPlacement)
+{
+    settings.writeNumber(core::setting::kSaveWindowStates, 1);
+    settings.writeText(core::setting::kCompareToolParameters, QString()); // no program
+    DialogComparefiles window(settings, registry, services());
+    window.baseEdit()->setText(write(u"a.txt"_qs, "x\n"));
+    window.revisedEdit()->setText(write(u"b.txt"_qs, "y\n"));
+    ASSERT_EQ(window.compare(), DialogComparefiles::CompareResult::OwnWindow);
+    QWidget *host = window.lastCompareWindow()->window();
+    ASSERT_NE(host, window.lastCompareWindow()); // inside a tool window of its own
+    EXPECT_EQ(host->size(), QSize(1150, 950));
+    host->resize(700, 500);
+    host->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.lastCompareWindow(), nullptr); // gone with its window
+    EXPECT_FALSE(settings.profile(core::kProfileSection.toString(), u"WindowState.CompareView"_qs)
+                     .toByteArray()
+                     .isEmpty());
+    // The next one opens where the last one was closed.
+    ASSERT_EQ(window.compare(), DialogComparefiles::CompareResult::OwnWindow);
+    EXPECT_EQ(window.lastCompareWindow()->window()->size(), QSize(700, 500));
+    window.lastCompareWindow()->window()->close();
 }
 
 TEST(CompareWindow, NavigatesChangesOfTwoTexts)

@@ -76,6 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
                        false,
                        {{1, 1}, {1, 5}, {2, 1}}},
         OccurrenceCase{"comments", "x // x\nx\n", u"x"_qs, false, false, true, {{1, 1}, {2, 1}}},
+        // Ignoring case lowers letters only: "[" and "{", "@" and "`" stay apart (also past
+        // the first sixteen bytes of a line).
+        OccurrenceCase{"signs beside letters",
+                       "xxxxxxxxxxxxxxxxxxA[ a{\n",
+                       u"a["_qs,
+                       false,
+                       false,
+                       false,
+                       {{1, 19}}},
+        OccurrenceCase{
+            "at sign", "0123456789abcdef@X `x\n", u"@x"_qs, false, false, false, {{1, 17}}},
         OccurrenceCase{
             "columns count characters", "äöü x\n", u"x"_qs, false, false, false, {{1, 5}}},
         OccurrenceCase{"umlaut ignoring case",
@@ -118,6 +129,31 @@ TEST(ScriptSearch, FileSelection)
     const auto rows = search(o);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].fileName, u"report_2024.txt"_qs);
+}
+
+TEST(ScriptSearch, TwoThreadsGiveTheRowsOfOneInFileOrder)
+{
+    ScriptFolder folder;
+    for (int i = 0; i < 60; ++i)
+        folder.write(QStringLiteral("d%1/s%2.txt").arg(i % 3).arg(i),
+                     QStringLiteral("x hit %1\nnone\nhit hit\n").arg(i).toUtf8());
+    SearchOptions o;
+    o.folder = folder.path();
+    o.subfolders = true;
+    o.text = u"hit"_qs;
+    SearchCounts oneCounts, twoCounts;
+    const auto one = search(o, &oneCounts);
+    o.threads = 2;
+    const auto two = search(o, &twoCounts);
+    ASSERT_EQ(one.size(), 180u);
+    ASSERT_EQ(two.size(), one.size());
+    for (size_t i = 0; i < one.size(); ++i) {
+        EXPECT_EQ(two[i].fullPath, one[i].fullPath) << i;
+        EXPECT_EQ(two[i].line, one[i].line) << i;
+        EXPECT_EQ(two[i].column, one[i].column) << i;
+    }
+    EXPECT_EQ(SearchSummary(twoCounts), SearchSummary(oneCounts));
+    EXPECT_EQ(twoCounts.filesSearched, 60);
 }
 
 TEST(ScriptSearch, DateRangeIncludesTheUntilDayUpTo2359)

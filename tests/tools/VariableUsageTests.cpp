@@ -49,6 +49,16 @@ TEST(VariableUsage, LineRules)
         // "text=" is found inside "buttontext=".
         {"GetFieldAttribute F[x] buttontext=\"bt\"", {u"v_write bt="_qs, u"v_write bt="_qs}},
         {"inputfield (1,1) \"L\" (1,10) size=3 name=\"n\"", {u"v_write n="_qs}},
+        // Several variables on one line: each value ends at what follows its own bracket.
+        {"Set V[a] \"1\" Set V[b] \"2\" -uppercase",
+         {u"v_write a=\"1\""_qs, u"v_write b=\"2\""_qs}},
+        {"Set V[a] &V[b] // pattern= V[c]", {u"v_write a=&V[b] "_qs, u"v_read b="_qs}},
+        {"Set text[t] &V[x] decimals=2 text[u]",
+         {u"v_read x="_qs, u"t_write t=&V[x] "_qs, u"t_write u="_qs}},
+        {"link V[a] V[b] //c", {u"v_write a=&V[b]"_qs}},
+        // A "=" as a name's first character does not cut it; a later "<" does.
+        {"Set V[=a] \"1\"", {u"v_write =a=\"1\""_qs}},
+        {"if V[=a<b]", {u"v_read =a="_qs}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(usages(c.line), c.expected) << c.line;

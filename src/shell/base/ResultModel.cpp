@@ -51,6 +51,10 @@ QVariant ResultModel::data(const QModelIndex &index, int role) const
         return cell(index.row(), index.column());
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::DecorationRole:
+        if (index.column() == 0 && m_rowIcon)
+            return m_rowIcon(index.row());
+        return {};
     default:
         return {};
     }

@@ -7,9 +7,12 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace tovix::shell {
 
@@ -41,6 +44,8 @@ public:
     void appendRow(const QStringList &cells) { appendRows({cells}); }
     void clear();
     QString cell(int row, int column) const;
+    // The image shown in a row's first cell (a list whose rows carry a kind); none by default.
+    void setRowIcon(std::function<QIcon(int row)> icon) { m_rowIcon = std::move(icon); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -51,6 +56,7 @@ public:
 private:
     QList<ResultColumn> m_columns;
     QList<QStringList> m_rows;
+    std::function<QIcon(int row)> m_rowIcon;
 };
 
 } // namespace tovix::shell

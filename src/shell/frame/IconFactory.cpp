@@ -104,25 +104,7 @@ const Glyph kGlyphs[] = {
 
 QPixmap drawTile(const Glyph &g, int size)
 {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r(0.5, 0.5, size - 1.0, size - 1.0);
-    QLinearGradient grad(r.topLeft(), r.bottomLeft());
-    const QColor base = QColor::fromRgb(g.colour);
-    grad.setColorAt(0, base.lighter(125));
-    grad.setColorAt(1, base);
-    QPainterPath path;
-    path.addRoundedRect(r, size * 0.22, size * 0.22);
-    p.fillPath(path, grad);
-    p.setPen(Qt::white);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(int(size * 0.62));
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(r, Qt::AlignCenter, QString::fromUtf16(g.text));
-    return pm;
+    return GlyphTile(QString::fromUtf16(g.text), QColor::fromRgb(g.colour), size);
 }
 
 QIcon iconOf(const char *name)
@@ -144,6 +126,28 @@ QIcon iconOf(const char *name)
 }
 
 } // namespace
+
+QPixmap GlyphTile(const QString &glyph, const QColor &colour, int size)
+{
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(0.5, 0.5, size - 1.0, size - 1.0);
+    QLinearGradient grad(r.topLeft(), r.bottomLeft());
+    grad.setColorAt(0, colour.lighter(125));
+    grad.setColorAt(1, colour);
+    QPainterPath path;
+    path.addRoundedRect(r, size * 0.22, size * 0.22);
+    p.fillPath(path, grad);
+    p.setPen(Qt::white);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(int(size * 0.62));
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(r, Qt::AlignCenter, glyph);
+    return pm;
+}
 
 QIcon commandIcon(const char *name)
 {

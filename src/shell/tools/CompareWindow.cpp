@@ -4,6 +4,7 @@
 #include "language/Colouring.h"
 #include "language/DocumentCheck.h"
 #include "platform/CodePage.h"
+#include "shell/base/ToolWindow.h"
 #include "shell/editor/ViewColouring.h"
 #include "tools/ScriptReading.h"
 
@@ -196,6 +197,20 @@ CompareWindow *ShowCompareWindow(const CompareSource &left, const CompareSource 
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     window->raise();
+    return window;
+}
+
+CompareWindow *ShowCompareToolWindow(ShellSettings &settings, ToolWindows &registry,
+                                     const CompareSource &left, const CompareSource &right)
+{
+    auto *host = new ToolWindow(settings, registry, {u"CompareView"_qs, QSize(1150, 950)});
+    auto *window = new CompareWindow(left, right, host);
+    window->setWindowFlags(Qt::Widget);
+    host->setWindowTitle(window->windowTitle());
+    auto *layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(window);
+    host->showAndRaise();
     return window;
 }
 

@@ -18,6 +18,9 @@ class QsciScintilla;
 
 namespace tovix::shell {
 
+class ShellSettings;
+class ToolWindows;
+
 // One side: a file (read as the tools read scripts) or a text.
 struct CompareSource
 {
@@ -72,5 +75,11 @@ private:
 // closed) and shows it.
 CompareWindow *ShowCompareWindow(const CompareSource &left, const CompareSource &right,
                                  QWidget *parent = nullptr);
+
+// The same inside a tool window of the editor: it keeps its placement as
+// "WindowState.CompareView" (1150 x 950 pixels by default), follows the always-on-top state
+// and closes with the application.
+CompareWindow *ShowCompareToolWindow(ShellSettings &settings, ToolWindows &registry,
+                                     const CompareSource &left, const CompareSource &right);
 
 } // namespace tovix::shell

@@ -22,7 +22,7 @@ namespace tovix::shell {
 DialogComparefiles::DialogComparefiles(ShellSettings &settings, ToolWindows &registry,
                                        ToolWindowServices services)
     : ToolWindow(settings, registry, {u"CompareFiles2"_qs, QSize(1150, 950), false, false, true}),
-      m_services(std::move(services))
+      m_registry(registry), m_services(std::move(services))
 {
     startProgram = [](const QString &program, const QStringList &arguments) {
         return QProcess::startDetached(program, arguments);
@@ -35,8 +35,8 @@ DialogComparefiles::DialogComparefiles(ShellSettings &settings, ToolWindows &reg
     auto *grid = new QGridLayout;
     m_base = new QLineEdit(this);
     m_revised = new QLineEdit(this);
-    auto *chooseBase = new QPushButton(u"..."_qs, this);
-    auto *chooseRevised = new QPushButton(u"..."_qs, this);
+    auto *chooseBase = new QPushButton(core::UiText(u"button_selectcomparefile1"), this);
+    auto *chooseRevised = new QPushButton(core::UiText(u"button_selectcomparefile2"), this);
     auto *current = new QPushButton(core::UiText(u"button_setfile1_activescript"), this);
     auto *compareButton = new QPushButton(core::UiText(u"button_docompare"), this);
     grid->addWidget(new QLabel(core::UiText(u"static_comparefiles_2"), this), 0, 0);
@@ -68,6 +68,11 @@ DialogComparefiles::DialogComparefiles(ShellSettings &settings, ToolWindows &reg
     connect(current, &QPushButton::clicked, this, &DialogComparefiles::useActiveScript);
     connect(compareButton, &QPushButton::clicked, this, [this] { compare(); });
     connect(m_list, &ResultListView::rowActivated, this, &DialogComparefiles::chooseBackup);
+}
+
+CompareWindow *DialogComparefiles::lastCompareWindow() const
+{
+    return m_lastWindow;
 }
 
 void DialogComparefiles::useActiveScript()
@@ -114,7 +119,7 @@ DialogComparefiles::CompareResult DialogComparefiles::compare()
     CompareSource left = CompareSource::file(first);
     CompareSource right = CompareSource::file(second);
     left.codePage = right.codePage = codePage;
-    m_lastWindow = ShowCompareWindow(left, right);
+    m_lastWindow = ShowCompareToolWindow(settings(), m_registry, left, right);
     return CompareResult::OwnWindow;
 }
 

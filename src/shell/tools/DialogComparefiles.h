@@ -8,6 +8,8 @@
 #include "shell/tools/ToolWindowHelpers.h"
 #include "tools/BackupList.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <vector>
 
@@ -36,7 +38,7 @@ public:
     QLineEdit *revisedEdit() const { return m_revised; }
     ResultListView *list() const { return m_list; }
     const std::vector<tools::BackupRow> &backups() const { return m_backups; }
-    CompareWindow *lastCompareWindow() const { return m_lastWindow; }
+    CompareWindow *lastCompareWindow() const; // null once that window was closed
 
     // How a program is started (tests replace it); true when it started.
     std::function<bool(const QString &program, const QStringList &arguments)> startProgram;
@@ -44,11 +46,12 @@ public:
     std::function<void(const QString &text, const QString &title)> showMessage;
 
 private:
+    ToolWindows &m_registry;
     ToolWindowServices m_services;
     QLineEdit *m_base, *m_revised;
     ResultListView *m_list;
     std::vector<tools::BackupRow> m_backups;
-    CompareWindow *m_lastWindow = nullptr;
+    QPointer<CompareWindow> m_lastWindow; // gone when its window was closed
 };
 
 } // namespace tovix::shell

@@ -90,11 +90,13 @@ DialogVarIncludes::DialogVarIncludes(ShellSettings &settings, ToolWindows &regis
     grid->addWidget(m_mergeChecked, 6, 1);
     layout->addLayout(grid);
     auto *legend = new QGroupBox(core::UiText(u"static_varincludes_3"), this);
-    auto *legendLayout = new QVBoxLayout(legend);
-    for (auto kind : {tools::IncludeEntryKind::ExternalScript, tools::IncludeEntryKind::InputScript,
-                      tools::IncludeEntryKind::VisualBasicScript,
-                      tools::IncludeEntryKind::ActiveXControl, tools::IncludeEntryKind::OtherFile})
-        legendLayout->addWidget(new QLabel(kindLabel(kind), legend));
+    auto *legendLayout = new QGridLayout(legend);
+    for (auto kind :
+         {tools::IncludeEntryKind::ExternalScript, tools::IncludeEntryKind::InputScript,
+          tools::IncludeEntryKind::ActiveXControl, tools::IncludeEntryKind::VisualBasicScript,
+          tools::IncludeEntryKind::OtherFile})
+        AddLegendRow(legendLayout, ToolImage(ToolImageList::Includes, int(kind)), kindLabel(kind));
+    legendLayout->setColumnStretch(1, 1);
     layout->addWidget(legend);
 
     connect(again, &QPushButton::clicked, this, &DialogVarIncludes::scan);
@@ -174,6 +176,7 @@ void DialogVarIncludes::fill()
         item->setCheckable(true);
         item->setData(int(i), kEntryRole);
         item->setToolTip(kindLabel(e.kind));
+        item->setIcon(ToolImage(ToolImageList::Includes, int(e.kind)));
         items[i] = item;
         if (e.parent < 0)
             m_model->appendRow(item);

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -58,12 +59,17 @@ DialogVariables::DialogVariables(ShellSettings &settings, ToolWindows &registry,
     left->addWidget(new QLabel(core::UiText(u"static_variables_4"), this));
     left->addWidget(m_tree, 1);
     left->addWidget(activate);
-    auto *legend = new QVBoxLayout;
-    for (QStringView key : {u"static_variables_12", u"static_variables_13", u"static_variables_14",
-                            u"static_variables_15"})
-        legend->addWidget(new QLabel(core::UiText(key), this));
-    left->addWidget(new QLabel(core::UiText(u"static_variables_7"), this));
-    left->addLayout(legend);
+    auto *legend = new QGroupBox(core::UiText(u"static_variables_7"), this);
+    auto *legendGrid = new QGridLayout(legend);
+    const std::pair<QStringView, tools::VariableKind> legendRows[] = {
+        {u"static_variables_12", tools::VariableKind::TRead},
+        {u"static_variables_13", tools::VariableKind::TWrite},
+        {u"static_variables_14", tools::VariableKind::VRead},
+        {u"static_variables_15", tools::VariableKind::VWrite}};
+    for (const auto &[key, kind] : legendRows)
+        AddLegendRow(legendGrid, ToolImage(ToolImageList::Variables, int(kind)), core::UiText(key));
+    legendGrid->setColumnStretch(1, 1);
+    left->addWidget(legend);
     layout->addLayout(left);
 
     auto *right = new QVBoxLayout;
@@ -80,6 +86,11 @@ DialogVariables::DialogVariables(ShellSettings &settings, ToolWindows &registry,
     right->addWidget(new QLabel(core::UiText(u"static_variables_5"), this));
     m_upper = new ResultListView(upperColumns(), this);
     m_upper->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // Each usage shows its kind's image; the "noelementsfound" row shows image 0.
+    m_upper->results().setRowIcon([this](int row) {
+        return ToolImage(ToolImageList::Variables,
+                         row < int(m_upperRows.size()) ? int(m_upperRows[size_t(row)].kind) : 0);
+    });
     right->addWidget(m_upper, 1);
     auto *upperButtons = new QHBoxLayout;
     auto *searchAbove = new QPushButton(core::UiText(u"button_all2"), this);
@@ -91,10 +102,10 @@ DialogVariables::DialogVariables(ShellSettings &settings, ToolWindows &registry,
         upperButtons->addWidget(b);
     right->addLayout(upperButtons);
     m_progress = new QProgressBar(this);
+    m_progressAll = new QProgressBar(this);
     m_current = new QLineEdit(this);
     m_current->setReadOnly(true);
-    m_progress->hide();
-    m_current->hide();
+    showProgress(nullptr);
     right->addWidget(m_progress);
     right->addWidget(m_current);
     right->addWidget(new QLabel(core::UiText(u"static_variables_6"), this));
@@ -102,6 +113,7 @@ DialogVariables::DialogVariables(ShellSettings &settings, ToolWindows &registry,
     m_lower->setSelectionMode(QAbstractItemView::ExtendedSelection);
     right->addWidget(m_lower, 1);
     auto *exportLower = new QPushButton(core::UiText(u"button2"), this);
+    right->addWidget(m_progressAll);
     right->addWidget(exportLower);
     layout->addLayout(right, 1);
 
@@ -145,14 +157,15 @@ DialogVariables::DialogVariables(ShellSettings &settings, ToolWindows &registry,
     m_run.onResults(this, [this](const std::vector<VariableScanBatch> &b) { onBatch(b); });
     connect(&m_run.channel(), &tools::WorkerChannel::progressChanged, this,
             [this](qint64 done, qint64 total, const QString &current) {
-                m_progress->setRange(0, int(std::max<qint64>(total, 1)));
-                m_progress->setValue(int(done));
+                for (QProgressBar *bar : {m_progress, m_progressAll}) {
+                    bar->setRange(0, int(std::max<qint64>(total, 1)));
+                    bar->setValue(int(done));
+                }
                 m_current->setText(current);
             });
     connect(&m_run.channel(), &tools::WorkerChannel::finished, this,
             [this](tools::RunOutcome outcome, const QString &) {
-                m_progress->hide();
-                m_current->hide();
+                showProgress(nullptr);
                 if (outcome == tools::RunOutcome::Completed && m_matchAfterScan) {
                     m_matchAfterScan = false;
                     showSelectedOnly();
@@ -212,8 +225,7 @@ void DialogVariables::scanActive(bool withFolder)
     const QString script = m_script;
     const QString folder = m_folder;
     const int codePage = ScriptCodePage(settings());
-    m_progress->setVisible(withFolder);
-    m_current->setVisible(withFolder);
+    showProgress(withFolder ? m_progress : nullptr);
     m_run.start([=](tools::WorkContext<VariableScanBatch> &context) {
         const auto stop = [&] { return context.stopRequested(); };
         context.add(
@@ -262,8 +274,7 @@ void DialogVariables::scanAll()
     m_matchAfterScan = false;
     const QString folder = m_folder;
     const int codePage = ScriptCodePage(settings());
-    m_progress->show();
-    m_current->show();
+    showProgress(m_progressAll);
     m_run.start([=](tools::WorkContext<VariableScanBatch> &context) {
         const QStringList files = tools::FolderScripts(folder);
         context.setTotal(files.size());
@@ -282,12 +293,20 @@ void DialogVariables::scanAll()
 void DialogVariables::abort()
 {
     m_run.stop();
-    m_progress->hide();
-    m_current->hide();
+    showProgress(nullptr);
     m_upper->results().clear();
     m_lower->results().clear();
     m_upperRows.clear();
     m_lowerRows.clear();
+}
+
+void DialogVariables::showProgress(QProgressBar *bar)
+{
+    for (QProgressBar *b : {m_progress, m_progressAll}) {
+        b->setVisible(b == bar);
+        b->setValue(0);
+    }
+    m_current->setVisible(bar != nullptr);
 }
 
 QString DialogVariables::exportCsv(bool upperList, const QString &path)

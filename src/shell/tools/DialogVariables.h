@@ -51,6 +51,8 @@ signals:
 private:
     void onBatch(const std::vector<VariableScanBatch> &batches);
     void fillLower(const std::vector<tools::VariableUsage> &usages);
+    // Shows that bar and the file field (nullptr: hides the progress display).
+    void showProgress(QProgressBar *bar);
 
     ToolWindowServices m_services;
     QString m_folder;
@@ -58,7 +60,9 @@ private:
     ResultListView *m_upper, *m_lower;
     QTreeWidget *m_tree;
     QLineEdit *m_pathField, *m_fileField, *m_current;
-    QProgressBar *m_progress;
+    // One bar for each folder scan: the matching scan of the upper list's variables and the
+    // scan of all variables; only the running scan's bar is shown.
+    QProgressBar *m_progress, *m_progressAll;
     std::vector<tools::VariableUsage> m_upperRows, m_lowerRows;
     std::vector<tools::ScriptUsages> m_kept;
     bool m_matchAfterScan = false;

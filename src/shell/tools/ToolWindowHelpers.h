@@ -1,5 +1,6 @@
 // What the folder tool windows share: the code page of scripts without a signature, the
-// active script's path, opening a file at a line, and small layout helpers.
+// active script's path, opening a file at a line, the 16x16 images of their trees and
+// lists (drawn at run time, as the command icons are) and their legends.
 #pragma once
 
 #include <QString>
@@ -7,6 +8,7 @@
 #include <functional>
 
 class QGridLayout;
+class QIcon;
 class QLabel;
 class QWidget;
 
@@ -29,5 +31,16 @@ int ScriptCodePage(const ShellSettings &settings);
 
 // The folder of a path with a trailing separator ("" for an empty path).
 QString FolderWithSeparator(const QString &path);
+
+// The image lists of the tool windows, by image number:
+// - included scripts: 0 external script, 1 InputScript, 2 root, 3 Visual Basic script,
+//   4 ActiveX control, 5 other file;
+// - used variables: 0 anything else, 1 v_read, 2 v_write, 3 t_read, 4 t_write;
+// - tree of elements: 0 element, 1 element selected, 2 entry with elements, 3 that selected.
+enum class ToolImageList { Includes, Variables, Elements };
+QIcon ToolImage(ToolImageList list, int image);
+
+// Adds a legend row to grid: the image, then the text.
+void AddLegendRow(QGridLayout *grid, const QIcon &image, const QString &text);
 
 } // namespace tovix::shell

@@ -23,6 +23,17 @@ namespace {
 constexpr int kCategoryRole = Qt::UserRole + 1;
 constexpr int kKeywordRole = Qt::UserRole + 2;
 constexpr int kRecordRole = Qt::UserRole + 3;
+
+// An entry's image, with another one while it is selected.
+QIcon entryImage(int normal, int selected)
+{
+    QIcon icon;
+    for (int size : {16, 32}) {
+        icon.addPixmap(ToolImage(ToolImageList::Elements, normal).pixmap(size), QIcon::Normal);
+        icon.addPixmap(ToolImage(ToolImageList::Elements, selected).pixmap(size), QIcon::Selected);
+    }
+    return icon;
+}
 } // namespace
 
 TreeOfElementsDialog::TreeOfElementsDialog(ShellSettings &settings, ToolWindows &registry,
@@ -61,7 +72,10 @@ TreeOfElementsDialog::TreeOfElementsDialog(ShellSettings &settings, ToolWindows 
         {u"static_treeofelements_3", m_element, m_elementOn},
         {u"static_treeofelements_4", m_value, m_valueOn},
         {u"static_treeofelements_5", m_fileName, m_fileNameOn}};
-    int row = 0;
+    // Headings over the filter texts and over their "active?" boxes.
+    filterGrid->addWidget(new QLabel(core::UiText(u"static_treeofelements_10"), this), 0, 1);
+    filterGrid->addWidget(new QLabel(core::UiText(u"static_treeofelements_9"), this), 0, 2);
+    int row = 1;
     for (const auto &[key, edit, box] : filters) {
         box->setEnabled(false);
         filterGrid->addWidget(new QLabel(core::UiText(key), this), row, 0);
@@ -73,8 +87,8 @@ TreeOfElementsDialog::TreeOfElementsDialog(ShellSettings &settings, ToolWindows 
     }
     auto *filterButton = new QPushButton(core::UiText(u"button_search"), this);
     auto *resetButton = new QPushButton(core::UiText(u"button1_treeofelements"), this);
-    filterGrid->addWidget(filterButton, 0, 3);
-    filterGrid->addWidget(resetButton, 1, 3);
+    filterGrid->addWidget(filterButton, 1, 3);
+    filterGrid->addWidget(resetButton, 2, 3);
     layout->addWidget(filterBox);
 
     auto *panes = new QHBoxLayout;
@@ -180,6 +194,24 @@ void TreeOfElementsDialog::buildTree()
         item->setData(0, kCategoryRole, r.category);
         item->setData(0, kKeywordRole, r.keywordIndex);
         item->setData(0, kRecordRole, i);
+    }
+    // Elements show image 0 (1 selected); keywords and categories that received elements
+    // image 2 (3 selected); the other entries image 0.
+    const QIcon element = entryImage(0, 1);
+    const QIcon filled = entryImage(2, 3);
+    const QIcon empty = entryImage(0, 0);
+    root->setIcon(0, empty);
+    for (int c = 0; c < root->childCount(); ++c) {
+        QTreeWidgetItem *category = root->child(c);
+        bool categoryFilled = false;
+        for (int k = 0; k < category->childCount(); ++k) {
+            QTreeWidgetItem *keyword = category->child(k);
+            keyword->setIcon(0, keyword->childCount() > 0 ? filled : empty);
+            categoryFilled = categoryFilled || keyword->childCount() > 0;
+            for (int e = 0; e < keyword->childCount(); ++e)
+                keyword->child(e)->setIcon(0, element);
+        }
+        category->setIcon(0, categoryFilled ? filled : empty);
     }
     root->setExpanded(true);
 }
