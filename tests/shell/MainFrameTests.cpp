@@ -114,9 +114,12 @@ TEST_F(EditorWindowTest, CommandsOfLaterFeaturesShowANotAvailableStatus)
         EXPECT_EQ(f.statusBar()->currentMessage(), core::UiText(u"command_not_available_yet"))
             << id;
     }
-    // A check button without a feature does not stay ticked.
+    // A check button follows its feature: the WYSIWYG diagnostic window opens and closes.
+    f.commands().action(cmd::WysiwygDebugMode)->trigger();
+    EXPECT_TRUE(f.commands().action(cmd::WysiwygDebugMode)->isChecked());
     f.commands().action(cmd::WysiwygDebugMode)->trigger();
     EXPECT_FALSE(f.commands().action(cmd::WysiwygDebugMode)->isChecked());
+    f.commands().action(cmd::WysiwygDebugMode)->trigger(); // left open for the window's end
 }
 
 TEST_F(EditorWindowTest, CaptionBarToggleAndStatusMirror)

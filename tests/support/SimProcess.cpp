@@ -78,7 +78,7 @@ SimProcess::~SimProcess()
         std::filesystem::remove_all(m_dir);
 }
 
-bool SimProcess::Start(const nlohmann::json &scenario, const std::string &ns)
+bool SimProcess::Start(const nlohmann::json &scenario, const std::string &ns, bool windowed)
 {
     char dirTemplate[] = "/tmp/tovix-sim-XXXXXX";
     if (!mkdtemp(dirTemplate)) {
@@ -112,8 +112,9 @@ bool SimProcess::Start(const nlohmann::json &scenario, const std::string &ns)
         envp.push_back(s.data());
     envp.push_back(nullptr);
     const std::string record = m_dir + "/record.txt";
-    std::vector<std::string> args = {TOVIX_RUNTIME_SIM, "--headless", "--record", record,
-                                     scenarioPath};
+    std::vector<std::string> args = {TOVIX_RUNTIME_SIM, "--record", record, scenarioPath};
+    if (!windowed)
+        args.insert(args.begin() + 1, "--headless");
     std::vector<char *> argv;
     for (auto &a : args)
         argv.push_back(a.data());

@@ -30,9 +30,10 @@ public:
     SimProcess(const SimProcess &) = delete;
     SimProcess &operator=(const SimProcess &) = delete;
 
-    // Writes the scenario to a file and starts the simulator headless in namespace ns.
-    // Returns false (with the reason in error()) when it does not get ready in time.
-    bool Start(const nlohmann::json &scenario, const std::string &ns);
+    // Writes the scenario to a file and starts the simulator headless (or, windowed, with
+    // its screen on the test's display) in namespace ns. Returns false (with the reason in
+    // error()) when it does not get ready in time.
+    bool Start(const nlohmann::json &scenario, const std::string &ns, bool windowed = false);
     void Terminate(); // SIGTERM and wait: the simulator ends normally
     void Kill();      // SIGKILL and wait: the runtime "crashes"
     bool Running() const { return m_pid > 0; }

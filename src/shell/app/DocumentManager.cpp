@@ -147,7 +147,7 @@ EditorView *DocumentManager::show(ScriptSession *session, EditorView *view)
                                      session->document().filePath());
     connect(&view->errors(), &ErrorMarks::entriesChanged, this,
             [this, view] { UpdateTabColour(view); });
-    connect(view, &EditorView::textEdited, this, [this] { m_frame.ClearSyntaxMessage(); });
+    connect(view, &EditorView::textEdited, this, [this] { m_frame.ClearSyntaxMessageAfterEdit(); });
     connect(view, &EditorView::openReferencedFile, this,
             [this](const QString &path) { OpenDocumentFile(path); });
     connect(view, &EditorView::contextMenuWanted, this,

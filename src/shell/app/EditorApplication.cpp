@@ -35,6 +35,7 @@
 #include "shell/print/PrintCommands.h"
 #include "shell/runtime/RuntimeFeatures.h"
 #include "shell/screen/ScreenElementsCommand.h"
+#include "shell/wysiwyg/WysiwygFeature.h"
 
 #include <QApplication>
 #include <QFile>
@@ -95,6 +96,11 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
     m_help = new HelpCommands(*m_context, *m_odata, m_frame);
     m_icons = new IconPickerFeature(*m_context, m_aids->shared(), m_aids->insertion(), m_frame);
     m_runtime = new RuntimeFeatures(*m_context, *m_check);
+    m_wysiwyg = new WysiwygFeature(*m_context, m_runtime->commands(), *m_check, m_aids->shared());
+    // The runtime's request 11: the picker opens in its choose mode on this (the GUI) thread.
+    m_wysiwyg->chooseIcon = [icons = m_icons](platform::WindowHandle target) {
+        icons->ChooseIcon(target);
+    };
     m_history = new SessionHistory(*m_frame, *m_documents, *m_settings);
     installActiveXCommand(*m_context);
     m_frame->commands().setHandler(cmd::FurtherOptions,

@@ -31,6 +31,7 @@ class RuntimeFeatures;
 class MainFrame;
 class ShellSettings;
 class SessionHistory;
+class WysiwygFeature;
 
 // Everything one main window needs, built in order. Tests build it without a guard.
 class EditorWindow
@@ -53,6 +54,7 @@ public:
     RuntimeFeatures &runtime() { return *m_runtime; }
     ShellSettings &settings() { return *m_settings; }
     SessionHistory &history() { return *m_history; }
+    WysiwygFeature &wysiwyg() { return *m_wysiwyg; }
     // What each feature is handed (valid once the constructor has run).
     const FeatureContext &context() const { return *m_context; }
 
@@ -79,6 +81,7 @@ private:
     HelpCommands *m_help = nullptr;
     RuntimeFeatures *m_runtime = nullptr;
     SessionHistory *m_history = nullptr;
+    WysiwygFeature *m_wysiwyg = nullptr;
 };
 
 // The first steps of a start (text table, settings, language) with every message of loading

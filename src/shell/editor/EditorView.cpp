@@ -246,7 +246,17 @@ void EditorView::defineStyle(int style, const StyleLook &look)
     SendScintilla(SCI_STYLESETBOLD, style, long(look.bold));
     SendScintilla(SCI_STYLESETITALIC, style, long(look.italic));
     SendScintilla(SCI_STYLESETFORE, style, colourRef(look.fore));
-    SendScintilla(SCI_STYLESETBACK, style, colourRef(look.back));
+    SendScintilla(SCI_STYLESETBACK, style, colourRef(m_paper));
+}
+
+void EditorView::setPaperColour(const QColor &colour)
+{
+    m_paper = colour;
+    // The text styles (below the predefined ones) and the default style, which also paints
+    // the space after the lines.
+    for (int style = 0; style < STYLE_DEFAULT; ++style)
+        SendScintilla(SCI_STYLESETBACK, style, colourRef(m_paper));
+    SendScintilla(SCI_STYLESETBACK, STYLE_DEFAULT, colourRef(m_paper));
 }
 
 void EditorView::defineSquiggle(int indicator, const QColor &colour)

@@ -41,7 +41,6 @@ struct StyleLook
     bool bold = false;
     bool italic = false;
     QColor fore = Qt::black;
-    QColor back = Qt::white;
 };
 
 class EditorView : public QsciScintilla, public core::ScriptTextSource
@@ -95,8 +94,11 @@ public:
     int firstVisibleDocumentLine() const;
     int visibleLineCount() const;
 
-    // Styles and indicators (never in the undo history, never modifying).
+    // Styles and indicators (never in the undo history, never modifying). Every style is
+    // drawn on the view's paper colour.
     void defineStyle(int style, const StyleLook &look);
+    void setPaperColour(const QColor &colour);
+    QColor paperColour() const { return m_paper; }
     void defineSquiggle(int indicator, const QColor &colour);
     void startStyling(long position);
     void setStyling(long length, int style); // the next `length` bytes, from the last start
@@ -175,6 +177,7 @@ private:
     QTimer *m_settleTimer = nullptr;
     ViewKeys *m_keys = nullptr;
     QFont m_marginFont;
+    QColor m_paper = Qt::white;
     bool m_lineNumbers = false;
     int m_marginDigits = 0;
     int m_lineCountAtChange = 1;

@@ -59,7 +59,7 @@ const std::array kCommands = std::to_array<CommandEntry>({
     {cmd::PinRecentFile, u"ribbon_pin_recent", "pin", K::Button, ""},
     {cmd::EditCurrentScript, u"ribbon_open_current_script", "currentscript", K::Button, ""},
     {cmd::RefreshRuntime, u"ribbon_refresh_screen", "refresh", K::Button, "F8"},
-    {cmd::Wysiwyg, u"ribbon_wysiwyg_editor", "wysiwyg", K::Check, ""},
+    {cmd::Wysiwyg, u"ribbon_wysiwyg_editor", "wysiwyg", K::Check, "Ctrl+Shift+W"},
     {cmd::PrettyPrint, u"ribbon_pretty_print", "prettyprint", K::Button, "Ctrl+P"},
     {cmd::Comment, u"ribbon_comment", "comment", K::Button, ""},
     {cmd::InsertCommand, u"ribbon_insert_command", "insertcommand", K::Button, ""},

@@ -194,6 +194,12 @@ void MainFrame::ClearSyntaxMessage()
         m_rightPane->clear();
 }
 
+void MainFrame::ClearSyntaxMessageAfterEdit()
+{
+    if (!m_keepMessageOnEdits)
+        ClearSyntaxMessage();
+}
+
 void MainFrame::ShowEncodingName(const QString &name)
 {
     m_rightPane->setText(name);

@@ -43,6 +43,10 @@ public:
     bool hasSyntaxMessage() const { return m_hasSyntaxMessage; }
     // Removes the remembered message (the first edit after a check does this).
     void ClearSyntaxMessage() override;
+    // An edit of a script clears the message, except while edits come from the runtime's
+    // WYSIWYG mode (keep set): its status texts must stay.
+    void ClearSyntaxMessageAfterEdit();
+    void keepSyntaxMessageOnEdits(bool keep) { m_keepMessageOnEdits = keep; }
     // The encoding name of the active script, in the right status pane.
     void ShowEncodingName(const QString &name);
     QString rightPaneText() const;
@@ -86,6 +90,7 @@ private:
     QLabel *m_rightPane = nullptr;
     QString m_syntaxMessage;
     bool m_hasSyntaxMessage = false;
+    bool m_keepMessageOnEdits = false;
     int m_appLook = 0; // a style command id, read from the profile
     ToolWindows *m_toolWindows = nullptr;
 };

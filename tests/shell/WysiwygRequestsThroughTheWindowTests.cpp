@@ -1,0 +1,139 @@
+// The runtime's WYSIWYG requests sent by the real simulator to the editor's message
+// window (its own thread), carried out in the real views on the GUI thread: paths in the
+// runtime's spellings, the edits with their results, the undo groups across two scripts,
+// the end of the mode asked by the runtime, and the diagnostic window's log.
+#include "RuntimeFixture.h"
+
+#include "core/UiText.h"
+#include "shell/app/DocumentManager.h"
+#include "shell/app/ScriptSession.h"
+#include "shell/editor/EditorView.h"
+#include "shell/frame/CaptionBar.h"
+#include "shell/frame/CommandRegistry.h"
+#include "shell/frame/CommandTable.h"
+#include "shell/wysiwyg/WysiwygDiagnostics.h"
+#include "shell/wysiwyg/WysiwygFeature.h"
+
+#include <QRegularExpression>
+
+namespace tovix::shell::test {
+namespace {
+
+class WysiwygRequestTest : public RuntimeTest
+{
+protected:
+    void SetUp() override
+    {
+        RuntimeTest::SetUp();
+        StartRuntime({});
+        ASSERT_TRUE(window->wysiwyg().SetWysiwygMode(true)) << m_sim.Record();
+    }
+    ScriptSession *Open(const QString &name, const QByteArray &text)
+    {
+        return window->documents().OpenDocumentFile(WriteFile(name, text));
+    }
+    // The runtime's request for the script at path (as the runtime spells it), with text
+    // in the data area; the message window's result, or -1 when the simulator failed.
+    long long Request(int request, long long argument, const QString &path,
+                      const QString &text = QString())
+    {
+        block().setWysiwygScriptPath(path.toStdU16String());
+        block().setDataText(text.toStdU16String());
+        const tovix::testing::SimAnswer a =
+            m_sim.Command("send wysiwyg MsgGuideWysiwygRequest " + std::to_string(request) + " " +
+                          std::to_string(argument));
+        return a.ok ? std::stoll(a.rest) : -1;
+    }
+    static QString TextOf(ScriptSession *s) { return s->primaryView()->text(); }
+};
+
+// The path as the runtime may write it: backslashes, or yen signs, or doubled backslashes.
+QString RuntimeSpelling(QString path, QStringView separator)
+{
+    path.replace(u'/', separator.toString());
+    return path;
+}
+
+TEST_F(WysiwygRequestTest, EditsFindTheScriptInEveryPathSpellingAndRefuseBadLines)
+{
+    ScriptSession *a = Open("a.txt", "L1\r\nL2\r\nL3");
+    ASSERT_NE(a, nullptr);
+    const QString path = a->document().filePath();
+    EXPECT_EQ(Request(1, 0, RuntimeSpelling(path, u"\u00a5")), 1) << "yen signs";
+    EXPECT_EQ(Request(1, 0, RuntimeSpelling(path, u"\\\\")), 1) << "doubled backslashes";
+    EXPECT_EQ(Request(1, 0, u'"' + RuntimeSpelling(path, u"\\") + u'"'), 1) << "quoted";
+    EXPECT_EQ(Request(1, 0, path + QStringLiteral(".not")), 0);
+
+    EXPECT_EQ(Request(5, 1, RuntimeSpelling(path, u"\u00a5"), "Pos (1,1)"), 1);
+    EXPECT_EQ(TextOf(a), QStringLiteral("Pos (1,1)\rL1\rL2\rL3")) << "inserted as line 1";
+    EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"statustext_33") + " 1");
+    EXPECT_EQ(Request(7, 4, path), 1);
+    EXPECT_EQ(TextOf(a), QStringLiteral("Pos (1,1)\rL1\rL2")) << "the last line, no empty line";
+    EXPECT_EQ(Request(2, 2, path), 1);
+    EXPECT_EQ(block().dataText(), u"L1");
+    for (long long bad : {0LL, 4LL, 1LL << 31})
+        EXPECT_EQ(Request(3, bad, path, "X"), 0) << bad;
+    EXPECT_EQ(Request(3, 1, path + QStringLiteral(".not"), "X"), 0);
+    EXPECT_EQ(TextOf(a), QStringLiteral("Pos (1,1)\rL1\rL2")) << "bad requests change nothing";
+    EXPECT_TRUE(a->primaryView()->isReadOnly());
+}
+
+TEST_F(WysiwygRequestTest, UndoAfterTwoGesturesTakesBackTheFirstGroupInEveryScriptItTouched)
+{
+    ScriptSession *a = Open("a.txt", "A1");
+    ScriptSession *b = Open("b.txt", "B1");
+    ASSERT_TRUE(a && b);
+    const QString pa = a->document().filePath(), pb = b->document().filePath();
+    // Gesture 1 edits both scripts, gesture 2 only a.
+    EXPECT_EQ(Request(10, 0, pa), 1);
+    EXPECT_EQ(Request(3, 1, pa, "A1 moved"), 1);
+    EXPECT_EQ(Request(3, 1, pb, "B1 moved"), 1);
+    EXPECT_EQ(Request(10, 0, pa), 1);
+    EXPECT_EQ(Request(4, 0, pa, "A2"), 1);
+    ASSERT_EQ(TextOf(a), QStringLiteral("A1 moved\rA2"));
+
+    // The first closed group lists a and b: each takes back its last edit once.
+    EXPECT_EQ(Request(6, 1, pa), 1);
+    EXPECT_EQ(TextOf(a), QStringLiteral("A1 moved"));
+    EXPECT_EQ(TextOf(b), QStringLiteral("B1"));
+    EXPECT_TRUE(a->primaryView()->isReadOnly()) << "lifted for the undo only";
+    EXPECT_EQ(Request(6, 2, pa), 1);
+    EXPECT_EQ(TextOf(a), QStringLiteral("A1 moved\rA2"));
+    EXPECT_EQ(TextOf(b), QStringLiteral("B1 moved"));
+    EXPECT_EQ(Request(6, 3, pa), 0);
+}
+
+TEST_F(WysiwygRequestTest, TheRuntimeEndsTheModeAndTheDiagnosticWindowLogsTheRequests)
+{
+    ScriptSession *a = Open("a.txt", "A1");
+    ASSERT_NE(a, nullptr);
+    const QString path = a->document().filePath();
+    window->frame().commands().trigger(cmd::WysiwygDebugMode);
+    WysiwygDiagnostics *log = window->wysiwyg().diagnostics().window();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(Request(7, 1, path + QStringLiteral(".not")), 0);
+    EXPECT_EQ(Request(12, 0, path), 0);
+    EXPECT_EQ(Request(99, 0, path), 2);
+    ASSERT_TRUE(tovix::testing::WaitUntil([&] { return log->logText().count(u'\n') >= 4; }))
+        << log->logText().toStdString();
+    const QString text = log->logText();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("  Msg imsgGuideWysiwygRequest, wparam:7, script_path:")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("File not open in scripteditor")))
+        << text.toStdString();
+    // Each line starts with the time, "%H:%M" and two blanks.
+    const QRegularExpression stamp(QStringLiteral("^\\d\\d:\\d\\d  \\S"));
+    for (const QString &line : text.split(u'\n'))
+        EXPECT_TRUE(stamp.match(line).hasMatch()) << line.toStdString();
+
+    EXPECT_EQ(Request(8, 0, path), 1);
+    EXPECT_FALSE(window->wysiwyg().isOn());
+    EXPECT_FALSE(a->primaryView()->isReadOnly());
+    EXPECT_EQ(window->frame().captionBar()->text(), QStringLiteral("Wysiwig mode deactivated"));
+    EXPECT_EQ(window->wysiwyg().diagnostics().window(), nullptr) << "goes with the mode";
+    EXPECT_NE(m_sim.Record().find("wysiwyg 0 1"), std::string::npos) << "the runtime is told";
+}
+
+} // namespace
+} // namespace tovix::shell::test
