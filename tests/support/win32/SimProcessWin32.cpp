@@ -64,7 +64,7 @@ SimProcess::~SimProcess()
     g_handles.erase(this);
 }
 
-bool SimProcess::Start(const nlohmann::json &scenario, const std::string &ns)
+bool SimProcess::Start(const nlohmann::json &scenario, const std::string &ns, bool windowed)
 {
     static int counter = 0;
     const auto dir =
@@ -89,7 +89,8 @@ bool SimProcess::Start(const nlohmann::json &scenario, const std::string &ns)
     SetEnvironmentVariableW(L"TOVIX_LINK_NAMESPACE", std::wstring(ns.begin(), ns.end()).c_str());
 
     const auto sim = besideThisProgram(L"tovix-runtime-sim.exe");
-    std::wstring command = L"\"" + sim.wstring() + L"\" --headless --record \"" +
+    std::wstring command = L"\"" + sim.wstring() + (windowed ? L"\"" : L"\" --headless") +
+                           L" --record \"" +
                            (dir / "record.txt").wstring() + L"\" \"" + scenarioPath.wstring() +
                            L"\"";
     STARTUPINFOW startup{};
