@@ -324,6 +324,17 @@ TEST_F(DebuggerFeatureTest, ARuntimeThatDiesAtAStopClearsTheStopAndKeepsThePane)
     EXPECT_FALSE(block().debugHold()) << "a runtime started later must not be held";
 }
 
+TEST_F(DebuggerFeatureTest, ClosingTheDebuggerAtAStopLetsTheRuntimeGo)
+{
+    Start();
+    Run(main);
+    ExpectStopAt(main, 1);
+    ASSERT_TRUE(feature->Close());
+    EXPECT_FALSE(block().debugHold()) << "nothing is left to release a held runtime";
+    EXPECT_FALSE(model().Holding());
+    EXPECT_FALSE(m_sim.WaitEvent("done").empty());
+}
+
 TEST_F(DebuggerFeatureTest, OpeningAndClosingFollowTheRuntimeAndWriteTheBlock)
 {
     struct Case

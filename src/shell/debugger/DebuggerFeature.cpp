@@ -234,6 +234,9 @@ bool DebuggerFeature::Close()
     m_open = false; // before hiding: the pane's own close comes back here
     if (m_dock)
         m_dock->hide();
+    // A runtime held at a stop waits for a command that no pane can give any more: let it go.
+    if (m_model->Holding())
+        m_model->Continue();
     if (hostlink::LinkBlock *b = Block()) {
         b->setDebuggerWindows(0, 0);
         b->setDebuggingEnabled(false);
