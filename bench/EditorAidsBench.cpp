@@ -1,6 +1,7 @@
 // The pretty printer applied to a real editor view: a 100,000-line script whose lines have
 // lost their indentation is re-indented in place (the changed lines replaced inside one undo
 // action, the selection kept), and the command run again on the unchanged text.
+#include "GuiBenchMain.h"
 #include "ScriptGenerator.h"
 
 #include "core/Settings.h"
@@ -71,11 +72,5 @@ BENCHMARK(BM_PrettyPrintViewUnchanged100kLines)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tovix::bench::RunGuiBenchmarks(argc, argv);
 }

@@ -1,5 +1,6 @@
 // The editor window on the offscreen platform: time until the window is usable, opening
 // and colouring a 100,000-line script, and the recolouring after one keystroke on it.
+#include "GuiBenchMain.h"
 #include "ScriptGenerator.h"
 
 #include "core/Settings.h"
@@ -152,11 +153,5 @@ BENCHMARK(BM_KeystrokeOnBareControl)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tovix::bench::RunGuiBenchmarks(argc, argv);
 }

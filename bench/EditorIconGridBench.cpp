@@ -1,6 +1,7 @@
 // The icon picker's grid filled with every icon (target under 100 ms): the model takes the
 // theme's images, every cell is filled and the whole grid of 38 x 33 cells is painted.
 // The first run also draws the theme's images (artwork and glyphs), which later fills reuse.
+#include "GuiBenchMain.h"
 #include "shell/icons/IconGridModel.h"
 #include "shell/icons/IconImages.h"
 
@@ -78,11 +79,5 @@ BENCHMARK(BM_ShowAllOnOpenGrid)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tovix::bench::RunGuiBenchmarks(argc, argv);
 }

@@ -2,6 +2,7 @@
 // (the lines go to the pane's list sink as the runtime's list-box messages, here from the
 // pane's own thread), against a bare list sink for the pane's share per line, and the
 // UI-log merge of 1,000 blocks into 100 files.
+#include "GuiBenchMain.h"
 #include "core/Settings.h"
 #include "hostlink/TraceLine.h"
 #include "platform/ListSink.h"
@@ -151,11 +152,5 @@ BENCHMARK(BM_UiLogMerge1000BlocksInto100Files)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return tovix::bench::RunGuiBenchmarks(argc, argv);
 }

@@ -32,6 +32,20 @@ struct ResultColumn
     int width = 100; // preferred width in pixels
 };
 
+// The headings of a list's columns (anything with a `heading` per column), left-aligned as
+// every list of the editor shows them.
+template <typename Columns>
+QVariant ColumnHeading(const Columns &columns, int section, Qt::Orientation orientation, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= int(columns.size()))
+        return {};
+    if (role == Qt::DisplayRole)
+        return columns.at(section).heading;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
 class ResultModel : public QAbstractTableModel
 {
     Q_OBJECT

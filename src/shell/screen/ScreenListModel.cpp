@@ -1,5 +1,6 @@
 #include "shell/screen/ScreenListModel.h"
 
+#include "shell/base/ResultModel.h"
 #include "shell/base/ResultSortProxy.h"
 
 #include <QBrush>
@@ -70,13 +71,7 @@ QVariant ScreenListModel::data(const QModelIndex &index, int role) const
 
 QVariant ScreenListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
-        return {};
-    if (role == Qt::DisplayRole)
-        return m_columns.at(section).heading;
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-    return {};
+    return ColumnHeading(m_columns, section, orientation, role);
 }
 
 } // namespace tovix::shell

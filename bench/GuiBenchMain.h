@@ -1,0 +1,21 @@
+// The main function of the benchmarks that need a QApplication: the offscreen platform
+// unless the caller chose one, then Google Benchmark with its own command-line flags.
+#pragma once
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+namespace tovix::bench {
+
+inline int RunGuiBenchmarks(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace tovix::bench
