@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QFontInfo>
 #include <QScrollBar>
 #include <QTest>
 
@@ -116,6 +117,32 @@ TEST_F(TraceTest, TheRuntimeFillsThePaneFromItsProcess)
     EXPECT_EQ(block().runtimeTraceList(), view->listHandle());
     window->frame().close(); // the main window takes both traces back
     EXPECT_FALSE(block().runtimeTraceOpen());
+}
+
+// The extent takes a plain ASCII line's summed advances without shaping it: never narrower
+// than the drawn line, and without kerning a pixel or two wider at most, in a proportional
+// font as well (kerning only narrows the drawn line).
+TEST(TraceExtent, PlainLinesAreTakenByTheirAdvances)
+{
+    for (const auto &[family, kerning] : {std::pair{"Liberation Mono", true},
+                                          {"Liberation Sans", true}, {"Liberation Sans", false}}) {
+        TraceModel model;
+        TraceDelegate delegate(model, TraceKind::Runtime, nullptr);
+        QFont font(QString::fromLatin1(family), 10);
+        font.setKerning(kerning);
+        delegate.setFont(font);
+        for (const std::u16string line :
+             {u"C0001 step 17 of the screen's script", u"Ywwwwwwwwwwwwwwwwwwwwwwwwwwww",
+              u"Eiiiiiiiiiiiiiiiiiiiiiiiiiiii: AVAV To Wa", u"S1234 a\tb", u"Cr\u00e9sum\u00e9"}) {
+            bool plain = false;
+            const int bound = delegate.lineWidthBound(line, &plain);
+            const int width = delegate.lineWidth(line);
+            EXPECT_GE(bound, width) << family;
+            if (plain && (!kerning || QFontInfo(font).fixedPitch()))
+                EXPECT_LE(bound - width, 2) << family;
+            EXPECT_EQ(plain, line.find_first_of(u"\t\u00e9") == std::u16string::npos) << family;
+        }
+    }
 }
 
 } // namespace

@@ -143,8 +143,10 @@ int TraceDelegate::lineWidth(std::u16string_view line) const
     return (p > 0 ? p * m_digitWidth + 4 : 0) + m.horizontalAdvance(drawn(rest)) + 4;
 }
 
-int TraceDelegate::lineWidthBound(std::u16string_view line) const
+int TraceDelegate::lineWidthBound(std::u16string_view line, bool *plain) const
 {
+    if (plain)
+        *plain = true;
     if (line.empty())
         return 0;
     const int p = hostlink::TracePrefixWidth(line, m_kind);
@@ -152,8 +154,13 @@ int TraceDelegate::lineWidthBound(std::u16string_view line) const
     const std::u16string_view rest =
         line.substr(start, std::min(line.size() - start, hostlink::kTraceDrawnChars));
     double width = 0;
-    for (const char16_t c : rest)
+    bool printable = true;
+    for (const char16_t c : rest) {
+        printable = printable && c >= 0x20 && c < 0x7F;
         width += c == u'\t' ? m_tabAdvance : c < 128 ? m_asciiAdvance[c] : m_maxAdvance;
+    }
+    if (plain)
+        *plain = printable;
     return (p > 0 ? p * m_digitWidth + 4 : 0) + int(std::ceil(width - 0.001)) + 4;
 }
 
@@ -364,8 +371,14 @@ void TraceView::onLinesShown(int first, int last)
     const int before = m_widest;
     for (int row = first; row <= last; ++row) {
         const std::u16string &line = m_model->line(row);
-        if (m_delegate->lineWidthBound(line) > m_widest)
-            m_widest = std::max(m_widest, m_delegate->lineWidth(line));
+        bool plain = false;
+        const int bound = m_delegate->lineWidthBound(line, &plain);
+        if (bound <= m_widest)
+            continue;
+        // Shaping a line costs some microseconds; a plain ASCII line is not shaped, its
+        // advances are its width (a pixel more, or what kerning takes away in a proportional
+        // font: it only widens the scroll range by that much).
+        m_widest = plain ? bound : std::max(m_widest, m_delegate->lineWidth(line));
     }
     if (m_widest != before)
         m_list->setContentWidth(m_widest);

@@ -80,7 +80,9 @@ public:
     int lineWidth(std::u16string_view line) const;
     // At least lineWidth (kerning aside) without measuring: the characters' own advances,
     // looked up for ASCII, the font's widest advance for the others, a tab stop per tab.
-    int lineWidthBound(std::u16string_view line) const;
+    // *plain tells whether the line held printable ASCII only: then the bound is the sum of
+    // the characters' own advances, which is the drawn width but for kerning.
+    int lineWidthBound(std::u16string_view line, bool *plain = nullptr) const;
 
 private:
     const TraceModel &m_model;
