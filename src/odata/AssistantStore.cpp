@@ -1,14 +1,14 @@
 #include "odata/AssistantStore.h"
 
 #include "odata/JsonText.h"
+#include "platform/OwnFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <limits>
 
 namespace tovix::odata {
 namespace {
@@ -39,15 +39,11 @@ QByteArray scramble(QByteArray bytes, const QByteArray &key)
 // A file that cannot be opened, or that belongs to another user, reads as empty.
 QByteArray readFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    platform::OwnFile file = platform::ReadOwnFile(QFile::encodeName(path).toStdString(), 0,
+                                                   std::numeric_limits<std::size_t>::max());
+    if (file.status != platform::OwnFileStatus::Read)
         return {};
-    struct stat info
-    {
-    };
-    if (fstat(file.handle(), &info) != 0 || info.st_uid != geteuid() || !S_ISREG(info.st_mode))
-        return {};
-    return file.readAll();
+    return QByteArray::fromStdString(file.bytes);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes, bool privateFile)

@@ -1,13 +1,13 @@
 #include "odata/Sealing.h"
 
+#include "platform/OwnFiles.h"
+
 #include <sodium.h>
 
 #include <QFile>
 #include <QSaveFile>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string_view>
 
 namespace tovix::odata {
 namespace {
@@ -75,38 +75,22 @@ std::optional<QByteArray> SecretSealer::open(const QByteArray &sealed) const
 
 std::optional<QByteArray> LoadKeyFile(const QString &path, KeyFileMode mode)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat info
-        {
-        };
-        QByteArray key(kSealingKeyBytes + 1, '\0');
-        ssize_t got = -1;
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
-            (info.st_mode & 077) == 0 && info.st_size == kSealingKeyBytes)
-            got = ::read(fd, key.data(), size_t(key.size()));
-        ::close(fd);
-        if (got != kSealingKeyBytes)
+    const std::string native = QFile::encodeName(path).toStdString();
+    // The key file is taken only as the user's own private regular file, never through a
+    // link, and only when it has exactly the key's length.
+    const platform::OwnFile file = platform::ReadOwnFile(
+        native, platform::kOwnFileNoLinks | platform::kOwnFilePrivate, kSealingKeyBytes);
+    if (file.status == platform::OwnFileStatus::Read) {
+        if (file.bytes.size() != std::size_t(kSealingKeyBytes))
             return std::nullopt;
-        key.truncate(kSealingKeyBytes);
-        return key;
+        return QByteArray::fromStdString(file.bytes);
     }
-    if (errno != ENOENT || mode != KeyFileMode::CreateIfMissing)
+    if (file.status != platform::OwnFileStatus::Missing || mode != KeyFileMode::CreateIfMissing)
         return std::nullopt;
     QByteArray key = SecretSealer::RandomKey();
-    if (key.isEmpty())
+    if (key.isEmpty() ||
+        !platform::CreatePrivateFile(native, std::string_view(key.constData(), std::size_t(key.size()))))
         return std::nullopt;
-    const int out =
-        ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0)
-        return std::nullopt;
-    const bool written = ::write(out, key.constData(), size_t(key.size())) == key.size();
-    const bool closed = ::close(out) == 0;
-    if (!written || !closed) {
-        ::unlink(native.constData());
-        return std::nullopt;
-    }
     return key;
 }
 

@@ -9,6 +9,7 @@
 #include "hostlink/HostLink.h"
 #include "hostlink/RuntimeErrorList.h"
 #include "hostlink/RuntimeVersion.h"
+#include "platform/LocalTime.h"
 #include "shell/app/DocumentManager.h"
 #include "shell/app/Prompts.h"
 #include "shell/app/ScriptSession.h"
@@ -185,11 +186,7 @@ void RuntimeCommands::activateView(EditorView &view)
     QString unstamped = view.property(kUnstampedTitle).toString();
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-#ifdef _WIN32
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    platform::localTime(now, local);
     doc.setTitle(StampedTitle(doc.title(), unstamped,
                               m_context.settings.number(core::setting::kAppLanguage), local));
     view.setProperty(kUnstampedTitle, unstamped);

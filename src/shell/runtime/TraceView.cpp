@@ -4,6 +4,7 @@
 #include "hostlink/TraceLine.h"
 #include "platform/CodePage.h"
 #include "platform/ListSink.h"
+#include "platform/LocalTime.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -425,11 +426,7 @@ bool TraceView::SaveTrace(const QString &path, const TraceHeaderInfo &header, in
         return false;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-#ifdef _WIN32
-    const bool haveTime = localtime_s(&local, &now) == 0;
-#else
-    const bool haveTime = localtime_r(&now, &local) != nullptr;
-#endif
+    const bool haveTime = platform::localTime(now, local);
     std::string text = hostlink::TraceFileHeader(
         haveTime ? &local : nullptr, {header.year, header.quarter, header.patch, header.beta},
         header.sapRelease, header.sapPatch, header.sapFurther);
