@@ -23,6 +23,36 @@ QStringList CollectCheckFiles(const QString &folder, bool recursive,
     return WalkFolder(folder, walk).files;
 }
 
+namespace {
+
+// The lines of a text one after the other, as SplitScriptLines cuts them (at LF, without a
+// CR before it; no empty line after a final LF), as views into the text.
+class LineViews
+{
+public:
+    explicit LineViews(QStringView text) : m_text(text) {}
+    bool next(QStringView &line)
+    {
+        if (m_start >= m_text.size())
+            return false;
+        qsizetype end = m_text.indexOf(u'\n', m_start);
+        if (end < 0)
+            end = m_text.size();
+        qsizetype stop = end;
+        if (stop > m_start && m_text[stop - 1] == u'\r')
+            --stop;
+        line = m_text.sliced(m_start, stop - m_start);
+        m_start = end + 1;
+        return true;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_start = 0;
+};
+
+} // namespace
+
 FileCheckResult CheckScriptFile(const language::SyntaxPatterns &patterns, const QString &path,
                                 int codePage, const std::function<bool()> &stop)
 {
@@ -32,9 +62,9 @@ FileCheckResult CheckScriptFile(const language::SyntaxPatterns &patterns, const 
         return result;
     result.opened = true;
     const QString fileName = QFileInfo(path).fileName();
-    const QStringList lines = SplitScriptLines(text.text);
-    QStringList nesting;
-    nesting.reserve(lines.size());
+    // The nesting check sees each statement at the position of its first physical line and
+    // an empty line for each continuation line (which holds no nesting word).
+    language::NestingTracker nesting;
     language::CheckTextBuilder builder(codePage);
     language::CheckText checked;
     const auto addRow = [&](language::SyntaxErrorRecord &record, int line) {
@@ -50,25 +80,40 @@ FileCheckResult CheckScriptFile(const language::SyntaxPatterns &patterns, const 
         result.rows.push_back(std::move(row));
         record = language::SyntaxErrorRecord();
     };
-    qsizetype i = 0;
-    while (i < lines.size()) {
+    LineViews lines(text.text);
+    QStringView line, nextLine;
+    bool haveLine = lines.next(line);
+    bool haveNext = haveLine && lines.next(nextLine);
+    int index = 0; // 0-based number of `line`
+    QString joined;
+    while (haveLine) {
         if (stop && stop()) {
             result.stopped = true;
             return result;
         }
-        QString statement;
-        int absorbed = 0;
-        while (language::IsContinuedLine(lines[i]) && i + 1 < lines.size()) {
-            statement += QStringView(lines[i]).left(lines[i].lastIndexOf(u'_'));
-            ++i;
-            ++absorbed;
+        // A continued line takes the next one (cut before its last "_"); the last line of
+        // the file is taken whole even when it continues. The statement is reported on its
+        // last physical line.
+        const int first = index;
+        QStringView statement = line;
+        if (language::IsContinuedLine(line) && haveNext) {
+            joined.clear();
+            while (language::IsContinuedLine(line) && haveNext) {
+                joined += line.first(line.lastIndexOf(u'_'));
+                line = nextLine;
+                ++index;
+                haveNext = lines.next(nextLine);
+            }
+            joined += line;
+            statement = joined;
         }
-        statement += lines[i];
-        const int lineNumber = int(i + 1);
-        ++i;
-        nesting.append(statement);
-        for (int k = 0; k < absorbed; ++k)
-            nesting.append(QString());
+        const int lineNumber = index + 1;
+        haveLine = haveNext;
+        line = nextLine;
+        haveNext = haveLine && lines.next(nextLine);
+        ++index;
+
+        nesting.Add(language::SyntaxPatterns::ClassifyNesting(statement), first);
         builder.Build(statement, checked);
         const QStringView form(checked.text);
         language::SyntaxErrorRecord record;
@@ -82,7 +127,7 @@ FileCheckResult CheckScriptFile(const language::SyntaxPatterns &patterns, const 
             addRow(record, lineNumber);
     }
     language::SyntaxErrorRecord record;
-    if (language::CheckNesting(nesting, record) != 0)
+    if (nesting.Finish(record) != 0)
         addRow(record, record.line);
     return result;
 }

@@ -41,6 +41,32 @@ TEST(FolderCheck, ContinuedStatementsAndNesting)
     EXPECT_EQ(FolderCheckSummary(counts), u"Syntaxerrors: 2 , in 1 files. 1 files checked."_qs);
 }
 
+// Where the rows of continued statements land: on the statement's last physical line; the
+// last line of a file is taken whole even when it asks for a continuation.
+TEST(FolderCheck, ContinuationAtTheEdges)
+{
+    const struct
+    {
+        const char *text;
+        std::vector<int> lines;
+    } cases[] = {
+        {"del F[x]\nunknownword _", {2}},
+        {"unknownword _\n_\n", {2}},
+        {"del F[x] _\r\n\r\nunknownword\r\n", {3}},
+        {"if V[a] _\n  = \"x\"\nendif\nendif\n", {4}},
+    };
+    for (const auto &c : cases) {
+        ScriptFolder folder;
+        folder.write(u"a.txt"_qs, c.text);
+        std::vector<FolderCheckRow> rows;
+        check(folder.path(), false, rows);
+        std::vector<int> lines;
+        for (const FolderCheckRow &r : rows)
+            lines.push_back(r.line);
+        EXPECT_EQ(lines, c.lines) << c.text;
+    }
+}
+
 TEST(FolderCheck, FileSelectionAndCounters)
 {
     ScriptFolder folder;
