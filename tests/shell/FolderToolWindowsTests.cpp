@@ -1,6 +1,7 @@
 // The folder tool windows with real widgets and real workers: search, folder check, the
 // compare-files window with its backup list, and the side-by-side compare window.
 #include "core/Settings.h"
+#include "core/UiText.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/base/ResultListView.h"
 #include "shell/base/ToolWindows.h"
@@ -241,6 +242,29 @@ TEST_F(FolderToolWindowsTest, IncludesVariablesAndTreeOfElementsWindows)
     tree.listSelected();
     ASSERT_EQ(tree.list()->results().rowCount(), 1);
     EXPECT_EQ(tree.list()->results().cell(0, 0), u"pushbutton"_qs);
+
+    // The controls both windows have but never show, with their texts.
+    tree.show();
+    variables.show();
+    const std::tuple<QWidget *, const char *, const char16_t *> hidden[] = {
+        {&tree, "check2", u"check2"},
+        {&tree, "check3", u"check3"},
+        {&tree, "check4", u"check4"},
+        {&tree, "check10", u"check10"},
+        {&tree, "filterOnOff", u"static_treeofelements_7"},
+        {&tree, "withinComment", u"static_treeofelements_6"},
+        {&variables, "internalLabel", u"static_variables_1"},
+        {&variables, "allSubfolders", u"check1"},
+        {&variables, "internalField", nullptr},
+    };
+    for (const auto &[window, name, key] : hidden) {
+        QWidget *w = window->findChild<QWidget *>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_FALSE(w->isVisible()) << name;
+        if (key) {
+            EXPECT_EQ(w->property("text").toString(), core::UiText(key)) << name;
+        }
+    }
 }
 
 } // namespace

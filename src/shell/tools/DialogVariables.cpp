@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -82,6 +83,16 @@ DialogVariables::DialogVariables(ShellSettings &settings, ToolWindows &registry,
     fields->addWidget(m_pathField, 0, 1);
     fields->addWidget(new QLabel(core::UiText(u"static_variables_3"), this), 1, 0);
     fields->addWidget(m_fileField, 1, 1);
+    // The window's internal field and its label are there but never shown.
+    auto *internalLabel = new QLabel(core::UiText(u"static_variables_1"), this);
+    internalLabel->setObjectName(u"internalLabel"_qs);
+    auto *internalField = new QLineEdit(this);
+    internalField->setObjectName(u"internalField"_qs);
+    internalField->setReadOnly(true);
+    fields->addWidget(internalLabel, 2, 0);
+    fields->addWidget(internalField, 2, 1);
+    internalLabel->hide();
+    internalField->hide();
     right->addLayout(fields);
     right->addWidget(new QLabel(core::UiText(u"static_variables_5"), this));
     m_upper = new ResultListView(upperColumns(), this);
@@ -100,6 +111,12 @@ DialogVariables::DialogVariables(ShellSettings &settings, ToolWindows &registry,
     auto *exportUpper = new QPushButton(core::UiText(u"button1_variables"), this);
     for (QPushButton *b : {searchAbove, reload, all, abortButton, exportUpper})
         upperButtons->addWidget(b);
+    // "Search all variables of all scripts" never descends into subfolders: its switch is
+    // hidden and stays off.
+    auto *subfolders = new QCheckBox(core::UiText(u"check1"), this);
+    subfolders->setObjectName(u"allSubfolders"_qs);
+    upperButtons->addWidget(subfolders);
+    subfolders->hide();
     right->addLayout(upperButtons);
     m_progress = new QProgressBar(this);
     m_progressAll = new QProgressBar(this);

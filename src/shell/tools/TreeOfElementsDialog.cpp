@@ -58,6 +58,15 @@ TreeOfElementsDialog::TreeOfElementsDialog(ShellSettings &settings, ToolWindows 
     settingsGrid->addWidget(m_sameFolder, 1, 1);
     settingsGrid->addWidget(m_subfolders, 2, 1);
     settingsGrid->addWidget(searchButton, 2, 2);
+    // Switches the window has but never shows: three in the settings, the filter switch with
+    // its label and the "within comment" label in the filters.
+    int hiddenColumn = 3;
+    for (const char16_t *key : {u"check2", u"check3", u"check4"}) {
+        auto *box = new QCheckBox(core::UiText(key), this);
+        box->setObjectName(QString::fromUtf16(key));
+        settingsGrid->addWidget(box, 0, hiddenColumn++);
+        box->hide();
+    }
     layout->addWidget(settingsBox);
 
     auto *filterBox = new QGroupBox(core::UiText(u"static_treeofelements_2"), this);
@@ -89,6 +98,17 @@ TreeOfElementsDialog::TreeOfElementsDialog(ShellSettings &settings, ToolWindows 
     auto *resetButton = new QPushButton(core::UiText(u"button1_treeofelements"), this);
     filterGrid->addWidget(filterButton, 1, 3);
     filterGrid->addWidget(resetButton, 2, 3);
+    auto *filterSwitch = new QCheckBox(core::UiText(u"check10"), this);
+    filterSwitch->setObjectName(u"check10"_qs);
+    auto *filterSwitchLabel = new QLabel(core::UiText(u"static_treeofelements_7"), this);
+    filterSwitchLabel->setObjectName(u"filterOnOff"_qs);
+    auto *commentLabel = new QLabel(core::UiText(u"static_treeofelements_6"), this);
+    commentLabel->setObjectName(u"withinComment"_qs);
+    filterGrid->addWidget(filterSwitchLabel, 0, 4);
+    filterGrid->addWidget(filterSwitch, 1, 4);
+    filterGrid->addWidget(commentLabel, 2, 4);
+    for (QWidget *w : std::initializer_list<QWidget *>{filterSwitch, filterSwitchLabel, commentLabel})
+        w->hide();
     layout->addWidget(filterBox);
 
     auto *panes = new QHBoxLayout;
