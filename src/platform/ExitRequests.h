@@ -1,6 +1,7 @@
 // The system's requests that the program end: on POSIX the signals SIGTERM (shutdown, kill)
 // and SIGHUP (the session or terminal went away); on Windows the console's events (Ctrl+C,
-// Ctrl+Break, its window closed, logoff, shutdown).
+// Ctrl+Break, its window closed, logoff, shutdown) and, for a program without a console,
+// the end of the session (reported as the console's logoff or shutdown event).
 //
 // While a listener exists, these requests no longer end the process by themselves: each one
 // is handed to the listener's handler, which runs on a thread of the platform layer's own
@@ -10,8 +11,9 @@
 // One listener per process.
 //
 // On Windows the system ends the process as soon as the handler of a close, logoff or
-// shutdown event returns; the listener therefore keeps that event waiting until it is
-// destroyed (at the program's end), for at most a few seconds.
+// shutdown event (or the window procedure of the session's end) returns; the listener
+// therefore keeps that event waiting until it is destroyed (at the program's end), for at
+// most a few seconds.
 #pragma once
 
 #include <functional>

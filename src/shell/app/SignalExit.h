@@ -1,6 +1,6 @@
 // Ends the editor cleanly when the system asks it to (platform/ExitRequests.h): on Linux
 // SIGTERM (shutdown, kill) and SIGHUP (the session or terminal went away), on Windows the
-// console's close, logoff and shutdown events and Ctrl+C / Ctrl+Break.
+// console's close, logoff and shutdown events, Ctrl+C / Ctrl+Break, and the session's end.
 //
 // The platform layer hands each request over on a thread of its own; this object passes it
 // on to the GUI thread, where exitRequested is emitted, so everything done about it runs as
