@@ -2,9 +2,11 @@
 // a trace list of this process with one synchronous "add string" message per line, into
 // the trace pane and, for comparison, into a bare list sink; beside them the round trip of
 // one send to the simulator, which bounds the rate. This process answers the messages
-// while it waits for the simulator's answer (its link messages and the Qt event loop).
+// while it waits for the simulator's answer, as the editor does: the link's messages wake
+// the Qt event loop through the editor's message pump.
 #include "hostlink/BlockLayout.h"
 #include "hostlink/HostLink.h"
+#include "hostlink/QtMessagePump.h"
 #include "hostlink/TraceLine.h"
 #include "platform/ListSink.h"
 #include "platform/WindowMessaging.h"
@@ -140,6 +142,7 @@ int main(int argc, char **argv)
     const std::string ns = testing::ProcessNamespace(); // before the link's first use
     {
         QApplication app(argc, argv);
+        hostlink::QtMessagePump pump; // as in the editor
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
