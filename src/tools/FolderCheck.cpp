@@ -23,36 +23,6 @@ QStringList CollectCheckFiles(const QString &folder, bool recursive,
     return WalkFolder(folder, walk).files;
 }
 
-namespace {
-
-// The lines of a text one after the other, as SplitScriptLines cuts them (at LF, without a
-// CR before it; no empty line after a final LF), as views into the text.
-class LineViews
-{
-public:
-    explicit LineViews(QStringView text) : m_text(text) {}
-    bool next(QStringView &line)
-    {
-        if (m_start >= m_text.size())
-            return false;
-        qsizetype end = m_text.indexOf(u'\n', m_start);
-        if (end < 0)
-            end = m_text.size();
-        qsizetype stop = end;
-        if (stop > m_start && m_text[stop - 1] == u'\r')
-            --stop;
-        line = m_text.sliced(m_start, stop - m_start);
-        m_start = end + 1;
-        return true;
-    }
-
-private:
-    QStringView m_text;
-    qsizetype m_start = 0;
-};
-
-} // namespace
-
 FileCheckResult CheckScriptFile(const language::SyntaxPatterns &patterns, const QString &path,
                                 int codePage, const std::function<bool()> &stop)
 {
@@ -80,7 +50,7 @@ FileCheckResult CheckScriptFile(const language::SyntaxPatterns &patterns, const 
         result.rows.push_back(std::move(row));
         record = language::SyntaxErrorRecord();
     };
-    LineViews lines(text.text);
+    ScriptLineViews lines(text.text);
     QStringView line, nextLine;
     bool haveLine = lines.next(line);
     bool haveNext = haveLine && lines.next(nextLine);

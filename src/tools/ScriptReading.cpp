@@ -72,20 +72,28 @@ ScriptText ReadScriptText(const QString &path, int codePage, qint64 maxBytes)
     return result;
 }
 
+bool ScriptLineViews::next(QStringView &line)
+{
+    if (m_start >= m_text.size())
+        return false;
+    qsizetype end = m_text.indexOf(u'\n', m_start);
+    if (end < 0)
+        end = m_text.size();
+    qsizetype stop = end;
+    if (stop > m_start && m_text[stop - 1] == u'\r')
+        --stop;
+    line = m_text.sliced(m_start, stop - m_start);
+    m_start = end + 1;
+    return true;
+}
+
 QStringList SplitScriptLines(QStringView text)
 {
     QStringList lines;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(u'\n', start);
-        if (end < 0)
-            end = text.size();
-        qsizetype stop = end;
-        if (stop > start && text[stop - 1] == u'\r')
-            --stop;
-        lines.append(text.mid(start, stop - start).toString());
-        start = end + 1;
-    }
+    ScriptLineViews views(text);
+    QStringView line;
+    while (views.next(line))
+        lines.append(line.toString());
     return lines;
 }
 

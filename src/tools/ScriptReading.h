@@ -39,6 +39,19 @@ ScriptText ReadScriptText(const QString &path, int codePage, qint64 maxBytes = q
 // does not start another line.
 QStringList SplitScriptLines(QStringView text);
 
+// The same lines one after the other, as views into the text (which must outlive them).
+class ScriptLineViews
+{
+public:
+    explicit ScriptLineViews(QStringView text) : m_text(text) {}
+    // The next line, or false after the last.
+    bool next(QStringView &line);
+
+private:
+    QStringView m_text;
+    qsizetype m_start = 0;
+};
+
 // The characters 9 to 13 and the space.
 inline bool IsBlank(QChar c)
 {
