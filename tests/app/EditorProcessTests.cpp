@@ -6,6 +6,7 @@
 #include "hostlink/LinkBlock.h"
 #include "platform/SharedBlock.h"
 #include "platform/SingleInstance.h"
+#include "ProcessTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/SimProcess.h"
 
@@ -29,24 +30,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string readFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using tovix::testing::ReadWholeFile;
 
-// Polls condition until it holds or the time is up.
+// Waits for what the editor process brings about.
 bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 15s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
+    return tovix::testing::PollUntil(condition, timeout, 10ms);
 }
 
 // tovix-editor with raw argument bytes in a working folder, its message boxes going to the
@@ -65,9 +54,8 @@ class EditorProcessTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tovix-editor-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = tovix::testing::MakeTemporaryFolder("tovix-editor-");
+        ASSERT_FALSE(folder.empty());
         transcript = folder.string() + ".prompts"; // beside, so that the folder holds scripts only
         profile = fs::path(std::getenv("XDG_CONFIG_HOME")) / "tovix-editor/profile.json";
     }
@@ -81,8 +69,8 @@ protected:
     {
         std::ofstream(path, std::ios::binary) << "Set V[a] 1\r\n";
     }
-    std::string prompts() const { return readFile(transcript); }
-    std::string recentFiles() const { return readFile(profile); }
+    std::string prompts() const { return ReadWholeFile(transcript); }
+    std::string recentFiles() const { return ReadWholeFile(profile); }
     // The running editor listens for later starts (its window exists or is on its way).
     static bool editorListens()
     {

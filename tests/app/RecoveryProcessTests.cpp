@@ -3,6 +3,7 @@
 // survives SIGKILL, and the next start offers it. Message boxes go to a transcript file
 // (TOVIX_PROMPT_TRANSCRIPT), whose handler answers the offer with No (discard).
 #include "core/RecoveryStore.h"
+#include "ProcessTestSupport.h"
 #include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -28,23 +29,11 @@ using tovix::testing::ChildProcess;
 
 namespace {
 
-std::string readFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using tovix::testing::ReadWholeFile;
 
 bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 20s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return tovix::testing::PollUntil(condition, timeout);
 }
 
 std::vector<fs::path> copies(const fs::path &folder)
@@ -63,21 +52,17 @@ class RecoveryProcessTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "tovix-recovery-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = tovix::testing::MakeTemporaryFolder("tovix-recovery-");
+        ASSERT_FALSE(folder.empty());
         transcript = folder.string() + ".prompts";
         recoveryFolder = fs::path(std::getenv("XDG_DATA_HOME")) / "tovix-editor/recovery";
         fs::remove_all(recoveryFolder);
         script = folder / "order.txt";
         std::ofstream(script, std::ios::binary) << "Set V[a] 1\r\n";
 
-        // An X server of our own; -displayfd prints the display number it took.
-        xserver = std::make_unique<ChildProcess>(
-            "/usr/bin/Xvfb", std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp",
-                                                      "-screen", "0", "1024x768x24"});
-        display = ":" + xserver->line(20s);
-        ASSERT_NE(display.find_first_of("0123456789"), std::string::npos) << display;
+        xserver = std::make_unique<tovix::testing::OwnXServer>();
+        display = xserver->display();
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
     }
     void TearDown() override
     {
@@ -125,7 +110,7 @@ protected:
         const auto found = copies(recoveryFolder);
         if (found.size() != 1)
             return std::nullopt;
-        const std::string bytes = readFile(found[0]);
+        const std::string bytes = ReadWholeFile(found[0]);
         return tovix::core::RecoveryStore::Decode(QByteArray::fromStdString(bytes));
     }
 
@@ -134,7 +119,7 @@ protected:
     fs::path recoveryFolder;
     fs::path script;
     std::string display;
-    std::unique_ptr<ChildProcess> xserver;
+    std::unique_ptr<tovix::testing::OwnXServer> xserver;
 };
 
 } // namespace
@@ -160,16 +145,16 @@ TEST_F(RecoveryProcessTest, CopySurvivesSigkillAndIsOffered)
 
     editor->signal(SIGKILL);
     EXPECT_EQ(editor->exitCode(10s), 128 + SIGKILL);
-    EXPECT_EQ(readFile(script), "Set V[a] 1\r\n");
+    EXPECT_EQ(ReadWholeFile(script), "Set V[a] 1\r\n");
     ASSERT_TRUE(onlyCopy().has_value());
 
     auto next = startEditor({}, false);
     ASSERT_TRUE(waitFor([&] {
-        return readFile(transcript).find(script.string()) != std::string::npos;
-    })) << readFile(transcript);
+        return ReadWholeFile(transcript).find(script.string()) != std::string::npos;
+    })) << ReadWholeFile(transcript);
     // The transcript answers No: the copy is discarded, the file stays as it was.
     ASSERT_TRUE(waitFor([&] { return copies(recoveryFolder).empty(); }));
-    EXPECT_EQ(readFile(script), "Set V[a] 1\r\n");
+    EXPECT_EQ(ReadWholeFile(script), "Set V[a] 1\r\n");
     next->signal(SIGTERM);
     EXPECT_EQ(next->exitCode(10s), 0);
 }
@@ -184,5 +169,5 @@ TEST_F(RecoveryProcessTest, TermWritesAFinalCopy)
     const auto entry = onlyCopy();
     ASSERT_TRUE(entry.has_value());
     EXPECT_TRUE(entry->text.contains(QStringLiteral("Enter ")));
-    EXPECT_EQ(readFile(script), "Set V[a] 1\r\n");
+    EXPECT_EQ(ReadWholeFile(script), "Set V[a] 1\r\n");
 }

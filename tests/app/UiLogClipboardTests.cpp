@@ -2,6 +2,7 @@
 // puts the log on the clipboard of an X server of the test's own (Xvfb) and asks the real
 // editor process to merge it; the editor can only have the text from that clipboard.
 // Skipped where Xvfb is not installed.
+#include "ProcessTestSupport.h"
 #include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
@@ -21,30 +22,12 @@ using tovix::testing::ChildProcess;
 
 namespace {
 
-constexpr const char *kXvfb = "/usr/bin/Xvfb";
-
-std::string readFile(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void writeFile(const fs::path &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using tovix::testing::ReadWholeFile;
+using tovix::testing::WriteWholeFile;
 
 bool waitFor(const std::function<bool()> &condition, std::chrono::milliseconds timeout = 60s)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return tovix::testing::PollUntil(condition, timeout);
 }
 
 // A megabyte of text that is no UI log: random characters of every plane but NUL (which
@@ -88,20 +71,17 @@ class UiLogClipboardTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!fs::exists(kXvfb))
+        if (!tovix::testing::OwnXServer::Installed())
             GTEST_SKIP() << "Xvfb is not installed";
-        std::string pattern = (fs::temp_directory_path() / "tovix-uilog-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
-        xserver = std::make_unique<ChildProcess>(
-            kXvfb, std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0",
-                                            "1024x768x24"});
-        display = ":" + xserver->line(20s);
-        ASSERT_NE(display.find_first_of("0123456789"), std::string::npos) << display;
+        folder = tovix::testing::MakeTemporaryFolder("tovix-uilog-");
+        ASSERT_FALSE(folder.empty());
+        xserver = std::make_unique<tovix::testing::OwnXServer>();
+        display = xserver->display();
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
         // The runtime first, then the editor, which publishes its window to it. Both are
         // in this test program's link namespace (inherited).
-        writeFile(folder / "scenario.json", "{}");
+        WriteWholeFile(folder / "scenario.json", "{}");
         sim = std::make_unique<ChildProcess>(
             TOVIX_RUNTIME_SIM,
             std::vector<std::string>{"--headless", (folder / "scenario.json").string()},
@@ -150,7 +130,7 @@ protected:
 
     fs::path folder;
     std::string display;
-    std::unique_ptr<ChildProcess> xserver;
+    std::unique_ptr<tovix::testing::OwnXServer> xserver;
     std::unique_ptr<ChildProcess> sim;
     std::unique_ptr<ChildProcess> editor;
 };
@@ -161,32 +141,33 @@ protected:
 TEST_F(UiLogClipboardTest, EditorMergesTheLogTheRuntimePutOnTheClipboard)
 {
     const std::string bom = "\xEF\xBB\xBF";
-    writeFile(folder / "keep.txt", "Set V[keep] 1\r\n");
+    WriteWholeFile(folder / "keep.txt", "Set V[keep] 1\r\n");
     const fs::path log = folder / "log.txt";
-    writeFile(log, "recorded by the runtime\n"
-                   "// uilog insert\n// path " +
-                       folder.string() +
-                       "\n// program ZCLIP\n// language E\n// screen 0100\n"
-                       "Set V[\xC3\xA4] 1\r\n"
-                       "// uilog replace\n// filename " +
-                       (folder / "r.txt").string() + "\nsecond\n");
+    WriteWholeFile(log, "recorded by the runtime\n"
+                        "// uilog insert\n// path " +
+                            folder.string() +
+                            "\n// program ZCLIP\n// language E\n// screen 0100\n"
+                            "Set V[\xC3\xA4] 1\r\n"
+                            "// uilog replace\n// filename " +
+                            (folder / "r.txt").string() + "\nsecond\n");
     EXPECT_EQ(command("uilog " + log.string()), "ok uilog 0");
     const fs::path inserted = folder / "zclip.e0100.txt";
-    ASSERT_TRUE(waitFor([&] { return readFile(folder / "r.txt") == bom + "second\r\n"; }))
-        << readFile(folder / "r.txt");
-    const std::string text = readFile(inserted);
+    ASSERT_TRUE(waitFor([&] { return ReadWholeFile(folder / "r.txt") == bom + "second\r\n"; }))
+        << ReadWholeFile(folder / "r.txt");
+    const std::string text = ReadWholeFile(inserted);
     EXPECT_EQ(text.rfind(bom + std::string(96, '/') + "\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("\r\nSet V[\xC3\xA4] 1\r\n"), std::string::npos) << text;
 
     const fs::path big = folder / "big.txt";
-    writeFile(big, binaryText(1 << 20) + "// uilog insert\n// path " + folder.string() +
-                       "\n// program ZBIG\n// language E\n// screen 0200\nSet V[end] 1\n");
+    WriteWholeFile(big, binaryText(1 << 20) + "// uilog insert\n// path " + folder.string() +
+                            "\n// program ZBIG\n// language E\n// screen 0200\nSet V[end] 1\n");
     EXPECT_EQ(command("uilog " + big.string()), "ok uilog 0");
     ASSERT_TRUE(waitFor([&] {
-        return readFile(folder / "zbig.e0200.txt").find("Set V[end] 1\r\n") != std::string::npos;
+        return ReadWholeFile(folder / "zbig.e0200.txt").find("Set V[end] 1\r\n") !=
+               std::string::npos;
     }));
-    EXPECT_EQ(readFile(folder / "keep.txt"), "Set V[keep] 1\r\n");
-    EXPECT_EQ(readFile(folder / "r.txt"), bom + "second\r\n");
+    EXPECT_EQ(ReadWholeFile(folder / "keep.txt"), "Set V[keep] 1\r\n");
+    EXPECT_EQ(ReadWholeFile(folder / "r.txt"), bom + "second\r\n");
     EXPECT_EQ(editor->exitCode(0ms), -1) << "the editor ended";
 }
 
