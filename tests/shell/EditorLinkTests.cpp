@@ -2,8 +2,7 @@
 // window published and answering the runtime, the debugging flag, save policy 4, call
 // descriptions asked again after a runtime appears, path resolution and the screen lists of
 // the context menus.
-#include "ShellFixture.h"
-#include "support/SimProcess.h"
+#include "RuntimeFixture.h"
 
 #include "hostlink/HostLink.h"
 #include "language/CallDescriber.h"
@@ -24,43 +23,14 @@ namespace {
 
 using nlohmann::json;
 
-json version(int year, int quarter, int patch)
-{
-    return {{"year", year}, {"quarter", quarter}, {"patch", patch}, {"beta", 0}};
-}
-
-class EditorLinkTest : public EditorWindowTest
+// The runtime started on its own, the link made by each test when it wants it.
+class EditorLinkTest : public RuntimeTest
 {
 protected:
-    void SetUp() override
-    {
-        m_ns = tovix::testing::ProcessNamespace(); // before the first use of the link
-        EditorWindowTest::SetUp();
-    }
-    void TearDown() override
-    {
-        editorLink.reset();
-        EditorWindowTest::TearDown();
-        m_sim.Kill();
-        tovix::testing::RemoveBlock(m_ns);
-    }
     void StartSim(const json &scenario)
     {
         ASSERT_TRUE(m_sim.Start(scenario, m_ns)) << m_sim.error();
     }
-    // A fresh link for each runtime: a link keeps the block it mapped first.
-    void MakeLink()
-    {
-        editorLink.reset();
-        hostLink = std::make_unique<hostlink::HostLink>();
-        editorLink = std::make_unique<EditorLink>(*window, *hostLink);
-    }
-    hostlink::LinkBlock &block() { return *editorLink->link().Block(); }
-
-    std::string m_ns;
-    tovix::testing::SimProcess m_sim;
-    std::unique_ptr<hostlink::HostLink> hostLink;
-    std::unique_ptr<EditorLink> editorLink;
 };
 
 TEST_F(EditorLinkTest, FramePublishesItsWindowAndSetsDebuggingByRuntimeVersion)
@@ -71,10 +41,10 @@ TEST_F(EditorLinkTest, FramePublishesItsWindowAndSetsDebuggingByRuntimeVersion)
         bool published;
         bool debugging;
     } cases[] = {
-        {version(2020, 1, 1), false, false},
-        {version(2020, 1, 2), true, false},
-        {version(2024, 3, 9), true, false},
-        {version(2024, 4, 1), true, true},
+        {runtimeVersion(2020, 1, 1), false, false},
+        {runtimeVersion(2020, 1, 2), true, false},
+        {runtimeVersion(2024, 3, 9), true, false},
+        {runtimeVersion(2024, 4, 1), true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version.dump());
@@ -119,7 +89,7 @@ TEST_F(EditorLinkTest, ActivationPublishesTheFrameToARuntimeStartedLater)
 {
     MakeLink(); // no runtime yet: nothing to publish to
     EXPECT_EQ(block().editorMainWindow(), 0u);
-    StartSim({{"version", version(2024, 4, 1)}});
+    StartSim({{"version", runtimeVersion(2024, 4, 1)}});
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&window->frame(), &activate);
     EXPECT_EQ(block().editorMainWindow(), editorLink->frameWindow());
@@ -214,7 +184,7 @@ TEST_F(EditorLinkTest, SendsWaitAsLongAsTheSettingSays)
 
 TEST_F(EditorLinkTest, ReferencedFilesResolveThroughTheRuntime)
 {
-    StartSim({{"version", version(2021, 1, 4)},
+    StartSim({{"version", runtimeVersion(2021, 1, 4)},
               {"pathResolutions", {{"sapwr:ZORDER", "/tmp/cache/ZORDER.txt"}}},
               {"scriptDirectories", {"/scripts/one ", "/scripts/two"}},
               {"scriptDirectoriesInUse", {true, false}}});
