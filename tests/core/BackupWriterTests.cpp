@@ -1,5 +1,6 @@
 #include "core/BackupWriter.h"
 #include "core/ScriptDocument.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,9 @@ protected:
     QString path(const QString &relative) const { return dir.filePath(relative); }
     static void put(const QString &file, const QByteArray &bytes)
     {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        tovix::testing::PutFileBytes(file, bytes);
     }
-    static QByteArray get(const QString &file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    static QByteArray get(const QString &file) { return tovix::testing::FileBytes(file); }
     QStringList entries(const QString &folder) const
     {
         return QDir(path(folder)).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name);

@@ -1,5 +1,6 @@
 #include "core/FilePaths.h"
 #include "core/ScriptDocument.h"
+#include "support/FileBytes.h"
 
 #include "core/UiText.h"
 
@@ -38,15 +39,9 @@ protected:
 
     static void put(const QString &file, const QByteArray &bytes)
     {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        tovix::testing::PutFileBytes(file, bytes);
     }
-    static QByteArray get(const QString &file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
-    }
+    static QByteArray get(const QString &file) { return tovix::testing::FileBytes(file); }
 
     DocumentServices services()
     {
@@ -202,7 +197,7 @@ TEST_F(ScriptDocumentTest, FirstSaveWithPolicy2WhereUtf8IsPickedEndsUpAnsi)
     EXPECT_EQ(m_dialogRequests[0].filterList, QString::fromUtf16(kSaveAsFilterAnsiFirst));
     EXPECT_EQ(get(path(u"new.txt"_qs)), "M\xE4rz\r\n");
     // Save As wrote UTF-8 first; the Save behind it backed that file up and wrote ANSI.
-    EXPECT_EQ(m_backups, (std::vector<QByteArray>{"<none>", "\xEF\xBB\xBFM\xC3\xA4rz\r\n"}));
+    EXPECT_EQ(m_backups, (std::vector<QByteArray>{"<missing>", "\xEF\xBB\xBFM\xC3\xA4rz\r\n"}));
     EXPECT_EQ(doc->encoding(), ScriptEncoding::Utf8);
     EXPECT_EQ(doc->encodingName(), u"ANSI"_qs);
     EXPECT_EQ(m_statusBar, (QStringList{u"UTF-8"_qs, u"ANSI"_qs}));

@@ -1,4 +1,5 @@
 #include "core/ScriptFileWriter.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,15 +21,9 @@ protected:
 
     static void put(const QString &file, const QByteArray &bytes)
     {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        tovix::testing::PutFileBytes(file, bytes);
     }
-    static QByteArray get(const QString &file)
-    {
-        QFile f(file);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
+    static QByteArray get(const QString &file) { return tovix::testing::FileBytes(file); }
     static mode_t mode(const QString &file)
     {
         struct stat st
