@@ -169,16 +169,26 @@ bool LocalizationManager::LoadTableFromPath(const QString &path)
     for (qsizetype i = 0; i < header.size(); ++i)
         m_languageColumns.try_emplace(header[i], static_cast<int>(i)); // first one counts
 
+    // Each line too short for the key column is named in a message of its own, up to a few:
+    // a damaged file must not stop the start with a message box per line.
+    constexpr int kNamedShortLines = 5;
+    constexpr qsizetype kShownLineChars = 200;
+    int shortLines = 0;
     while (readLine(line)) {
         if (line.isEmpty())
             continue; // a blank line holds no key
         QStringList fields = splitUiCsvLine(line);
         if (fields.size() <= keyColumn) {
-            report(QStringLiteral("Failed to fill m_Localization, Check if CSV is corrupted. "
-                                  "Error Line: ") +
-                       line + QLatin1Char('\n') +
-                       QStringLiteral("The line has no field in the key column."),
-                   LocalizationMessageSink::Icon::Error);
+            if (++shortLines <= kNamedShortLines) {
+                const QString shown = line.size() > kShownLineChars
+                                          ? line.left(kShownLineChars) + QStringLiteral("...")
+                                          : line;
+                report(QStringLiteral("Failed to fill m_Localization, Check if CSV is corrupted. "
+                                      "Error Line: ") +
+                           shown + QLatin1Char('\n') +
+                           QStringLiteral("The line has no field in the key column."),
+                       LocalizationMessageSink::Icon::Error);
+            }
             continue;
         }
         QString key = fields.takeAt(keyColumn);
@@ -186,6 +196,11 @@ bool LocalizationManager::LoadTableFromPath(const QString &path)
             text.replace(QStringLiteral("%%"), QStringLiteral("%"));
         m_Localization.try_emplace(std::move(key), std::move(fields)); // first line wins
     }
+    if (shortLines > kNamedShortLines)
+        report(QStringLiteral("%1 more lines of the CSV have no field in the key column; they "
+                              "were skipped.")
+                   .arg(shortLines - kNamedShortLines),
+               LocalizationMessageSink::Icon::Error);
     return true;
 }
 

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cstdlib>
 #include <vector>
 
@@ -85,6 +88,32 @@ TEST_F(LocalizationManagerTest, ShortLineIsReportedAndSkipped)
     manager.SetLanguage(1);
     EXPECT_EQ(manager.GetText(u"Court"), u"Court");
     EXPECT_EQ(manager.GetText(u"empty"), u""); // lines after it were still loaded
+}
+
+// A damaged file with many short lines: a few are named (a long one cut), the rest counted
+// in one message; the good lines around them load.
+TEST_F(LocalizationManagerTest, ManyShortLinesGiveAFewMessages)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ui.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("en;de;key\r\nHello;Hallo;hello\r\n");
+    file.write(QByteArray(100000, 'x') + "\r\n");
+    for (int i = 0; i < 10000; ++i)
+        file.write("only;two\r\n");
+    file.write("Bye;Tschuess;bye\r\n");
+    file.close();
+
+    ASSERT_TRUE(manager.LoadTableFromPath(path));
+    ASSERT_EQ(sink.messages.size(), 6u);
+    EXPECT_LT(sink.messages[0].first.size(), 400) << "a long line is shown cut";
+    EXPECT_TRUE(sink.messages[0].first.contains(u"xxx..."));
+    EXPECT_EQ(sink.messages[5].first,
+              u"9996 more lines of the CSV have no field in the key column; they were skipped.");
+    manager.SetLanguage(2);
+    EXPECT_EQ(manager.GetText(u"hello"), u"Hallo");
+    EXPECT_EQ(manager.GetText(u"bye"), u"Tschuess");
 }
 
 TEST_F(LocalizationManagerTest, HeaderWithoutKeyColumnIsRefused)
