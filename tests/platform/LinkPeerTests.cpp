@@ -1,6 +1,6 @@
 // The link against misbehaving peers of the same user: a peer that never reads, one that
-// floods us, one that answers requests it never got, and one that opens connection after
-// connection. The peers are written here with plain socket calls; only the registry (to be
+// floods us, one that answers requests it never got, one that opens connection after
+// connection, and one that connects while this process has no descriptor left. The peers are written here with plain socket calls; only the registry (to be
 // findable) and the frame codec are the program's own.
 #include "LinkTestNamespace.h"
 #include "platform/posix/LinkCore.h"
@@ -12,10 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -255,4 +260,48 @@ TEST_F(LinkPeerTest, IncomingConnectionsAreCapped)
         close(fd);
     EXPECT_LE(answered, int(kMaxIncomingConnections));
     EXPECT_GE(closed, 20);
+}
+
+// With no file descriptor left, a peer's connection cannot be accepted: the link pauses
+// accepting (the listening socket stays readable) instead of spinning on it, and serves the
+// connection once descriptors are free again.
+TEST_F(LinkPeerTest, AcceptWaitsWhileNoDescriptorIsLeft)
+{
+    LoopThread echo([](const WindowMessage &) { return 7; });
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit lower = before;
+    lower.rlim_cur = std::min<rlim_t>(before.rlim_cur, 512);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lower), 0);
+    std::vector<int> filler;
+    for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        filler.push_back(fd);
+    ASSERT_EQ(errno, EMFILE);
+    close(filler.back()); // one left: the peer's own socket
+    filler.pop_back();
+    const int peer = connectTo(OwnSocket(echo.window()));
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(sendFrame(peer, request(FrameKind::Send, 1, echo.window())));
+
+    // Half a second of the link failing to accept: a spinning loop would burn about as
+    // much processor time, a pausing one nearly none.
+    const auto cpuMs = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 +
+               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    };
+    const double cpuBefore = cpuMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double cpuSpent = cpuMs() - cpuBefore;
+
+    for (int fd : filler)
+        close(fd);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_LT(cpuSpent, 250.0) << "the link kept trying to accept";
+    const std::optional<Frame> reply = receiveFrame(peer);
+    ASSERT_TRUE(reply.has_value()) << "the connection was not served once descriptors were free";
+    EXPECT_EQ(reply->kind, FrameKind::Reply);
+    EXPECT_EQ(reply->lParam, 7);
+    close(peer);
 }
