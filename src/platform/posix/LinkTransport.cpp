@@ -4,6 +4,7 @@
 #include "platform/posix/LinkCore.h"
 
 #include "platform/Environment.h"
+#include "platform/posix/UnixAddress.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,16 +17,6 @@
 
 namespace tovix::platform::posix {
 namespace {
-
-bool fillAddress(const std::string &path, sockaddr_un &address)
-{
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
 
 // The peer's credentials; only the user's own processes may speak to us.
 bool peerIsUser(int fd, int expectedPid = 0)
@@ -128,7 +119,7 @@ LinkCore::LinkCore()
     }
     const std::string path = SocketPath(m_folder, m_slot);
     sockaddr_un address{};
-    if (!fillAddress(path, address)) {
+    if (!FillUnixAddress(path, address)) {
         m_error = "socket path too long: " + path;
         return;
     }
@@ -170,7 +161,7 @@ std::shared_ptr<Connection> LinkCore::ConnectionTo(std::uint32_t slot, std::uint
     if (owner.pid == 0)
         return nullptr;
     sockaddr_un address{};
-    if (!fillAddress(SocketPath(m_folder, slot), address))
+    if (!FillUnixAddress(SocketPath(m_folder, slot), address))
         return nullptr;
     auto connection = std::make_shared<Connection>();
     // Non-blocking from the start: a peer that does not accept must not hang the caller.

@@ -13,6 +13,7 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/Environment.h"
+#include "platform/posix/UnixAddress.h"
 
 #include <algorithm>
 #include <atomic>
@@ -94,16 +95,6 @@ bool peerIsSameUser(int fd)
     ucred cred{};
     socklen_t size = sizeof cred;
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == ::getuid();
-}
-
-bool fillAddress(const std::string &path, sockaddr_un &address)
-{
-    std::memset(&address, 0, sizeof address);
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    return true;
 }
 
 void putU32(std::string &out, std::uint32_t v)
@@ -292,7 +283,7 @@ private:
         int pipeFds[2] = {-1, -1};
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const mode_t oldMask = ::umask(077);
-        const bool bound = fd >= 0 && fillAddress(m_socketPath, address) &&
+        const bool bound = fd >= 0 && posix::FillUnixAddress(m_socketPath, address) &&
                            ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
         ::umask(oldMask);
         if (!bound || ::listen(fd, 16) != 0 || ::pipe2(pipeFds, O_CLOEXEC) != 0) {
@@ -313,7 +304,7 @@ private:
     std::optional<bool> sendTo(const HandOver &handOver, Clock::time_point deadline)
     {
         sockaddr_un address{};
-        if (!fillAddress(m_socketPath, address))
+        if (!posix::FillUnixAddress(m_socketPath, address))
             return false;
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
