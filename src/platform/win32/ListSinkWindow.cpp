@@ -22,15 +22,8 @@ struct ListSinkNative
             m.window = win32::fromHwnd(hwnd);
             m.message = message;
             m.sent = InSendMessage();
-            if (message == LB_ADDSTRING && lParam) {
-                const auto *text = reinterpret_cast<const wchar_t *>(lParam);
-                std::size_t n = 0;
-                while (n <= kMaxMessageText && text[n])
-                    ++n;
-                if (n > kMaxMessageText)
-                    return LB_ERR;
-                m.text = win32::toU16(std::wstring_view(text, n));
-            }
+            if (message == LB_ADDSTRING && lParam && !win32::messageText(lParam, m.text))
+                return LB_ERR;
             const LResult ours = sink->Handle(m);
             if (ours == ListSink::kErrorSpace)
                 return LB_ERRSPACE;

@@ -5,6 +5,8 @@
 #include <windows.h>
 #undef FindWindow // the link's FindWindow (WindowMessaging.h) is not the macro
 
+#include "platform/WindowMessaging.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,6 +37,20 @@ inline HWND toHwnd(std::uint32_t handle)
 inline std::uint32_t fromHwnd(HWND hwnd)
 {
     return static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(hwnd));
+}
+
+// The NUL-terminated text a message's lParam points to, read no further than
+// kMaxMessageText code units; false when it is longer (the message is refused then).
+inline bool messageText(LPARAM lParam, std::u16string &out)
+{
+    const auto *text = reinterpret_cast<const wchar_t *>(lParam);
+    std::size_t n = 0;
+    while (n <= kMaxMessageText && text[n])
+        ++n;
+    if (n > kMaxMessageText)
+        return false;
+    out = toU16(std::wstring_view(text, n));
+    return true;
 }
 
 // "text (error N)" for the calling thread's last error.

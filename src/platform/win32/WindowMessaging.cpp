@@ -102,15 +102,8 @@ LRESULT CALLBACK linkWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     m.wParam = wParam;
     m.lParam = lParam;
     m.sent = InSendMessage() || t_directSends > 0;
-    if (carriesText(message) && lParam) {
-        const auto *text = reinterpret_cast<const wchar_t *>(lParam);
-        std::size_t n = 0;
-        while (n <= kMaxMessageText && text[n])
-            ++n;
-        if (n > kMaxMessageText)
-            return LB_ERR;
-        m.text = win32::toU16(std::wstring_view(text, n));
-    }
+    if (carriesText(message) && lParam && !win32::messageText(lParam, m.text))
+        return LB_ERR;
     ++t_handled;
     return LRESULT(data->proc(m));
 }
