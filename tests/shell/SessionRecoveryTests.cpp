@@ -97,8 +97,12 @@ TEST_F(SessionRecoveryTest, TypedTextIsRestoredFaithfully)
 
     crashAndRestart();
     QString shownDisk;
-    recovery->showDifference = [&](const QString &diskPath, const QString &, const QString &) {
+    QWidget difference;
+    recovery->showDifference = [&](const QString &diskPath, const QString &,
+                                   const QString &) -> QWidget * {
         shownDisk = diskPath;
+        difference.show();
+        return &difference;
     };
     PromptRecorder prompts;
     prompts.answers = {PromptAnswer::Yes};
@@ -106,6 +110,7 @@ TEST_F(SessionRecoveryTest, TypedTextIsRestoredFaithfully)
     ASSERT_EQ(prompts.requests.size(), 1u);
     EXPECT_TRUE(prompts.requests[0].text.contains(path)) << prompts.requests[0].text.toStdString();
     EXPECT_EQ(shownDisk, path);
+    EXPECT_FALSE(difference.isVisible()) << "the difference closes with the answer";
     ScriptSession *restored = window->documents().activeSession();
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->text(), typed);

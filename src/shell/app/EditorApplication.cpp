@@ -14,12 +14,10 @@
 #include "shell/app/SelfCheck.h"
 #include "shell/app/SessionHistory.h"
 #include "shell/app/SessionRecovery.h"
-#include "shell/tools/CompareWindow.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/app/SignalExit.h"
 #include "shell/check/SyntaxCheckCommand.h"
 #include "shell/debugger/DebuggerFeature.h"
-#include "shell/tools/ToolCommands.h"
 #include "shell/editor/EditCommands.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
@@ -35,6 +33,8 @@
 #include "shell/print/PrintCommands.h"
 #include "shell/runtime/RuntimeFeatures.h"
 #include "shell/screen/ScreenElementsCommand.h"
+#include "shell/tools/CompareWindow.h"
+#include "shell/tools/ToolCommands.h"
 #include "shell/wysiwyg/WysiwygFeature.h"
 
 #include <QApplication>
@@ -207,23 +207,25 @@ int runEditor(int argc, char **argv)
         recovery = std::make_unique<SessionRecovery>(
             window.documents(), core::RecoveryStore(core::RecoveryStore::DefaultFolder()));
         recovery->showDifference = [&window](const QString &diskPath, const QString &text,
-                                             const QString &title) {
-            ShowCompareWindow(CompareSource::file(diskPath),
-                              CompareSource::fromText(text, title + QStringLiteral(" (recovered)")),
-                              &window.frame());
+                                             const QString &title) -> QWidget * {
+            return ShowCompareWindow(
+                CompareSource::file(diskPath),
+                CompareSource::fromText(text, title + QStringLiteral(" (recovered)")),
+                &window.frame());
         };
     }
 
     // SIGTERM / SIGHUP: end without asking about unsaved scripts, after a last recovery copy
     // of each; the link and the guard are let go below as at every end.
     SignalExit signalExit;
-    QObject::connect(&signalExit, &SignalExit::exitRequested, &window.frame(), [&window, &recovery] {
-        if (recovery)
-            recovery->writeAllNow();
-        window.frame().canClose = nullptr;
-        window.frame().close();
-        QCoreApplication::exit(0);
-    });
+    QObject::connect(&signalExit, &SignalExit::exitRequested, &window.frame(),
+                     [&window, &recovery] {
+                         if (recovery)
+                             recovery->writeAllNow();
+                         window.frame().canClose = nullptr;
+                         window.frame().close();
+                         QCoreApplication::exit(0);
+                     });
 
     if (selfCheck) {
         scheduleSelfCheck(window, started.tableLoaded);

@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -197,10 +198,16 @@ int SessionRecovery::offerRestore()
             text += u' ' + core::UiText(u"recovery_file_changed");
         else if (disk == core::DiskState::Missing)
             text += u' ' + core::UiText(u"recovery_file_missing");
+        QPointer<QWidget> difference;
         if ((disk == core::DiskState::Changed || disk == core::DiskState::Unchanged) &&
             showDifference)
-            showDifference(entry.document.filePath, entry.text, QFileInfo(name).fileName());
-        switch (showPrompt({nullptr, {}, text, PromptIcon::Question, PromptButtons::YesNoCancel})) {
+            difference =
+                showDifference(entry.document.filePath, entry.text, QFileInfo(name).fileName());
+        const PromptAnswer answer =
+            showPrompt({nullptr, {}, text, PromptIcon::Question, PromptButtons::YesNoCancel});
+        if (difference)
+            difference->close(); // it served the question
+        switch (answer) {
         case PromptAnswer::Yes:
             restore(entry);
             ++restored;

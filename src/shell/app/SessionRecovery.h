@@ -47,8 +47,10 @@ public:
     // Asks about each copy found in the folder (see above); returns the scripts restored.
     int offerRestore();
 
-    // Shows how a recovered text differs from the file on disk (the compare window).
-    std::function<void(const QString &diskPath, const QString &recoveredText, const QString &title)>
+    // Shows how a recovered text differs from the file on disk (the compare window) while
+    // the user is asked about it; returns that window, which is closed once answered.
+    std::function<QWidget *(const QString &diskPath, const QString &recoveredText,
+                            const QString &title)>
         showDifference;
 
     const core::RecoveryStore &store() const { return m_store; }
