@@ -9,6 +9,15 @@ function(tovix_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 endfunction()
 
+# Test and benchmark programs keep line tables only (-g1: a failure's backtrace still names
+# files and lines). They are most of what a build compiles, and full debug information
+# makes both compiling and linking them markedly slower.
+function(tovix_line_tables target)
+  if(NOT MSVC)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+  endif()
+endfunction()
+
 function(tovix_sources var dir)
   file(GLOB_RECURSE found CONFIGURE_DEPENDS
        "${dir}/*.cpp" "${dir}/*.h")
@@ -28,6 +37,7 @@ function(tovix_test name)
   cmake_parse_arguments(T "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   tovix_warnings(${name})
+  tovix_line_tables(${name})
   if(T_OWN_MAIN)
     set(main tovix_test_env)
   else()

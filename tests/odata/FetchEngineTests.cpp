@@ -76,12 +76,15 @@ TEST_F(FetchEngineTest, FirstIdOfAProcessIsF1AndStartManySharesTheCounter)
     const std::string url = server().http("/empty");
     EXPECT_EXIT(
         {
-            FetchEngine e({}, {});
-            const auto first = e.FetchStart(QString::fromStdString(url), {});
-            const auto many = e.FetchStartMany(
-                QString::fromStdString(R"([{"url":""},{"url":")" + url + R"("}])"));
-            std::exit(
-                first == QStringLiteral("f1") && many == QStringLiteral(R"([null,"f2"])") ? 0 : 1);
+            bool counted = false;
+            {
+                FetchEngine e({}, {});
+                const auto first = e.FetchStart(QString::fromStdString(url), {});
+                const auto many = e.FetchStartMany(
+                    QString::fromStdString(R"([{"url":""},{"url":")" + url + R"("}])"));
+                counted = first == QStringLiteral("f1") && many == QStringLiteral(R"([null,"f2"])");
+            } // the engine ends its fetches before the process does
+            std::exit(counted ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

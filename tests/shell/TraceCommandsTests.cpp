@@ -138,8 +138,9 @@ TEST(TraceExtent, PlainLinesAreTakenByTheirAdvances)
             const int bound = delegate.lineWidthBound(line, &plain);
             const int width = delegate.lineWidth(line);
             EXPECT_GE(bound, width) << family;
-            if (plain && (!kerning || QFontInfo(font).fixedPitch()))
+            if (plain && (!kerning || QFontInfo(font).fixedPitch())) {
                 EXPECT_LE(bound - width, 2) << family;
+            }
             EXPECT_EQ(plain, line.find_first_of(u"\t\u00e9") == std::u16string::npos) << family;
         }
     }
