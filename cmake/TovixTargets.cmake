@@ -10,8 +10,9 @@ function(tovix_warnings target)
 endfunction()
 
 # Test and benchmark programs keep line tables only (-g1: a failure's backtrace still names
-# files and lines). They are most of what a build compiles, and full debug information
-# makes both compiling and linking them markedly slower.
+# files and lines). They are most of what a build compiles; with full debug information a
+# heavy test file took about a fifth longer to compile and the widget tests' program was
+# 44 % larger.
 function(tovix_line_tables target)
   if(NOT MSVC)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
