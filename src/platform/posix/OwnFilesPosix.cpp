@@ -1,6 +1,5 @@
 #include "platform/OwnFiles.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,33 +57,22 @@ OwnFile ReadOwnFile(const std::string &path, unsigned flags, std::size_t maxByte
         result.status = OwnFileStatus::Refused;
         return result;
     }
-    // The size may change while reading; never more than maxBytes are taken.
-    result.bytes.resize(std::size_t(info.st_size));
-    std::size_t have = 0;
+    // The file may grow while it is read: more than maxBytes is refused all the same.
+    result.bytes.reserve(std::size_t(info.st_size));
+    char buffer[1 << 16];
     for (;;) {
-        if (have == result.bytes.size()) {
-            if (have >= maxBytes)
-                break;
-            result.bytes.resize(std::min(maxBytes, have + 4096));
-        }
-        const ssize_t got = ::read(fd.get(), result.bytes.data() + have, result.bytes.size() - have);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == 0)
+            break;
+        if (got < 0 || result.bytes.size() + std::size_t(got) > maxBytes) {
+            result.status = got < 0 ? OwnFileStatus::Failed : OwnFileStatus::Refused;
             result.bytes.clear();
             return result;
         }
-        if (got == 0)
-            break;
-        have += std::size_t(got);
+        result.bytes.append(buffer, std::size_t(got));
     }
-    char more = 0;
-    if (have >= maxBytes && ::read(fd.get(), &more, 1) > 0) {
-        result.bytes.clear();
-        result.status = OwnFileStatus::Refused;
-        return result;
-    }
-    result.bytes.resize(have);
     result.status = OwnFileStatus::Read;
     return result;
 }
