@@ -1,6 +1,6 @@
 // tovix-tools: the folder tools on the command line.
-#include "ToolsCommand.h"
 #include "core/CommandLineOutput.h"
+#include "ToolsCommand.h"
 
 #include <QString>
 #include <QStringList>

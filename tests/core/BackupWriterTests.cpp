@@ -187,7 +187,9 @@ TEST_F(BackupWriterTest, AFailedWriteRemovesTheBackupItTook)
     DocumentServices services;
     std::vector<DocumentMessage> shown;
     services.showMessage = [&](const DocumentMessage &m) { shown.push_back(m); };
-    services.backupBeforeSave = makeBackupHook(writer(), [] { return BackupSettings{1, 1, false}; });
+    services.backupBeforeSave = makeBackupHook(writer(), [] {
+        return BackupSettings{1, 1, false};
+    });
     put(path("S.txt"), "old");
     ScriptDocument document(text, lastEncoding, services);
     ASSERT_TRUE(document.OnOpenDocument(path("S.txt"), 1252));

@@ -109,7 +109,8 @@ TEST_F(EditorWindowTest, FailedSaveOnAFullDiskSaysWhyAndKeepsTheStar)
     EXPECT_TRUE(prompts.requests[0].text.startsWith(core::formatWithString(
         core::UiText(u"warning_backup_failed"), QDir::toNativeSeparators(path))))
         << prompts.requests[0].text.toStdString();
-    EXPECT_TRUE(prompts.requests[1].text.contains(reason)) << prompts.requests[1].text.toStdString();
+    EXPECT_TRUE(prompts.requests[1].text.contains(reason))
+        << prompts.requests[1].text.toStdString();
     EXPECT_TRUE(prompts.requests[1].text.contains(path));
     EXPECT_TRUE(s->document().isModified());
     EXPECT_TRUE(s->document().title().contains(u'*')) << s->document().title().toStdString();
@@ -120,9 +121,8 @@ TEST_F(EditorWindowTest, FailedSaveOnAFullDiskSaysWhyAndKeepsTheStar)
 
     const QByteArray after = readBytes(path);
     const QStringList left =
-        QDir(QString::fromStdString(disk)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot |
-                                                         QDir::Hidden,
-                                                     QDir::Name);
+        QDir(QString::fromStdString(disk))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
     tovix::testing::UnmountTmpfs(disk);
     EXPECT_EQ(after, original);
     EXPECT_EQ(left, (QStringList{".filler", "s.txt"}));

@@ -1,6 +1,6 @@
 // tovix-tools through the real program: output formats and exit codes of each subcommand.
-#include "ToolsFixture.h"
 #include "support/FailingDisk.h"
+#include "ToolsFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -105,8 +105,9 @@ int createTemporary(const std::string &target, bool privateFile, std::string &te
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, "%08x", unsigned(random()));
         tempPath = folder + "/." + base + ".~" + suffix + ".tmp";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                              privateFile ? 0600 : 0666);
+        const int fd =
+            ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                   privateFile ? 0600 : 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }

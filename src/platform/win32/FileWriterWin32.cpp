@@ -12,10 +12,9 @@ namespace {
 std::string errorText(DWORD code)
 {
     wchar_t *text = nullptr;
-    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                         FORMAT_MESSAGE_IGNORE_INSERTS,
-                                     nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0,
-                                     nullptr);
+    const DWORD n = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t *>(&text), 0, nullptr);
     std::wstring message = n && text ? std::wstring(text, n) : std::wstring();
     if (text)
         ::LocalFree(text);
@@ -161,9 +160,9 @@ std::string ResolveWriteTarget(const std::string &path)
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
         return win32::narrow(wide);
     // Opening without FILE_FLAG_OPEN_REPARSE_POINT follows the link to its final file.
-    HANDLE file = ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE |
-                                                     FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE file =
+        ::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return win32::narrow(wide);
     std::wstring final(MAX_PATH, L'\0');
@@ -186,8 +185,8 @@ std::string ResolveWriteTarget(const std::string &path)
 FileWriteResult WriteFileSafely(const std::string &path, std::string_view bytes,
                                 const FileWriteOptions &options)
 {
-    const std::string target = options.createOnly ? win32::narrow(absolute(win32::widen(path)))
-                                                  : ResolveWriteTarget(path);
+    const std::string target =
+        options.createOnly ? win32::narrow(absolute(win32::widen(path))) : ResolveWriteTarget(path);
     const std::wstring wide = win32::widen(target);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -269,8 +268,7 @@ FileReadResult ReadFileNoFollow(const std::string &path, std::size_t maxBytes)
     if (!::GetFileInformationByHandle(file, &info))
         r.reason = errorText(::GetLastError());
     else if (::GetFileType(file) != FILE_TYPE_DISK ||
-             (info.dwFileAttributes &
-              (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+             (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
         r.reason = "not a regular file";
     else if ((std::uint64_t(info.nFileSizeHigh) << 32 | info.nFileSizeLow) > maxBytes)
         r.reason = errorText(ERROR_FILE_TOO_LARGE);
