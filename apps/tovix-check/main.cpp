@@ -1,5 +1,6 @@
 // tovix-check: checks script files and folders from the command line.
 #include "CheckCommand.h"
+#include "core/CommandLineOutput.h"
 #include "language/KeywordOptionsManual.h"
 #include "language/PrettyPrinterCommandLine.h"
 
@@ -28,7 +29,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "tovix-check: %s\n", error.toUtf8().constData());
             return 2;
         }
-        return tovix::language::RunPrettyPrintCommand(*command, stdout, stderr);
+        return tovix::core::FinishOutput(
+            stdout, stderr, "tovix-check",
+            tovix::language::RunPrettyPrintCommand(*command, stdout, stderr));
     }
     if (arguments.size() == 2 && arguments[0] == u"--write-manual") {
         QString error;
@@ -46,5 +49,6 @@ int main(int argc, char **argv)
                      tovix::check::UsageText().toUtf8().constData());
         return 2;
     }
-    return tovix::check::RunCheck(parsed.options, stdout, stderr);
+    return tovix::core::FinishOutput(stdout, stderr, "tovix-check",
+                                     tovix::check::RunCheck(parsed.options, stdout, stderr));
 }

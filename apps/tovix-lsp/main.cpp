@@ -5,6 +5,7 @@
 #include "EventQueue.h"
 
 #include "core/LocalizationManager.h"
+#include "core/ScriptFileWriter.h"
 #include "core/Settings.h"
 #include "core/UiText.h"
 #include "language/CheckerTexts.h"
@@ -15,7 +16,6 @@
 #include "platform/SettingsStore.h"
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include <csignal>
 #include <cstdio>
@@ -46,10 +46,12 @@ const char kUsage[] =
 
 int writeGrammar(const char *path)
 {
-    QSaveFile file(QString::fromLocal8Bit(path));
     const QByteArray text = lsp::TextMateGrammar(language::helpcollect()).toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        std::fprintf(stderr, "tovix-lsp: cannot write %s\n", path);
+    const core::ScriptWriteResult written =
+        core::writeFileSafely(QString::fromLocal8Bit(path), text);
+    if (!written.ok) {
+        std::fprintf(stderr, "tovix-lsp: cannot write %s: %s\n", path,
+                     written.reason.toLocal8Bit().constData());
         return 2;
     }
     return 0;

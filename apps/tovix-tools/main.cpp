@@ -1,4 +1,5 @@
 // tovix-tools: the folder tools on the command line.
+#include "core/CommandLineOutput.h"
 #include "ToolsCommand.h"
 
 #include <QString>
@@ -9,5 +10,6 @@ int main(int argc, char **argv)
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    return tovix::toolsapp::RunTools(arguments, stdout, stderr);
+    return tovix::core::FinishOutput(stdout, stderr, "tovix-tools",
+                                     tovix::toolsapp::RunTools(arguments, stdout, stderr));
 }

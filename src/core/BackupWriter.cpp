@@ -1,17 +1,23 @@
 #include "core/BackupWriter.h"
 
+#include "core/DocumentOpening.h"
 #include "core/ScriptDocument.h"
 #include "core/UiText.h"
+#include "platform/FileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 namespace tovix::core {
 namespace {
+
+// A script larger than this is not copied (the editor cannot hold it anyway).
+constexpr std::size_t kMaxBackupBytes = std::size_t(2) << 30;
 
 // Makes sure folder exists, creating its last level when needed. Returns the error of the
 // failed creation, or an empty error.
@@ -82,28 +88,58 @@ QString BackupWriter::BackupBeforeSave(const QString &filePath,
 
     const QString backupFolder =
         settings.directory == 2 ? scriptFolder + QStringLiteral("/backup") : scriptFolder;
-    if (ensureFolder(backupFolder) && m_sink) {
-        m_sink({QStringLiteral("Could not create backup directory:\n") +
-                    QDir::toNativeSeparators(backupFolder),
-                QStringLiteral("Warning"), BackupMessage::Icon::Warning});
+    if (ensureFolder(backupFolder)) {
+        if (m_sink) {
+            m_sink({QStringLiteral("Could not create backup directory:\n") +
+                        QDir::toNativeSeparators(backupFolder),
+                    QStringLiteral("Warning"), BackupMessage::Icon::Warning});
+        }
+        return {}; // told already: the copy has nowhere to go
     }
 
     const QString suffix = backupSuffix(settings.policy, now);
     if (suffix.isEmpty())
         return {};
     const QString target = backupFolder + QLatin1Char('/') + script.fileName() + suffix;
-    // QFile::copy refuses an existing target: a backup is never overwritten.
-    if (!QFile::copy(filePath, target))
-        return {};
-    return target;
+
+    // The file the save will replace: a link is resolved here once, and the copy is read from
+    // that very file without following a link put in its place since.
+    const std::string source =
+        platform::ResolveWriteTarget(QFile::encodeName(filePath).toStdString());
+    const platform::FileReadResult old = platform::ReadFileNoFollow(source, kMaxBackupBytes);
+    if (old.missing)
+        return {}; // nothing to keep yet
+    QString reason;
+    if (old.ok) {
+        // Created only: a backup is never overwritten (an existing one is the policy's).
+        platform::FileWriteOptions createOnly;
+        createOnly.createOnly = true;
+        const platform::FileWriteResult copied = platform::WriteFileSafely(
+            QFile::encodeName(target).toStdString(), old.bytes, createOnly);
+        if (copied.ok)
+            return target;
+        if (copied.error == EEXIST)
+            return {};
+        reason = QString::fromLocal8Bit(copied.reason.c_str());
+    } else {
+        reason = QString::fromLocal8Bit(old.reason.c_str());
+    }
+    if (m_sink && !*m_failureTold) {
+        *m_failureTold = true;
+        m_sink({formatWithString(UiText(u"warning_backup_failed"),
+                                 QDir::toNativeSeparators(filePath)) +
+                    QLatin1Char('\n') + reason,
+                QStringLiteral("Warning"), BackupMessage::Icon::Warning});
+    }
+    return {};
 }
 
-std::function<void(const ScriptDocument &)> makeBackupHook(BackupWriter writer,
-                                                           std::function<BackupSettings()> settings)
+std::function<QString(const ScriptDocument &)>
+makeBackupHook(BackupWriter writer, std::function<BackupSettings()> settings)
 {
     return [writer = std::move(writer),
             settings = std::move(settings)](const ScriptDocument &document) {
-        writer.BackupBeforeSave(document.filePath(), settings());
+        return writer.BackupBeforeSave(document.filePath(), settings());
     };
 }
 

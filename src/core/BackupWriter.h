@@ -7,9 +7,13 @@
 // DeleteBeforeUpdate is not done here: the script writer does that once the new content is
 // safely on disk.
 //
+// The copy is read from the file the save will replace (a link resolved once, never a link
+// swapped in since) and written through the program's one file writer, created only.
+//
 // Failures never stop the save: a missing script folder that cannot be created and a
-// backup folder that cannot be created are told through the message sink, every failed
-// copy is silent.
+// backup folder that cannot be created are told through the message sink; a copy that
+// cannot be written (a full disk, no permission) is told once per writer, the expected
+// misses (no file yet, the backup of this hour already there) are silent.
 #pragma once
 
 #include "core/Settings.h"
@@ -18,6 +22,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace tovix::core {
 
@@ -50,10 +55,12 @@ public:
 private:
     MessageSink m_sink;
     Clock m_clock;
+    std::shared_ptr<bool> m_failureTold = std::make_shared<bool>(false); // shared by copies
 };
 
-// The script model's hook: backs up the document's file with the settings of the moment.
-std::function<void(const ScriptDocument &)>
+// The script model's hook: backs up the document's file with the settings of the moment;
+// returns the path of the copy taken, or empty.
+std::function<QString(const ScriptDocument &)>
 makeBackupHook(BackupWriter writer, std::function<BackupSettings()> settings);
 
 } // namespace tovix::core

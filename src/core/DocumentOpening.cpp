@@ -2,6 +2,7 @@
 
 #include "core/FilePaths.h"
 #include "core/ScriptDocument.h"
+#include "core/ScriptFileWriter.h"
 #include "core/UiText.h"
 
 #include <QDir>
@@ -30,18 +31,12 @@ QString quoted(const QString &folder)
 // Creates path exclusively and writes the UTF-8 signature; 0 or the system's error code.
 int createWithSignature(const QString &path)
 {
-    // "x": never replaces a file that appeared meanwhile.
-    std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "wbx");
-    if (!file)
-        return errno ? errno : EIO;
-    static const unsigned char kSignature[] = {0xEF, 0xBB, 0xBF};
-    const bool written = std::fwrite(kSignature, 1, sizeof kSignature, file) == sizeof kSignature;
-    const int closeError = std::fclose(file) == 0 ? 0 : errno;
-    if (!written || closeError) {
-        std::remove(QFile::encodeName(path).constData());
-        return closeError ? closeError : EIO;
-    }
-    return 0;
+    // Created only: never replaces a file that appeared meanwhile.
+    platform::FileWriteOptions createOnly;
+    createOnly.createOnly = true;
+    const ScriptWriteResult created =
+        writeFileSafely(path, QByteArrayLiteral("\xEF\xBB\xBF"), createOnly);
+    return created.ok ? 0 : (created.error ? created.error : EIO);
 }
 
 } // namespace

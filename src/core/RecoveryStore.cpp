@@ -1,12 +1,13 @@
 #include "core/RecoveryStore.h"
 
+#include "core/ScriptFileWriter.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUuid>
 
@@ -158,16 +159,12 @@ bool RecoveryStore::Write(const RecoveryEntry &entry, QString *error) const
     if (!QDir().mkpath(m_folder))
         return fail(QStringLiteral("cannot create ") + m_folder);
     QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QSaveFile file(pathOf(entry.id));
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(file.errorString());
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    const QByteArray bytes = Encode(entry);
-    if (file.write(bytes) != bytes.size())
-        return fail(file.errorString());
-    if (!file.commit())
-        return fail(file.errorString());
-    return true;
+    platform::FileWriteOptions options;
+    options.privateFile = true;
+    options.replaceAttributes = true; // 0600 whatever the old copy had
+    options.allowInPlace = false;
+    const ScriptWriteResult written = writeFileSafely(pathOf(entry.id), Encode(entry), options);
+    return written.ok || fail(written.reason);
 }
 
 bool RecoveryStore::Remove(const QString &id) const

@@ -4,6 +4,7 @@
 #include "core/UiText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace tovix::core {
@@ -102,8 +103,14 @@ bool ScriptDocument::write(const QString &path, ScriptEncoding encoding, SaveKin
 {
     const QByteArray bytes = encodeScriptText(m_text.text(), kind, encoding, m_codePage);
     const ScriptWriteResult result = writeScriptFileSafely(path, bytes, deleteBeforeUpdate);
-    if (!result.ok && m_services.showMessage)
-        m_services.showMessage({result.errorText, QString(), DocumentMessage::Icon::Error});
+    if (!result.ok) {
+        // The file is as it was: the copy this attempt took of it keeps nothing new.
+        if (!m_backupTaken.isEmpty())
+            QFile::remove(m_backupTaken);
+        if (m_services.showMessage)
+            m_services.showMessage({result.errorText, QString(), DocumentMessage::Icon::Error});
+    }
+    m_backupTaken.clear();
     return result.ok;
 }
 
@@ -197,8 +204,9 @@ bool ScriptDocument::OnSaveDocument(const QString &, const SaveSettings &setting
 
 void ScriptDocument::BackupBeforeSave()
 {
+    m_backupTaken.clear();
     if (m_services.backupBeforeSave)
-        m_services.backupBeforeSave(*this);
+        m_backupTaken = m_services.backupBeforeSave(*this);
 }
 
 void ScriptDocument::SetLastEncodingUtf8(bool isUtf8)

@@ -103,9 +103,10 @@ struct DocumentServices
     // is non-Unicode. Unset means no runtime.
     std::function<std::optional<bool>()> runtimeSystemIsNonUnicode;
     // Called immediately before every write of a script file; the document's filePath is
-    // the file about to be written. Removing the old file is not its job: the writer does
-    // that for DeleteBeforeUpdate once the new content is safe.
-    std::function<void(const ScriptDocument &)> backupBeforeSave;
+    // the file about to be written. Returns the path of the copy it took (empty: none),
+    // which a failed write removes again. Removing the old file is not its job: the writer
+    // does that for DeleteBeforeUpdate once the new content is safe.
+    std::function<QString(const ScriptDocument &)> backupBeforeSave;
     // Asked once before the first save (or Save As) of a document whose file had bytes that
     // could not be decoded; false keeps the file as it is (nothing is written). Unset: save.
     std::function<bool(const ScriptDocument &)> confirmSaveWithReplacedBytes;
@@ -195,6 +196,7 @@ private:
     bool m_hadInvalidBytes = false;
     bool m_hadZeroBytes = false;
     bool m_replacedBytesConfirmed = false;
+    QString m_backupTaken; // the copy taken for the write under way
     QString m_title;
     bool m_modified = false;
 };

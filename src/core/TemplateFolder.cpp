@@ -1,11 +1,11 @@
 #include "core/TemplateFolder.h"
 
+#include "core/ScriptFileWriter.h"
 #include "core/UiText.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 
@@ -117,15 +117,10 @@ TemplateSaveResult Template_Manager::Save(const QString &name, QStringView text,
     const QString path = dir.filePath(name + QStringLiteral(".txt"));
     if (QFileInfo::exists(path) && !ui.AskOverwrite())
         return TemplateSaveResult::KeepDialogOpen;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ui.ShowError(file.errorString());
-        return TemplateSaveResult::KeepDialogOpen;
-    }
-    file.write("\xEF\xBB\xBF", 3);
-    file.write(text.toUtf8());
-    if (!file.commit()) {
-        ui.ShowError(file.errorString());
+    const ScriptWriteResult written =
+        writeFileSafely(path, QByteArrayLiteral("\xEF\xBB\xBF") + text.toUtf8());
+    if (!written.ok) {
+        ui.ShowError(written.errorText);
         return TemplateSaveResult::KeepDialogOpen;
     }
     Refresh();

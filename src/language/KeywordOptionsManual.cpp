@@ -1,12 +1,12 @@
 #include "language/KeywordOptionsManual.h"
 
+#include "core/ScriptFileWriter.h"
 #include "language/CommandTemplates.h"
 #include "language/Completion.h"
 #include "language/helpcollect.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -289,11 +289,10 @@ int WriteManual(const QString &folder, QString *error)
                 *error = QStringLiteral("cannot create the folder of ") + path;
             return -1;
         }
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(page.html.toUtf8()) < 0 ||
-            !file.commit()) {
+        const core::ScriptWriteResult result = core::writeFileSafely(path, page.html.toUtf8());
+        if (!result.ok) {
             if (error)
-                *error = path + QStringLiteral(": ") + file.errorString();
+                *error = path + QStringLiteral(": ") + result.reason;
             return -1;
         }
         ++written;

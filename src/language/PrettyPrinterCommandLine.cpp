@@ -125,7 +125,7 @@ int RunPrettyPrintCommand(const PrettyPrintCommand &command, std::FILE *out, std
         }
         const core::ScriptWriteResult written = core::writeScriptFileSafely(path, bytes, false);
         if (!written.ok) {
-            std::fprintf(err, "%s: %s\n", qPrintable(path), qPrintable(written.errorText));
+            std::fprintf(err, "%s: %s\n", qPrintable(path), qPrintable(written.reason));
             status = 2;
         }
     }

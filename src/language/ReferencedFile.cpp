@@ -1,6 +1,7 @@
 #include "language/ReferencedFile.h"
 
 #include "core/FilePaths.h"
+#include "core/ScriptFileWriter.h"
 #include "core/UiText.h"
 #include "language/Completion.h"
 #include "language/ContinuedLine.h"
@@ -230,13 +231,15 @@ bool OpenReferencedFile(const QString &name, const QString &activeDocumentPath,
         }
         ui.ShowMessage(filled(u"string_directory_created", folder));
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||
-        file.write("\xEF\xBB\xBF", 3) != 3) {
-        ui.ShowMessage(file.errorString());
+    // A new script holds the UTF-8 byte-order mark only; an existing file is never touched.
+    platform::FileWriteOptions createOnly;
+    createOnly.createOnly = true;
+    const core::ScriptWriteResult created =
+        core::writeFileSafely(path, QByteArrayLiteral("\xEF\xBB\xBF"), createOnly);
+    if (!created.ok) {
+        ui.ShowMessage(created.errorText);
         return false;
     }
-    file.close();
     ui.ReportStatus(StatusKind::FileCreated);
     ui.OpenDocument(path);
     return true;

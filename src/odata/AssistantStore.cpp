@@ -1,12 +1,12 @@
 #include "odata/AssistantStore.h"
 
+#include "core/ScriptFileWriter.h"
 #include "odata/JsonText.h"
 #include "platform/OwnFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
 
@@ -49,14 +49,10 @@ QByteArray readFile(const QString &path)
 bool writeFile(const QString &path, const QByteArray &bytes, bool privateFile)
 {
     makeFolder(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (privateFile)
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    platform::FileWriteOptions options;
+    options.privateFile = privateFile;
+    options.replaceAttributes = privateFile; // 0600 whatever the old file had
+    return core::writeFileSafely(path, bytes, options).ok;
 }
 
 bool removeFile(const QString &path)

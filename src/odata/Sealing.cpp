@@ -5,7 +5,6 @@
 #include <sodium.h>
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <string_view>
 

@@ -1,5 +1,6 @@
 #include "tools/IncludeScanner.h"
 
+#include "core/ScriptFileWriter.h"
 #include "core/UiText.h"
 #include "language/ContinuedLine.h"
 #include "tools/ScriptReading.h"
@@ -424,8 +425,11 @@ CopyOutcome CopyIncludedFiles(const IncludeTree &tree, const QString &targetFold
             ++outcome.copied;
             return;
         }
-        QFile::remove(target);
-        if (QFile::copy(source, target))
+        // The copy replaces an older one only once it is complete.
+        QFile in(source);
+        const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+        if (in.isOpen() && in.error() == QFileDevice::NoError &&
+            core::writeFileSafely(target, bytes).ok)
             ++outcome.copied;
         else
             ++outcome.failed;

@@ -1,9 +1,9 @@
 #include "tools/ScriptReading.h"
 
+#include "core/ScriptFileWriter.h"
 #include "platform/CodePage.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace tovix::tools {
@@ -110,20 +110,11 @@ bool WriteUtf8WithBom(const QString &path, QStringView text, QString *error)
 {
     QString crlf = text.toString();
     crlf.replace(u'\n', QStringLiteral("\r\n"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    file.write("\xEF\xBB\xBF");
-    file.write(crlf.toUtf8());
-    if (!file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    const core::ScriptWriteResult written =
+        core::writeFileSafely(path, QByteArrayLiteral("\xEF\xBB\xBF") + crlf.toUtf8());
+    if (!written.ok && error)
+        *error = written.reason;
+    return written.ok;
 }
 
 } // namespace tovix::tools

@@ -1,5 +1,6 @@
 #include "core/BackupWriter.h"
 #include "core/ScriptDocument.h"
+#include "support/FailingDisk.h"
 #include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
@@ -176,4 +177,33 @@ TEST_F(BackupWriterTest, FirstSaveOfANewScriptThroughTheDocumentHook)
     EXPECT_EQ(entries(""), (QStringList{"S.txt", "S.txt.20240305.140710.bak"}));
     EXPECT_TRUE(get(copy).contains("first"));
     EXPECT_TRUE(get(path("S.txt")).contains("second"));
+}
+
+// The copy a save took is of no use when the save fails: the file is as it was.
+TEST_F(BackupWriterTest, AFailedWriteRemovesTheBackupItTook)
+{
+    TextInMemory text;
+    LastEncodingState lastEncoding;
+    DocumentServices services;
+    std::vector<DocumentMessage> shown;
+    services.showMessage = [&](const DocumentMessage &m) { shown.push_back(m); };
+    services.backupBeforeSave = makeBackupHook(writer(), [] {
+        return BackupSettings{1, 1, false};
+    });
+    put(path("S.txt"), "old");
+    ScriptDocument document(text, lastEncoding, services);
+    ASSERT_TRUE(document.OnOpenDocument(path("S.txt"), 1252));
+    text.content = QString(5000, u'n');
+    {
+        tovix::testing::FileSizeLimit limit(1024); // the small backup fits, the script does not
+        EXPECT_EQ(document.Save({1, false}), SaveOutcome::Failed);
+    }
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(entries(""), QStringList{"S.txt"});
+    EXPECT_EQ(get(path("S.txt")), "old");
+
+    text.content = QStringLiteral("new");
+    EXPECT_EQ(document.Save({1, false}), SaveOutcome::Saved);
+    EXPECT_EQ(entries(""), (QStringList{"S.txt", "S.txt.20240305.140709.bak"}));
+    EXPECT_TRUE(messages.empty());
 }

@@ -61,6 +61,7 @@ protected:
             s.runtimeSystemIsNonUnicode = [this] { return m_runtimeAnswer; };
         s.backupBeforeSave = [this](const ScriptDocument &d) {
             m_backups.push_back(get(d.filePath()));
+            return QString();
         };
         s.confirmSaveWithReplacedBytes = [this](const ScriptDocument &) {
             ++m_confirmations;

@@ -1,4 +1,5 @@
 #include "core/ScriptFileWriter.h"
+#include "support/FailingDisk.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
@@ -6,6 +7,10 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,4 +149,124 @@ TEST_F(ScriptFileWriterTest, FolderWithoutWriteAccessIsWrittenInPlace)
     EXPECT_TRUE(ok);
     EXPECT_TRUE(okDelete);
     EXPECT_EQ(get(file), "newer");
+}
+
+// Writes that really fail: the old file stays byte for byte, no temporary file is left, and
+// the caller learns why.
+namespace {
+
+using tovix::testing::FileSizeLimit;
+using tovix::testing::OpenTempFolder;
+
+QStringList entriesOf(const std::string &folder)
+{
+    return QDir(QString::fromStdString(folder))
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                   QDir::Name);
+}
+
+// A script well under the 16 KB that a buffered writer keeps in memory until it closes.
+const QByteArray kNewContent(5000, 'n');
+
+} // namespace
+
+TEST(ScriptFileWriterFailures, FileSizeLimitKeepsTheOldFile)
+{
+    OpenTempFolder folder;
+    const QString file = QString::fromStdString(folder.file("a.txt"));
+    tovix::testing::PutFileBytes(file, "old content");
+
+    for (const bool deleteBeforeUpdate : {false, true}) {
+        SCOPED_TRACE(deleteBeforeUpdate);
+        ScriptWriteResult result;
+        {
+            FileSizeLimit limit(1024);
+            result = writeScriptFileSafely(file, kNewContent, deleteBeforeUpdate);
+        }
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.errorText.contains(QString::fromLocal8Bit(strerror(EFBIG))))
+            << result.errorText.toStdString();
+        EXPECT_EQ(tovix::testing::FileBytes(file), "old content");
+        EXPECT_EQ(entriesOf(folder.path()), QStringList{"a.txt"});
+    }
+}
+
+TEST(ScriptFileWriterFailures, FullDiskKeepsTheOldFile)
+{
+    OpenTempFolder folder;
+    const std::string disk = folder.file("disk");
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    const std::string why = tovix::testing::MountPrivateTmpfs(disk, 64 * 1024);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const QString file = QString::fromStdString(disk + "/a.txt");
+    tovix::testing::PutFileBytes(file, "old content");
+    ASSERT_TRUE(tovix::testing::FillFileSystem(disk));
+
+    const ScriptWriteResult result = writeScriptFileSafely(file, kNewContent, false);
+    const QByteArray after = tovix::testing::FileBytes(file);
+    const QStringList left = entriesOf(disk);
+    tovix::testing::UnmountTmpfs(disk);
+
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.errorText.contains(QString::fromLocal8Bit(strerror(ENOSPC))))
+        << result.errorText.toStdString();
+    EXPECT_EQ(after, "old content");
+    EXPECT_EQ(left, (QStringList{".filler", "a.txt"}));
+}
+
+// Root writes into any folder: the in-place path is tried by an unprivileged child, on a
+// folder it may not write holding a file it may.
+TEST(ScriptFileWriterFailures, InPlaceWriteInALockedFolderMakesSureItFits)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to become another user";
+    OpenTempFolder folder;
+    const std::string disk = folder.file("disk");
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    const std::string why = tovix::testing::MountPrivateTmpfs(disk, 64 * 1024);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const std::string locked = disk + "/locked";
+    const QString file = QString::fromStdString(locked + "/a.txt");
+    ASSERT_EQ(mkdir(locked.c_str(), 0755), 0);
+    tovix::testing::PutFileBytes(file, "old content");
+    ASSERT_EQ(chmod(QFile::encodeName(file).constData(), 0666), 0);
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+
+    // Each check is one bit of the child's exit status.
+    const auto attempt = [&](const QByteArray &content, bool expectOk, std::size_t sizeLimit) {
+        return tovix::testing::RunInChild([&] {
+            if (!tovix::testing::BecomeNobody())
+                return 64;
+            ScriptWriteResult result;
+            if (sizeLimit) {
+                FileSizeLimit limit(sizeLimit);
+                result = writeScriptFileSafely(file, content, false);
+            } else {
+                result = writeScriptFileSafely(file, content, false);
+            }
+            int failures = 0;
+            if (result.ok != expectOk)
+                failures |= 1;
+            if (!expectOk && result.errorText.isEmpty())
+                failures |= 2;
+            if (tovix::testing::FileBytes(file) != (expectOk ? content : "old content"))
+                failures |= 4;
+            if (entriesOf(locked) != QStringList{"a.txt"})
+                failures |= 8;
+            return failures;
+        });
+    };
+
+    EXPECT_EQ(attempt(kNewContent, false, 1024), 0) << "beyond the file-size limit";
+    ASSERT_TRUE(tovix::testing::FillFileSystem(disk));
+    EXPECT_EQ(attempt(kNewContent, false, 0), 0) << "on a full disk";
+    EXPECT_EQ(attempt("new", true, 0), 0) << "shorter content fits where the old was";
+    std::filesystem::remove(disk + "/.filler");
+    tovix::testing::PutFileBytes(file, "old content");
+    EXPECT_EQ(attempt(kNewContent, true, 0), 0) << "with room";
+
+    chmod(locked.c_str(), 0755);
+    tovix::testing::UnmountTmpfs(disk);
 }

@@ -1,5 +1,7 @@
 // The command-line checker as a real process: exit status, file selection, output order and
 // format, and files that cannot be read or hold bad bytes.
+#include "support/FailingDisk.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -223,4 +225,43 @@ TEST_F(TovixCheck, JsonReport)
     EXPECT_EQ(row[QStringLiteral("messageKey")].toString(), u"optionnotfound");
     EXPECT_EQ(row[QStringLiteral("suggestion")].toString(), u"size=");
     EXPECT_EQ(report[QStringLiteral("unreadable")].toArray().size(), 1);
+}
+
+// A write that fails (a full disk) or output that cannot be written (/dev/full) is exit
+// status 2 with a message, and the file stays as it was.
+TEST_F(TovixCheck, FailedWritesAreStatusTwo)
+{
+    const QByteArray messy = "if V[a]\r\ndel F[a]\r\nendif\r\n";
+    const QString script = write(QStringLiteral("s.txt"), messy);
+
+    QProcess toFull;
+    toFull.setStandardOutputFile(QStringLiteral("/dev/full"));
+    toFull.start(QStringLiteral(TOVIX_BIN_DIR "/tovix-check"),
+                 {QStringLiteral("--pretty-print"), script});
+    ASSERT_TRUE(toFull.waitForFinished(60000));
+    EXPECT_EQ(toFull.exitCode(), 2);
+    EXPECT_TRUE(toFull.readAllStandardError().contains("the output could not be written"));
+    EXPECT_EQ(runCheck({QStringLiteral("s.txt")}, root()).exitCode, 0); // checking alone is fine
+
+    const std::string disk = (root() + QStringLiteral("/disk")).toStdString();
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(disk)));
+    const std::string why = tovix::testing::MountPrivateTmpfs(disk, 64 * 1024);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const QString onDisk = QString::fromStdString(disk + "/s.txt");
+    QFile::copy(script, onDisk);
+    const bool full = tovix::testing::FillFileSystem(disk);
+    const CheckRun inPlace =
+        runCheck({QStringLiteral("--pretty-print"), QStringLiteral("--in-place"), onDisk});
+    QFile file(onDisk);
+    const QByteArray after = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QStringList left =
+        QDir(QString::fromStdString(disk)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    tovix::testing::UnmountTmpfs(disk);
+
+    ASSERT_TRUE(full);
+    EXPECT_EQ(inPlace.exitCode, 2) << inPlace.err;
+    EXPECT_NE(inPlace.err.find("No space left on device"), std::string::npos) << inPlace.err;
+    EXPECT_EQ(after, messy);
+    EXPECT_EQ(left, (QStringList{".filler", "s.txt"}));
 }

@@ -9,8 +9,10 @@
 #include "shell/app/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/DocumentTabs.h"
+#include "support/FailingDisk.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +21,10 @@
 #include <QTest>
 #include <QThread>
 #include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace tovix::shell::test {
 namespace {
@@ -74,6 +80,52 @@ TEST_F(EditorWindowTest, SaveAsOffersTheFilterListOfThePolicyAndWritesTheChosenE
         EXPECT_EQ(window->documents().recentFiles().paths().first(),
                   QFileInfo(path).absoluteFilePath());
     }
+}
+
+// Saving onto a full disk: the message names the reason, the "*" stays and the file is as it
+// was; the backup that cannot be written is told once, not at every save.
+TEST_F(EditorWindowTest, FailedSaveOnAFullDiskSaysWhyAndKeepsTheStar)
+{
+    settings.WriteSetting(core::setting::kBackupfiles, 1u);
+    const std::string disk = (dir.path() + QStringLiteral("/disk")).toStdString();
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    const std::string why = tovix::testing::MountPrivateTmpfs(disk, 64 * 1024);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const QString path = QString::fromStdString(disk + "/s.txt");
+    const QByteArray original("\xEF\xBB\xBFSet V[a] 1\r\n");
+    writeBytes(path, original);
+    ScriptSession *s = window->documents().OpenDocumentFile(path);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(tovix::testing::FillFileSystem(disk));
+
+    PromptRecorder prompts;
+    EditorView *v = s->primaryView();
+    v->setFocus();
+    QTest::keyClicks(v, "Title \"changed\"\r");
+    QTest::keyClick(v, Qt::Key_S, Qt::ControlModifier);
+    const QString reason = QString::fromLocal8Bit(strerror(ENOSPC));
+    ASSERT_EQ(prompts.requests.size(), 2u);
+    EXPECT_TRUE(prompts.requests[0].text.startsWith(core::formatWithString(
+        core::UiText(u"warning_backup_failed"), QDir::toNativeSeparators(path))))
+        << prompts.requests[0].text.toStdString();
+    EXPECT_TRUE(prompts.requests[1].text.contains(reason))
+        << prompts.requests[1].text.toStdString();
+    EXPECT_TRUE(prompts.requests[1].text.contains(path));
+    EXPECT_TRUE(s->document().isModified());
+    EXPECT_TRUE(s->document().title().contains(u'*')) << s->document().title().toStdString();
+
+    QTest::keyClick(v, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(prompts.requests.size(), 3u) << "the failed backup is not told again";
+    EXPECT_TRUE(prompts.requests[2].text.contains(reason));
+
+    const QByteArray after = readBytes(path);
+    const QStringList left =
+        QDir(QString::fromStdString(disk))
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    tovix::testing::UnmountTmpfs(disk);
+    EXPECT_EQ(after, original);
+    EXPECT_EQ(left, (QStringList{".filler", "s.txt"}));
 }
 
 TEST_F(EditorWindowTest, InvalidUtf8WarnsOnOpeningAndAsksBeforeTheFirstSave)

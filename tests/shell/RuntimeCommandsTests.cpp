@@ -15,8 +15,10 @@
 #include "shell/frame/DocumentTabs.h"
 #include "shell/runtime/RuntimeCommands.h"
 #include "shell/runtime/RuntimeFeatures.h"
+#include "support/FailingDisk.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -150,6 +152,40 @@ TEST_F(RuntimeTest, ActivationWithoutRuntimePrettyPrintsSavesAndChecks)
     EXPECT_EQ(s->document().title().count(core::UiText(u"last_activation")), 1);
     ASSERT_NE(window->syntaxCheck().listWindow(), nullptr);
     EXPECT_GE(window->syntaxCheck().listWindow()->rowCount(), 1);
+}
+
+// F9 whose save fails activates nothing: no "saved and activated", no refresh posted.
+TEST_F(RuntimeTest, ActivationAfterAFailedSaveSaysSoAndPostsNoRefresh)
+{
+    settings.WriteSetting(core::setting::kBackupfiles, 0u);
+    StartRuntime({});
+    const std::string disk = (dir.path() + QStringLiteral("/disk")).toStdString();
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(disk)));
+    const std::string why = tovix::testing::MountPrivateTmpfs(disk, 64 * 1024);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const QString path = QString::fromStdString(disk + "/act.txt");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xEF\xBB\xBFSet V[a] 1");
+    }
+    ScriptSession *s = window->documents().OpenDocumentFile(path);
+    ASSERT_NE(s, nullptr);
+    const bool full = tovix::testing::FillFileSystem(disk);
+    PromptRecorder prompts;
+    s->primaryView()->setFocus();
+    QTest::keyClicks(s->primaryView(), "x");
+    QTest::keyClick(s->primaryView(), Qt::Key_F9);
+    const QString caption = window->frame().captionBar()->text();
+    const bool refreshed = !m_sim.WaitEvent("command 40133", 1500).empty();
+    tovix::testing::UnmountTmpfs(disk);
+
+    ASSERT_TRUE(full);
+    EXPECT_EQ(caption, core::UiText(u"error_activate_not_saved"));
+    EXPECT_FALSE(refreshed);
+    EXPECT_TRUE(s->document().isModified());
+    EXPECT_EQ(prompts.requests.size(), 1u); // the failed save's own message
 }
 
 TEST_F(RuntimeTest, ActivationAndTheOpenCommandsReachTheRuntime)

@@ -1,4 +1,5 @@
 // tovix-tools through the real program: output formats and exit codes of each subcommand.
+#include "support/FailingDisk.h"
 #include "ToolsFixture.h"
 
 #include <QJsonArray>
@@ -76,6 +77,36 @@ TEST(ToolsCommand, IncludesTreeAndMissingFile)
     EXPECT_TRUE(r.out.contains(u"0001\tinclude \"a.txt\""_qs));
     EXPECT_TRUE(QFileInfo::exists(merged));
     EXPECT_EQ(tools({u"includes"_qs, folder.file(u"none.txt"_qs)}).code, 2);
+}
+
+// A merge that cannot be written (a full disk) says why and ends with status 2; the old
+// merged file stays as it was.
+TEST(ToolsCommand, MergeOnAFullDiskIsStatusTwo)
+{
+    ScriptFolder folder;
+    const QString root = folder.write(u"r.txt"_qs, "include \"a.txt\"\n");
+    folder.write(u"a.txt"_qs, QByteArray(3000, 'x') + "\n");
+    const std::string disk = folder.file(u"disk"_qs).toStdString();
+    ASSERT_TRUE(QDir().mkdir(QString::fromStdString(disk)));
+    const std::string why = tovix::testing::MountPrivateTmpfs(disk, 64 * 1024);
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    const QString merged = QString::fromStdString(disk + "/m.txt");
+    folder.write(u"disk/m.txt"_qs, "old merge");
+    const bool full = tovix::testing::FillFileSystem(disk);
+    const ToolRunResult r = tools({u"includes"_qs, root, u"--merge"_qs, merged});
+    QFile file(merged);
+    const QByteArray after = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QStringList left =
+        QDir(QString::fromStdString(disk)).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    tovix::testing::UnmountTmpfs(disk);
+
+    ASSERT_TRUE(full);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_FALSE(r.err.contains(u"written"_qs)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(u"No space left on device"_qs)) << r.err.toStdString();
+    EXPECT_EQ(after, "old merge");
+    EXPECT_EQ(left, (QStringList{u".filler"_qs, u"m.txt"_qs}));
 }
 
 TEST(ToolsCommand, VariablesElementsAndBackups)

@@ -8,6 +8,7 @@
 #include "platform/SettingsStore.h"
 
 #include "platform/Environment.h"
+#include "platform/FileWriter.h"
 
 #include <nlohmann/json.hpp>
 
@@ -134,32 +135,16 @@ std::string moveAside(const std::string &path)
     return {};
 }
 
-// Writes bytes to path through a temporary file in the same folder and a rename.
+// Writes bytes to path through the one writer: a private file, complete and synced before it
+// takes the name.
 bool writeAtomically(const std::string &path, const std::string &bytes)
 {
-    std::string tmp = path + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
-        return false;
-    ::fchmod(fd, 0600);
-    size_t done = 0;
-    bool ok = true;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0)
-        return true;
-    ::unlink(tmp.c_str());
-    return false;
+    FileWriteOptions options;
+    options.replaceAttributes = true; // always 0600, whatever the old file had
+    options.privateFile = true;
+    options.refuseReadOnly = false;
+    options.allowInPlace = false;
+    return WriteFileSafely(path, bytes, options).ok;
 }
 
 std::string toHex(const std::vector<std::uint8_t> &bytes)

@@ -1,6 +1,6 @@
 #include "shell/base/ResultExport.h"
 
-#include <QSaveFile>
+#include "core/ScriptFileWriter.h"
 
 namespace tovix::shell {
 
@@ -13,13 +13,10 @@ bool WriteCsvFile(const QString &path, const QString &headerLine, const QList<QS
     for (const QStringList &row : rows)
         bytes += row.join(u';').toUtf8() + "\r\n";
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    const core::ScriptWriteResult written = core::writeFileSafely(path, bytes);
+    if (!written.ok && error)
+        *error = written.reason;
+    return written.ok;
 }
 
 } // namespace tovix::shell

@@ -3,6 +3,7 @@
 #include "core/CommandIds.h"
 #include "core/DocumentOpening.h"
 #include "core/FilePaths.h"
+#include "core/ScriptFileWriter.h"
 #include "core/Settings.h"
 #include "core/UiText.h"
 #include "hostlink/ActivationStamp.h"
@@ -139,13 +140,16 @@ bool RuntimeCommands::OpenScriptFromRuntime(const QString &name)
                     PromptIcon::Information);
         }
         // A new script holds the UTF-8 byte-order mark only.
-        QFile file(path);
-        if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly) ||
-            file.write("\xEF\xBB\xBF", 3) != 3 || !file.flush()) {
-            const int code = errno;
-            file.remove();
+        platform::FileWriteOptions createOnly;
+        createOnly.createOnly = true;
+        const core::ScriptWriteResult created =
+            core::writeFileSafely(path, QByteArrayLiteral("\xEF\xBB\xBF"), createOnly);
+        if (!created.ok) {
             showBox(&m_context.window,
-                    QStringLiteral("Error creating file: %1. Error code: %2").arg(path).arg(code),
+                    QStringLiteral("Error creating file: %1. Error code: %2 (%3)")
+                        .arg(path)
+                        .arg(created.error)
+                        .arg(created.reason),
                     PromptIcon::Error);
             return false;
         }
@@ -166,8 +170,13 @@ void RuntimeCommands::activateView(EditorView &view)
         m_wysiwyg->switchOff();
     m_context.commands.trigger(cmd::PrettyPrint);
     ScriptSession *session = m_context.documents.sessionOf(&view);
-    if (session)
-        m_context.documents.save(session); // a failed save leaves the text in the view to check
+    if (session && m_context.documents.save(session) != core::SaveOutcome::Saved) {
+        // The runtime would show the file as it was: nothing is activated, and the caption
+        // bar says so (the failed save has told why).
+        m_context.status.ShowSyntaxMessage(core::UiText(u"error_activate_not_saved"),
+                                           StatusKind::KeywordNotFound);
+        return;
+    }
     if (m_link)
         m_link->PublishFrame();
 

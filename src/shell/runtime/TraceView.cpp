@@ -1,5 +1,6 @@
 #include "shell/runtime/TraceView.h"
 
+#include "core/ScriptFileWriter.h"
 #include "hostlink/ListRecords.h"
 #include "hostlink/TraceLine.h"
 #include "platform/CodePage.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -421,9 +421,6 @@ void TraceView::copySelectedLine() const
 
 bool TraceView::SaveTrace(const QString &path, const TraceHeaderInfo &header, int codePage) const
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     const bool haveTime = platform::localTime(now, local);
@@ -443,7 +440,7 @@ bool TraceView::SaveTrace(const QString &path, const TraceHeaderInfo &header, in
         bytes += QByteArray::fromStdString(platform::encodeAnsi(m_model->line(row), codePage));
         bytes += "\r\n";
     }
-    return file.write(bytes) == bytes.size() && file.flush();
+    return core::writeFileSafely(path, bytes).ok;
 }
 
 } // namespace tovix::shell
