@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QWebEngineView>
 
 namespace tovix::shell::test {
@@ -141,6 +142,9 @@ TEST_F(ODataAssistantTest, AChangedPageFileWithdrawsTheHostObject)
     ODataWindow *assistant = openAssistant();
     QWebEngineView *view = assistant->view();
     ASSERT_TRUE(waitFor(view, "document.readyState === 'complete'"));
+    // The check runs once the page has loaded.
+    for (int i = 0; i < 1000 && prompts.requests.empty(); ++i)
+        QTest::qWait(20);
     ASSERT_FALSE(prompts.requests.empty());
     EXPECT_TRUE(prompts.requests[0].text.contains(pageDir + "/nodata.js"));
     EXPECT_FALSE(prompts.requests[0].text.contains("index.html"));

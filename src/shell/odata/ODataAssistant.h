@@ -6,6 +6,9 @@
 // The window hands the host object only to its own start page, and only while the three
 // page files match the digests built into the program ("odata_hash_fail" otherwise, at
 // every navigation to it).
+//
+// The host object's questions about stored credentials (another origin, plain http) are
+// message boxes over the window that holds the page, default No.
 #pragma once
 
 #include "shell/odata/BrowserWindow.h"
