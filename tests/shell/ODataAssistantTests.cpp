@@ -158,6 +158,39 @@ TEST_F(ODataAssistantTest, AChangedPageFileWithdrawsTheHostObject)
     EXPECT_TRUE(waitFor(view, "typeof editorHost === 'object'"));
 }
 
+// The page says when the editor could not store (here: the credentials' file is taken by a
+// folder), and its Cancel ends a load that a server drips out for ever.
+TEST_F(ODataAssistantTest, PageShowsStoreFailuresAndCancelsALoad)
+{
+    ODataWindow *assistant = openAssistant();
+    QWebEngineView *view = assistant->view();
+    ASSERT_TRUE(
+        waitFor(view, "typeof editorHost === 'object' && typeof ODataAssistant === 'object'"));
+    const QString credentials =
+        qEnvironmentVariable("XDG_DATA_HOME") + "/tovix-editor/odata/odata_auth";
+    QFile::remove(credentials);
+    ASSERT_TRUE(QDir().mkpath(credentials + "/taken"));
+    evaluate(view, "document.getElementById('authmode').value = 'basic';"
+                   "document.getElementById('username').value = 'anna';"
+                   "document.getElementById('password').value = 'pw';"
+                   "document.getElementById('saveCredentials').click(); 0");
+    ASSERT_TRUE(waitFor(view, "document.getElementById('message').className === 'error'"));
+    EXPECT_TRUE(evaluate(view, "document.getElementById('message').textContent")
+                    .toString()
+                    .contains(credentials));
+    QDir(credentials).removeRecursively();
+
+    const QString dripping =
+        QString::fromStdString(TestServer::instance().http("/drip?ms=500&x="));
+    evaluate(view, "document.getElementById('url').value = '" + dripping +
+                       "'; ODataAssistant.load(true); 0");
+    ASSERT_TRUE(waitFor(view, "document.getElementById('cancel').hidden === false"));
+    evaluate(view, "document.getElementById('cancel').click(); 0");
+    ASSERT_TRUE(waitFor(view, "document.getElementById('message').textContent"
+                              ".indexOf('Cancelled.') === 0"));
+    EXPECT_TRUE(evaluate(view, "document.getElementById('cancel').hidden").toBool());
+}
+
 TEST(HelpOrigins, OnlyHttpsOriginsAndExactPrefixes)
 {
     const QStringList origins =
