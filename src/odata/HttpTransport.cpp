@@ -212,16 +212,15 @@ RoundResult performRound(CURL *c, Transfer &t, std::string url,
     const std::vector<std::pair<std::string, std::string>> none;
     for (int hop = 0;; ++hop) {
         t.reset();
-        const bool basic =
-            onFirstOrigin && auth.sendAuthorization && firstOrigin == auth.origin;
+        const bool basic = onFirstOrigin && auth.sendAuthorization && firstOrigin == auth.origin;
         HeaderList list =
             buildHeaders(onFirstOrigin ? headers : none, basic ? &auth.authorization : nullptr);
         curl_easy_setopt(c, CURLOPT_URL, url.c_str());
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
         setTlsChecks(c, OriginRuleIn(auth.rulesText, OriginOf(url)).tlsIgnore);
         if (t.deadline != Clock::time_point::max()) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                t.deadline - Clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now());
             curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(std::max<long long>(1, left.count())));
         }
         r.code = curl_easy_perform(c);
@@ -270,8 +269,8 @@ void prepareTransfer(Transfer &t, const FetchLimits &limits, const RequestAuth &
     t.limits = &limits;
     t.stop = &stop;
     t.cancel = cancel;
-    const int seconds = auth.deadlineSeconds > 0 ? auth.deadlineSeconds
-                                                 : limits.requestDeadlineSeconds;
+    const int seconds =
+        auth.deadlineSeconds > 0 ? auth.deadlineSeconds : limits.requestDeadlineSeconds;
     if (seconds > 0)
         t.deadline = Clock::now() + std::chrono::seconds(seconds);
 }

@@ -177,7 +177,8 @@ TEST_F(AssistantStoreTest, RulesKeptPerOrigin)
 {
     EXPECT_EQ(store().originRulesText(), "{}");
     // the page's switch is kept for the origin its settings name beside it
-    ASSERT_TRUE(store().SetSettings(R"({"origin":"https://Dev.example:8443/sap","tlsIgnore":true})"));
+    ASSERT_TRUE(
+        store().SetSettings(R"({"origin":"https://Dev.example:8443/sap","tlsIgnore":true})"));
     EXPECT_TRUE(store().originRule("https://dev.example:8443").tlsIgnore);
     EXPECT_FALSE(store().originRule("https://prod.example:443").tlsIgnore);
     ASSERT_TRUE(store().SetSettings(R"({"origin":"https://prod.example","tlsIgnore":false})"));
@@ -209,15 +210,17 @@ TEST_F(AssistantStoreTest, EveryFailureToStoreLeavesAMessageNamingTheFile)
         QString path;
     } cases[] = {
         {"UpdateCache", [&] { return store().UpdateCache("k", "1"); }, store().cachePath()},
-        {"UpdateCache not JSON", [&] { return store().UpdateCache("k", "{"); }, store().cachePath()},
+        {"UpdateCache not JSON", [&] { return store().UpdateCache("k", "{"); },
+         store().cachePath()},
         {"ClearCache", [&] { return store().ClearCache(); }, store().cachePath()},
         {"SetSettings", [&] { return store().SetSettings("{}"); }, store().settingsPath()},
-        {"SetCredentials",
-         [&] { return store().SetCredentials(R"({"authmode":"basic"})"); },
+        {"SetCredentials", [&] { return store().SetCredentials(R"({"authmode":"basic"})"); },
          store().credentialsPath()},
-        {"ClearCredentials", [&] { return store().ClearCredentials(); },
-         store().credentialsPath()},
-        {"SetOriginRule", [&] { return store().SetOriginRule("https://a.example", {true, false}); },
+        {"ClearCredentials", [&] { return store().ClearCredentials(); }, store().credentialsPath()},
+        {"SetOriginRule",
+         [&] {
+             return store().SetOriginRule("https://a.example", {true, false});
+         },
          store().originRulesPath()},
     };
     for (const auto &c : cases) {

@@ -66,10 +66,7 @@ public:
         asked << "http " + origin;
         return next();
     }
-    bool next()
-    {
-        return answers.isEmpty() ? false : answers.takeFirst();
-    }
+    bool next() { return answers.isEmpty() ? false : answers.takeFirst(); }
     QStringList asked;
     QList<bool> answers;
 };
@@ -96,7 +93,8 @@ TEST(EditorHostObject, StoredCredentialsMoveOnlyWhenTheUserSaysSo)
         const QVariant id = host.FetchStart(target + "/echo", R"({"authmode":"basic"})");
         if (!engine.waitFinished(id.toString(), std::chrono::seconds(30)))
             return "<running>";
-        const auto result = nlohmann::json::parse(host.FetchPoll(id.toString()).toString().toStdString());
+        const auto result =
+            nlohmann::json::parse(host.FetchPoll(id.toString()).toString().toStdString());
         if (!result["body"].is_string())
             return "<" + result.value("error", std::string()) + ">";
         return nlohmann::json::parse(result["body"].get<std::string>())["headers"].value(
@@ -107,15 +105,14 @@ TEST(EditorHostObject, StoredCredentialsMoveOnlyWhenTheUserSaysSo)
         R"({"authmode":"basic","username":"anna","password":"pw","origin":"https://sap.example.com"})"));
     // another origin, no: sent without them, still bound where they were
     EXPECT_EQ(authorizationSent(), "");
-    EXPECT_EQ(questions.asked,
-              QStringList({"send anna https://sap.example.com:443 " + origin}));
+    EXPECT_EQ(questions.asked, QStringList({"send anna https://sap.example.com:443 " + origin}));
     EXPECT_EQ(store.credentialsInfo().origin, "https://sap.example.com:443");
     // yes moves them; plain http then asks again, no refuses the request
     questions.asked.clear();
     questions.answers = {true, false};
     EXPECT_EQ(authorizationSent(), "<HTTP host error 0x80070005 at phase 'open'>");
-    EXPECT_EQ(questions.asked, QStringList({"send anna https://sap.example.com:443 " + origin,
-                                            "http " + origin}));
+    EXPECT_EQ(questions.asked,
+              QStringList({"send anna https://sap.example.com:443 " + origin, "http " + origin}));
     EXPECT_EQ(store.credentialsInfo().origin, origin.toStdString());
     // allowed for this origin: sent, and never asked again
     questions.asked.clear();

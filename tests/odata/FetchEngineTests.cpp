@@ -6,8 +6,8 @@
 #include "odata/FetchEngine.h"
 #include "odata/HttpErrors.h"
 
-#include <thread>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -196,12 +196,13 @@ TEST_F(FetchEngineTest, BasicCredentialsGoOnlyToTheOriginTheyWereSavedFor)
               "")
         << "once it has left the origin, the header never comes back";
     // saved for another port, or without an origin
-    credentials = R"({"authmode":"basic","username":"anna","password":"x","origin":"http://127.0.0.1:1"})";
+    credentials =
+        R"({"authmode":"basic","username":"anna","password":"x","origin":"http://127.0.0.1:1"})";
     EXPECT_EQ(seen(server().http("/echo")), "");
     credentials = R"({"authmode":"basic","username":"anna","password":"x"})";
     EXPECT_EQ(seen(server().http("/echo")), "");
-    credentials = R"({"authmode":"sso","username":"anna","password":"x","origin":")" + saved +
-                  R"("})";
+    credentials =
+        R"({"authmode":"sso","username":"anna","password":"x","origin":")" + saved + R"("})";
     EXPECT_EQ(seen(server().http("/echo")), "");
     credentials = "damaged";
     EXPECT_EQ(seen(server().http("/echo")), "");
@@ -210,12 +211,11 @@ TEST_F(FetchEngineTest, BasicCredentialsGoOnlyToTheOriginTheyWereSavedFor)
 TEST_F(FetchEngineTest, BasicOverPlainHttpOnlyWhereTheUserAllowedIt)
 {
     const std::string saved = "http://127.0.0.1:" + std::to_string(server().httpPort());
-    credentials = R"({"authmode":"basic","username":"anna","password":"pw","origin":")" + saved +
-                  R"("})";
+    credentials =
+        R"({"authmode":"basic","username":"anna","password":"pw","origin":")" + saved + R"("})";
     const int before = requestsTo("/echo");
     const json refused = fetchJson(server().http("/echo"), R"({"authmode":"basic"})");
-    EXPECT_EQ(refused.value("error", ""),
-              failureText({"", "", "open", hr::kPlainBasicRefused}));
+    EXPECT_EQ(refused.value("error", ""), failureText({"", "", "open", hr::kPlainBasicRefused}));
     EXPECT_EQ(requestsTo("/echo"), before) << "nothing went out";
     // allowed for another origin only: still refused
     rules = R"({"http://127.0.0.1:1":{"plainBasic":true},")" + saved + R"(":{"tlsIgnore":true}})";
@@ -271,8 +271,7 @@ TEST_F(FetchEngineTest, DeadlineEndsADrippingServer)
             << "the request is still running";
         const json result = json::parse(engine().FetchPoll(*id).toStdString());
         EXPECT_EQ(result["status"], 0) << options;
-        EXPECT_NE(result.value("error", "").find("0x80072EE2"), std::string::npos)
-            << result.dump();
+        EXPECT_NE(result.value("error", "").find("0x80072EE2"), std::string::npos) << result.dump();
     }
 }
 

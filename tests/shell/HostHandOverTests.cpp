@@ -90,8 +90,7 @@ TEST_F(HostHandOverTest, APageOfAnotherSiteNeverReachesTheHostWhileItsNavigation
         ASSERT_TRUE(waitFor(view, "window.attack.tries >= window.attack.mark + 3"))
             << c.what << " " << shownState(view) << " "
             << evaluate(view, "JSON.stringify(window.attack)").toString().toStdString();
-        EXPECT_EQ(evaluate(view, "document.title").toString().toStdString(), "elsewhere")
-            << c.what;
+        EXPECT_EQ(evaluate(view, "document.title").toString().toStdString(), "elsewhere") << c.what;
         EXPECT_FALSE(evaluate(view, "window.attack.reached").toBool())
             << c.what << ": the page reached the host object";
         EXPECT_EQ(evaluate(view, "typeof editorHost + '/' + typeof qt").toString().toStdString(),

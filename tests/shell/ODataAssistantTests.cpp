@@ -180,8 +180,7 @@ TEST_F(ODataAssistantTest, PageShowsStoreFailuresAndCancelsALoad)
                     .contains(credentials));
     QDir(credentials).removeRecursively();
 
-    const QString dripping =
-        QString::fromStdString(TestServer::instance().http("/drip?ms=500&x="));
+    const QString dripping = QString::fromStdString(TestServer::instance().http("/drip?ms=500&x="));
     evaluate(view, "document.getElementById('url').value = '" + dripping +
                        "'; ODataAssistant.load(true); 0");
     ASSERT_TRUE(waitFor(view, "document.getElementById('cancel').hidden === false"));

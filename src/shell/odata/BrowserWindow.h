@@ -62,7 +62,7 @@ private:
 
     QWebEngineView *m_view = nullptr;
     QWebChannel *m_channel = nullptr;
-    bool m_pageShown = false; // a page has finished loading at least once
+    bool m_pageShown = false;  // a page has finished loading at least once
     quint64 m_navigations = 0; // navigations started so far: a check of an older one is void
     HostFactory m_makeHost;
     QPointer<odata::EditorHostObject> m_host;
