@@ -1,18 +1,23 @@
-// The page's bridge to the editor. The editor hands its host object to this page as
-// window.editorHost (over the embedded browser's web channel) and fires "editorhostready";
-// every call is asynchronous and answers through a callback. Host.call turns that into a
-// promise; a null answer where a text was due is a failure of the call (the editor could not
-// start the request, or the text was too large) and rejects the promise.
+// The page's bridge to the editor. Once the page has loaded, the editor hands its host
+// object to it as window.editorHost (over the embedded browser's web channel) and fires
+// "editorhostready"; every call is asynchronous and answers through a callback. Host.call
+// turns that into a promise; a null answer where a text was due is a failure of the call
+// (the editor could not start the request, or the text was too large) and rejects the
+// promise. Outside the editor the object never comes: Host.available() stays false and
+// the calls wait.
 "use strict";
 
 const Host = (function () {
   let readyResolve;
+  let available = false;
   const ready = new Promise(function (resolve) { readyResolve = resolve; });
-  function settle() { readyResolve(window.editorHost || null); }
-  if (window.editorHost) settle();
+  function settle() {
+    if (!window.editorHost) return;
+    available = true;
+    readyResolve(window.editorHost);
+  }
+  settle();
   window.addEventListener("editorhostready", settle);
-  // A page outside the editor never gets the object: give up waiting after a while.
-  window.addEventListener("load", function () { setTimeout(settle, 1500); });
 
   const stringMethods = new Set(["FetchStart", "FetchPoll", "FetchStartMany", "FetchPollAll",
     "LoadCache", "GetCredentials", "GetSettings"]);
@@ -56,6 +61,10 @@ const Host = (function () {
       return new Promise(function (resolve) { waiting.set(id, resolve); pollLater(); });
     });
   }
+  // Ends every request still running; each then finishes as cancelled.
+  function cancelAll() {
+    return Promise.all(Array.from(waiting.keys()).map(function (id) { return call("FetchCancel", id); }));
+  }
 
   // The failure kind of a finished result, for the page's messages.
   function failureOf(result) {
@@ -70,8 +79,11 @@ const Host = (function () {
     if (n === "80072EE2") return "timeout";
     if (n === "80072EE7") return "dns";
     if (n === "80072F98") return "toolarge";
+    if (n === "80004004") return "cancelled";
+    if (n === "80070005") return "insecure";
     return "network";
   }
 
-  return { ready: ready, call: call, fetch: fetch, failureOf: failureOf };
+  return { ready: ready, available: function () { return available; }, call: call, fetch: fetch,
+           cancelAll: cancelAll, busy: function () { return waiting.size > 0; }, failureOf: failureOf };
 })();

@@ -41,6 +41,11 @@ const TEXTS = {
   multi_line: ["One column per line", "Eine Spalte je Zeile", "Une colonne par ligne", "Uma coluna por linha", "1 行に 1 列", "Una columna por línea", "每行一列", "每行一欄", "한 줄에 한 열", "Una colonna per riga"],
   comments: ["Label comments", "Bezeichnungen als Kommentar", "Libellés en commentaire", "Rótulos como comentário", "ラベルをコメントに", "Etiquetas como comentario", "标签注释", "標籤註解", "레이블 주석", "Etichette come commento"],
   show_table: ["Table display", "Tabellenanzeige", "Affichage en tableau", "Exibir tabela", "テーブル表示", "Mostrar tabla", "表格显示", "表格顯示", "테이블 표시", "Visualizzazione tabella"],
+  cancel: ["Cancel", "Abbrechen", "Annuler", "Cancelar", "キャンセル", "Cancelar", "取消", "取消", "취소", "Annulla"],
+  err_cancelled: ["Cancelled.", "Abgebrochen.", "Annulé.", "Cancelado.", "キャンセルしました。", "Cancelado.", "已取消。", "已取消。", "취소되었습니다.", "Annullato."],
+  err_insecure: ["The password was not sent: this address uses plain http, which is not encrypted, and sending it there was not allowed.", "Das Kennwort wurde nicht gesendet: Diese Adresse verwendet unverschlüsseltes http, und das Senden dorthin wurde nicht erlaubt.", "Le mot de passe n'a pas été envoyé : cette adresse utilise http sans chiffrement et l'envoi n'a pas été autorisé.", "A senha não foi enviada: este endereço usa http sem criptografia e o envio não foi permitido.", "パスワードは送信されませんでした: このアドレスは暗号化されていない http を使用しており、送信は許可されませんでした。", "La contraseña no se envió: esta dirección usa http sin cifrar y no se permitió el envío.", "未发送密码：此地址使用未加密的 http，且未允许发送。", "未傳送密碼：此位址使用未加密的 http，且未允許傳送。", "암호를 보내지 않았습니다. 이 주소는 암호화되지 않은 http를 사용하며 전송이 허용되지 않았습니다.", "La password non è stata inviata: questo indirizzo usa http non cifrato e l'invio non è stato consentito."],
+  err_store: ["The editor could not store the assistant's data.", "Der Editor konnte die Daten des Assistenten nicht speichern.", "L'éditeur n'a pas pu enregistrer les données de l'assistant.", "O editor não conseguiu salvar os dados do assistente.", "エディターはアシスタントのデータを保存できませんでした。", "El editor no pudo guardar los datos del asistente.", "编辑器无法保存助手的数据。", "編輯器無法儲存小幫手的資料。", "편집기가 도우미 데이터를 저장하지 못했습니다.", "L'editor non ha potuto salvare i dati dell'assistente."],
+  saved_for: ["User and password saved for", "Benutzer und Kennwort gespeichert für", "Utilisateur et mot de passe enregistrés pour", "Usuário e senha salvos para", "ユーザーとパスワードの保存先:", "Usuario y contraseña guardados para", "用户和密码已保存，用于", "使用者和密碼已儲存，用於", "사용자와 암호를 저장한 대상:", "Utente e password salvati per"],
   dropdown: ["Value help dropdown", "Wertehilfe als Dropdown", "Aide à la saisie en liste", "Ajuda de valores em lista", "値ヘルプのドロップダウン", "Ayuda de valores desplegable", "值帮助下拉列表", "值說明下拉清單", "값 도움말 드롭다운", "Aiuto valori a discesa"],
 };
 function language() {
@@ -121,6 +126,23 @@ function showMessage(text, kind) {
   const m = $("message");
   m.textContent = text || "";
   m.className = text ? kind : "";
+}
+// A store call's answer: false gets a message, unless the editor has just said why itself.
+let storeErrorShownAt = 0;
+function storeResult(ok) {
+  if (!ok && Date.now() - storeErrorShownAt > 2000) showMessage(t("err_store"), "error");
+  return ok;
+}
+// Fetches with the Cancel button shown while anything runs.
+function fetchService(url, options) {
+  $("cancel").hidden = false;
+  return Host.fetch(url, options).then(function (result) {
+    if (!Host.busy()) $("cancel").hidden = true;
+    return result;
+  });
+}
+function serviceOrigin() {
+  try { return new URL(serviceBase()).origin; } catch (e) { return ""; }
 }
 function failureText(result) {
   const kind = Host.failureOf(result);
@@ -278,7 +300,7 @@ function preview() {
   let url = serviceBase() + "/" + encodeURIComponent(item.name) + "?$top=" + top + "&$format=json";
   if ($("filter").value) url += "&$filter=" + encodeURIComponent($("filter").value);
   showMessage(t("loading"), "info");
-  return Host.fetch(url, fetchOptions()).then(function (result) {
+  return fetchService(url, fetchOptions()).then(function (result) {
     const failure = failureText(result);
     if (failure) { showMessage(failure, "error"); return; }
     showMessage("", "");
@@ -313,31 +335,34 @@ function load(reload) {
   return saveSettings().then(function () {
     const options = fetchOptions();
     options.headers = { Accept: "application/xml" };
-    return Host.fetch(base + "/$metadata", options);
+    return fetchService(base + "/$metadata", options);
   }).then(function (result) {
     const failure = failureText(result);
     if (failure) { showMessage(failure, "error"); return false; }
     if (!useMetadata(result.body || "", false)) return false;
     const entry = { metadata: result.body, loaded: new Date().toISOString() };
     state.cache.services[base] = entry;
-    Host.call("UpdateCache", base, JSON.stringify(entry));
+    Host.call("UpdateCache", base, JSON.stringify(entry)).then(storeResult);
     fillKnown();
     return true;
   }, function (e) { showMessage(t("err_network") + " " + e.message, "error"); return false; });
 }
 
-// The trusted origin is the service's own: Basic credentials go nowhere else.
+// The certificate switch belongs to the service's origin (the editor keeps it per origin);
+// the page remembers it per origin too, to show it again.
+let tlsByOrigin = {};
 function saveSettings() {
-  let origin = "";
-  try { origin = new URL(serviceBase()).origin; } catch (e) { origin = ""; }
+  const origin = serviceOrigin();
   return Host.call("GetSettings").then(function (text) {
     let settings = {};
     try { settings = JSON.parse(text) || {}; } catch (e) { settings = {}; }
     settings.origin = origin;
     settings.tlsIgnore = $("tlsIgnore").checked;
+    if (origin) tlsByOrigin[origin] = settings.tlsIgnore;
+    settings.tlsIgnoreByOrigin = tlsByOrigin;
     settings.lastService = serviceBase();
     settings.authmode = $("authmode").value;
-    return Host.call("SetSettings", JSON.stringify(settings));
+    return Host.call("SetSettings", JSON.stringify(settings)).then(storeResult);
   });
 }
 
@@ -360,18 +385,34 @@ function start() {
   $("url").addEventListener("keydown", function (e) { if (e.key === "Enter") load(false); });
   $("search").addEventListener("input", renderList);
   $("forget").addEventListener("click", function () {
-    Host.call("ClearCache").then(function () { state.cache = { services: {} }; fillKnown(); });
+    Host.call("ClearCache").then(function (ok) {
+      if (storeResult(ok)) { state.cache = { services: {} }; fillKnown(); }
+    });
   });
+  $("cancel").addEventListener("click", function () { Host.cancelAll(); });
+  $("url").addEventListener("change", function () {
+    const origin = serviceOrigin();
+    if (origin && origin in tlsByOrigin) $("tlsIgnore").checked = tlsByOrigin[origin] === true;
+  });
+  // The credentials are for the service shown: the editor sends them there only.
   $("saveCredentials").addEventListener("click", function () {
-    const creds = { authmode: "basic", username: $("username").value, password: $("password").value };
+    const origin = serviceOrigin();
+    const creds = { authmode: "basic", username: $("username").value, password: $("password").value, origin: origin };
     $("password").value = "";
-    Host.call("SetCredentials", JSON.stringify(creds)).then(function (ok) { showMessage(ok ? t("save") + " \u2713" : "", ok ? "info" : "error"); });
+    Host.call("SetCredentials", JSON.stringify(creds)).then(function (ok) {
+      if (storeResult(ok)) showMessage(t("saved_for") + " " + (origin || "-"), "info");
+    });
   });
   $("clearCredentials").addEventListener("click", function () {
-    Host.call("ClearCredentials").then(function () { $("username").value = ""; });
+    Host.call("ClearCredentials").then(function (ok) { if (storeResult(ok)) $("username").value = ""; });
   });
+  setTimeout(function () { if (!Host.available()) showMessage(t("no_host"), "error"); }, 3000);
   Host.ready.then(function (host) {
-    if (!host) { showMessage(t("no_host"), "error"); return; }
+    if ($("message").textContent === t("no_host")) showMessage("", "");
+    host.storeFailed.connect(function (message) {
+      storeErrorShownAt = Date.now();
+      showMessage(message, "error");
+    });
     Promise.all([Host.call("LoadCache"), Host.call("GetSettings"), Host.call("GetCredentials")]).then(function (r) {
       try { state.cache = JSON.parse(r[0]); } catch (e) { state.cache = { services: {} }; }
       if (!state.cache.services) state.cache.services = {};
@@ -379,6 +420,8 @@ function start() {
       let settings = {};
       try { settings = JSON.parse(r[1]) || {}; } catch (e) { settings = {}; }
       if (settings.lastService) $("url").value = settings.lastService;
+      if (settings.tlsIgnoreByOrigin && typeof settings.tlsIgnoreByOrigin === "object")
+        tlsByOrigin = settings.tlsIgnoreByOrigin;
       $("tlsIgnore").checked = settings.tlsIgnore === true;
       if (settings.authmode) $("authmode").value = settings.authmode;
       $("auth").className = $("authmode").value === "basic" ? "shown" : "";
@@ -395,6 +438,7 @@ window.ODataAssistant = { load: load, select: function (name) {
   if (item) select(item);
   return !!item;
 }, insertRead: insertRead, insertOp: insertOp, insertFunction: insertFunction, preview: preview, state: state,
+   cancel: function () { return Host.cancelAll(); },
    parseMetadata: parseMetadata };
 
 document.addEventListener("DOMContentLoaded", start);

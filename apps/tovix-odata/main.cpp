@@ -6,13 +6,17 @@
 //   tovix-odata fetch URL [--options JSON] [--settings FILE]
 //       runs one request as the page would and prints its result text and a line end;
 //       exit 0 when the request completed (whatever its HTTP status), 1 when it failed.
-//       The assistant settings come from FILE (plain JSON, as the page stores them);
-//       stored Basic credentials are read only through the key file, never the keyring.
+//       The assistant settings come from FILE (plain JSON, as the page stores them); its
+//       "tlsIgnore" applies to the URL's own origin only. Stored Basic credentials are read
+//       only through the key file, never the keyring, and go only to the origin they were
+//       saved for, as the editor allowed it (its per-origin rules).
 #include "odata/AssistantStore.h"
 #include "odata/FetchEngine.h"
 #include "odata/ScriptGenerators.h"
 
 #include <QFile>
+
+#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <iostream>
@@ -90,8 +94,18 @@ int fetch(int argc, char **argv)
     auto key = LoadKeyFile(folders.local + QStringLiteral("/odata_key"), KeyFileMode::ReadOnly);
     auto sealer = std::make_shared<const SecretSealer>(key.value_or(QByteArray()));
     AssistantStore store(folders, ScrambleKeyFromText(QString()), sealer);
+    // The switch given on the command line is for this request's origin, besides what the
+    // user allowed in the editor.
+    nlohmann::json rules = nlohmann::json::parse(store.originRulesText(), nullptr, false);
+    if (!rules.is_object())
+        rules = nlohmann::json::object();
+    const nlohmann::json given = nlohmann::json::parse(settings, nullptr, false);
+    const std::string origin = OriginOf(url);
+    if (given.is_object() && given.value("tlsIgnore", nlohmann::json()) == true && !origin.empty())
+        rules[origin]["tlsIgnore"] = true;
     FetchInputs inputs{[settings] { return settings; },
-                       [&store] { return store.credentialsText(); }};
+                       [&store] { return store.credentialsText(); },
+                       [text = rules.dump()] { return text; }};
     FetchEngine engine(FetchLimits{}, inputs);
     const std::optional<QString> id =
         engine.FetchStart(QString::fromLocal8Bit(url.c_str()), QString::fromUtf8(options.c_str()));

@@ -1,6 +1,7 @@
 #include "odata/AssistantStore.h"
 
 #include "core/ScriptFileWriter.h"
+#include "core/UiText.h"
 #include "odata/JsonText.h"
 #include "platform/OwnFiles.h"
 
@@ -46,18 +47,28 @@ QByteArray readFile(const QString &path)
     return QByteArray::fromStdString(file.bytes);
 }
 
-bool writeFile(const QString &path, const QByteArray &bytes, bool privateFile)
+// The one place the stores write a file; on failure error says why.
+bool writeFile(const QString &path, const QByteArray &bytes, bool privateFile, QString *error)
 {
     makeFolder(QFileInfo(path).absolutePath());
     platform::FileWriteOptions options;
     options.privateFile = privateFile;
     options.replaceAttributes = privateFile; // 0600 whatever the old file had
-    return core::writeFileSafely(path, bytes, options).ok;
+    const core::ScriptWriteResult written = core::writeFileSafely(path, bytes, options);
+    if (!written.ok && error)
+        *error = written.reason;
+    return written.ok;
 }
 
-bool removeFile(const QString &path)
+bool removeFile(const QString &path, QString *error)
 {
-    return !QFileInfo::exists(path) || QFile::remove(path);
+    QFile file(path);
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return true;
+    if (file.remove())
+        return true;
+    *error = file.errorString();
+    return false;
 }
 
 std::string dumpCompact(const nlohmann::json &value)
@@ -104,6 +115,30 @@ QString AssistantStore::credentialsPath() const
 {
     return m_folders.local + QStringLiteral("/odata_auth");
 }
+QString AssistantStore::originRulesPath() const
+{
+    return m_folders.local + QStringLiteral("/origins");
+}
+
+bool AssistantStore::fail(const QString &path, const QString &reason)
+{
+    m_lastError = core::UiText(u"odata_store_failed")
+                      .replace(QStringLiteral("{path}"), path)
+                      .replace(QStringLiteral("{reason}"), reason);
+    return false;
+}
+
+bool AssistantStore::write(const QString &path, const QByteArray &bytes, bool privateFile)
+{
+    QString error;
+    return writeFile(path, bytes, privateFile, &error) || fail(path, error);
+}
+
+bool AssistantStore::remove(const QString &path)
+{
+    QString error;
+    return removeFile(path, &error) || fail(path, error);
+}
 
 void AssistantStore::loadCacheOnce()
 {
@@ -133,17 +168,17 @@ bool AssistantStore::UpdateCache(const QString &key, const QString &entryJson)
         return false;
     const nlohmann::json entry = ParseJsonBounded(entryJson.toStdString());
     if (entry.is_discarded())
-        return false;
+        return fail(cachePath(), core::UiText(u"odata_store_not_json"));
     loadCacheOnce();
     (*m_cache)["services"][key.toStdString()] = entry;
     const std::string text = dumpCompact(*m_cache);
-    return writeFile(cachePath(), scramble(QByteArray::fromStdString(text), m_scrambleKey), false);
+    return write(cachePath(), scramble(QByteArray::fromStdString(text), m_scrambleKey), false);
 }
 
 bool AssistantStore::ClearCache()
 {
     m_cache = nlohmann::json{{"services", nlohmann::json::object()}, {"version", 1}};
-    return removeFile(cachePath());
+    return remove(cachePath());
 }
 
 QString AssistantStore::GetSettings() const
@@ -167,7 +202,25 @@ bool AssistantStore::SetSettings(const QString &json)
     const QByteArray bytes = json.toUtf8();
     if (bytes.isEmpty())
         return false;
-    return writeFile(settingsPath(), scramble(bytes, m_scrambleKey), false);
+    if (!write(settingsPath(), scramble(bytes, m_scrambleKey), false))
+        return false;
+    // The certificate switch belongs to the origin the page names beside it.
+    const nlohmann::json settings = ParseJsonBounded(bytes.toStdString());
+    if (!settings.is_object())
+        return true;
+    const auto origin = settings.find("origin");
+    const auto tls = settings.find("tlsIgnore");
+    if (origin == settings.end() || !origin->is_string() || tls == settings.end() ||
+        !tls->is_boolean())
+        return true;
+    const std::string key = OriginOf(origin->get<std::string>());
+    if (key.empty())
+        return true;
+    OriginRule rule = originRule(key);
+    if (rule.tlsIgnore == tls->get<bool>())
+        return true;
+    rule.tlsIgnore = tls->get<bool>();
+    return SetOriginRule(key, rule);
 }
 
 std::string AssistantStore::credentialsText() const
@@ -190,20 +243,88 @@ QString AssistantStore::GetCredentials() const
     return QString::fromStdString(dumpCompact(credentials));
 }
 
+bool AssistantStore::writeCredentials(const nlohmann::json &credentials)
+{
+    if (!m_sealer || !m_sealer->usable())
+        return fail(credentialsPath(), core::UiText(u"odata_store_no_key"));
+    const std::optional<QByteArray> sealed =
+        m_sealer->seal(QByteArray::fromStdString(dumpCompact(credentials)));
+    if (!sealed)
+        return fail(credentialsPath(), core::UiText(u"odata_store_no_key"));
+    return write(credentialsPath(), *sealed, true);
+}
+
 bool AssistantStore::SetCredentials(const QString &json)
 {
-    const QByteArray bytes = json.toUtf8();
-    if (bytes.isEmpty() || !m_sealer)
+    if (json.isEmpty())
         return false;
-    const std::optional<QByteArray> sealed = m_sealer->seal(bytes);
-    if (!sealed)
-        return false;
-    return writeFile(credentialsPath(), *sealed, true);
+    nlohmann::json credentials = ParseJsonBounded(json.toStdString());
+    if (!credentials.is_object())
+        return fail(credentialsPath(), core::UiText(u"odata_store_not_json"));
+    const auto given = credentials.find("origin");
+    const std::string origin =
+        given != credentials.end() && given->is_string() ? OriginOf(given->get<std::string>()) : "";
+    if (origin.empty())
+        credentials.erase("origin"); // bound at the first request, by the user's answer
+    else
+        credentials["origin"] = origin;
+    return writeCredentials(credentials);
 }
 
 bool AssistantStore::ClearCredentials()
 {
-    return removeFile(credentialsPath());
+    return remove(credentialsPath());
+}
+
+AssistantStore::CredentialsInfo AssistantStore::credentialsInfo() const
+{
+    CredentialsInfo info;
+    const nlohmann::json credentials = ParseJsonBounded(credentialsText());
+    if (!credentials.is_object())
+        return info;
+    const auto text = [&](const char *name) {
+        const auto it = credentials.find(name);
+        return it != credentials.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    info.origin = OriginOf(text("origin"));
+    info.username = text("username");
+    info.basicWithPassword = text("authmode") == "basic" && !text("password").empty();
+    return info;
+}
+
+bool AssistantStore::BindCredentials(const std::string &origin)
+{
+    nlohmann::json credentials = ParseJsonBounded(credentialsText());
+    if (!credentials.is_object())
+        return fail(credentialsPath(), core::UiText(u"odata_store_not_json"));
+    credentials["origin"] = OriginOf(origin);
+    return writeCredentials(credentials);
+}
+
+std::string AssistantStore::originRulesText() const
+{
+    const QByteArray bytes = readFile(originRulesPath());
+    return bytes.isEmpty() ? std::string("{}") : bytes.toStdString();
+}
+
+OriginRule AssistantStore::originRule(const std::string &origin) const
+{
+    return OriginRuleIn(originRulesText(), origin);
+}
+
+bool AssistantStore::SetOriginRule(const std::string &origin, const OriginRule &rule)
+{
+    const std::string key = OriginOf(origin);
+    if (key.empty())
+        return false;
+    nlohmann::json rules = ParseJsonBounded(originRulesText());
+    if (!rules.is_object())
+        rules = nlohmann::json::object();
+    if (!rule.tlsIgnore && !rule.plainBasic)
+        rules.erase(key);
+    else
+        rules[key] = {{"plainBasic", rule.plainBasic}, {"tlsIgnore", rule.tlsIgnore}};
+    return write(originRulesPath(), QByteArray::fromStdString(dumpCompact(rules)), true);
 }
 
 } // namespace tovix::odata

@@ -4,6 +4,8 @@
 #include "odata/FetchEngine.h"
 #include "odata/ScriptGenerators.h"
 
+#include <nlohmann/json.hpp>
+
 namespace tovix::odata {
 namespace {
 
@@ -15,9 +17,48 @@ bool tooLong(const QString &text)
 } // namespace
 
 EditorHostObject::EditorHostObject(FetchEngine &engine, AssistantStore &store,
-                                   std::function<void(const QString &)> insert, QObject *parent)
-    : QObject(parent), m_engine(engine), m_store(store), m_insert(std::move(insert))
+                                   std::function<void(const QString &)> insert, QObject *parent,
+                                   HostQuestions *questions)
+    : QObject(parent), m_engine(engine), m_store(store), m_insert(std::move(insert)),
+      m_questions(questions)
 {}
+
+bool EditorHostObject::stored(bool ok)
+{
+    const QString error = m_store.takeLastError();
+    if (!ok && !error.isEmpty())
+        emit storeFailed(error);
+    return ok;
+}
+
+void EditorHostObject::settleCredentials(const QString &url, const QString &options)
+{
+    if (!m_questions || m_asking || ScanAuthMode(options.toStdString()) != AuthMode::Basic)
+        return;
+    const std::string target = OriginOf(url.toStdString());
+    if (target.empty())
+        return;
+    const AssistantStore::CredentialsInfo info = m_store.credentialsInfo();
+    if (!info.basicWithPassword)
+        return;
+    m_asking = true; // a question runs a nested event loop: no second one meanwhile
+    if (info.origin != target) {
+        if (!m_questions->sendCredentialsTo(QString::fromStdString(info.username),
+                                            QString::fromStdString(info.origin),
+                                            QString::fromStdString(target)) ||
+            !stored(m_store.BindCredentials(target))) {
+            m_asking = false;
+            return;
+        }
+    }
+    if (target.rfind("http://", 0) == 0 && !m_store.originRule(target).plainBasic &&
+        m_questions->allowPlainHttp(QString::fromStdString(target))) {
+        OriginRule rule = m_store.originRule(target);
+        rule.plainBasic = true;
+        stored(m_store.SetOriginRule(target, rule));
+    }
+    m_asking = false;
+}
 
 bool EditorHostObject::insertGenerated(const std::optional<std::string> &text)
 {
@@ -45,6 +86,7 @@ QVariant EditorHostObject::FetchStart(const QString &url, const QString &options
 {
     if (tooLong(url) || tooLong(options))
         return {};
+    settleCredentials(url, options);
     const auto id = m_engine.FetchStart(url, options);
     return id ? QVariant(*id) : QVariant();
 }
@@ -59,17 +101,35 @@ QString EditorHostObject::FetchPollAll()
     return m_engine.FetchPollAll();
 }
 
+bool EditorHostObject::FetchCancel(const QString &id)
+{
+    return m_engine.FetchCancel(id);
+}
+
 QVariant EditorHostObject::FetchStartMany(const QString &itemsJson)
 {
     if (tooLong(itemsJson))
         return {};
+    const nlohmann::json items = nlohmann::json::parse(itemsJson.toStdString(), nullptr, false);
+    if (items.is_array()) {
+        for (const nlohmann::json &item : items) {
+            if (!item.is_object())
+                continue;
+            const auto url = item.find("url");
+            const auto options = item.find("options");
+            if (url != item.end() && url->is_string() && options != item.end() &&
+                options->is_string())
+                settleCredentials(QString::fromStdString(url->get<std::string>()),
+                                  QString::fromStdString(options->get<std::string>()));
+        }
+    }
     const auto ids = m_engine.FetchStartMany(itemsJson);
     return ids ? QVariant(*ids) : QVariant();
 }
 
 bool EditorHostObject::UpdateCache(const QString &key, const QString &entryJson)
 {
-    return !tooLong(entryJson) && m_store.UpdateCache(key, entryJson);
+    return !tooLong(entryJson) && stored(m_store.UpdateCache(key, entryJson));
 }
 
 QString EditorHostObject::LoadCache()
@@ -78,7 +138,7 @@ QString EditorHostObject::LoadCache()
 }
 bool EditorHostObject::ClearCache()
 {
-    return m_store.ClearCache();
+    return stored(m_store.ClearCache());
 }
 
 bool EditorHostObject::GenerateTable(const QString &payloadJson)
@@ -106,12 +166,12 @@ QString EditorHostObject::GetCredentials()
 
 bool EditorHostObject::SetCredentials(const QString &json)
 {
-    return !tooLong(json) && m_store.SetCredentials(json);
+    return !tooLong(json) && stored(m_store.SetCredentials(json));
 }
 
 bool EditorHostObject::ClearCredentials()
 {
-    return m_store.ClearCredentials();
+    return stored(m_store.ClearCredentials());
 }
 QString EditorHostObject::GetSettings()
 {
@@ -120,7 +180,7 @@ QString EditorHostObject::GetSettings()
 
 bool EditorHostObject::SetSettings(const QString &json)
 {
-    return !tooLong(json) && m_store.SetSettings(json);
+    return !tooLong(json) && stored(m_store.SetSettings(json));
 }
 
 } // namespace tovix::odata

@@ -9,6 +9,16 @@
 // string method given a text over kMaxPageText. The page's editorhost.js turns a null into
 // a rejected promise, so the page sees a failure as it always did. A boolean method never
 // fails: it answers false.
+//
+// Stored credentials go only where the editor allows. Before a Basic request starts, the
+// object compares the request's origin with the one the credentials were saved for: for
+// another origin the user is asked first (HostQuestions::sendCredentialsTo; yes moves them
+// there, no sends the request without them); for plain http the user is warned and asked
+// whether that origin may have them so (kept for the origin; no fails the request). While
+// one question is open no other is asked: those requests go as if the answer were no.
+//
+// Every failure to store reaches the page: the signal storeFailed carries the message
+// (what could not be stored, where and why), besides the method's false.
 #pragma once
 
 #include <QObject>
@@ -22,6 +32,18 @@ namespace tovix::odata {
 class AssistantStore;
 class FetchEngine;
 
+// The questions the editor asks the user for the host object (native message boxes).
+class HostQuestions
+{
+public:
+    virtual ~HostQuestions() = default;
+    // Send the credentials of user, saved for savedOrigin (may be empty), to origin?
+    virtual bool sendCredentialsTo(const QString &user, const QString &savedOrigin,
+                                   const QString &origin) = 0;
+    // Send a password to origin over plain http, now and from now on?
+    virtual bool allowPlainHttp(const QString &origin) = 0;
+};
+
 // Texts longer than this (in UTF-16 code units) are refused.
 inline constexpr qsizetype kMaxPageText = 64 * 1024 * 1024;
 
@@ -31,8 +53,10 @@ class EditorHostObject : public QObject
 public:
     // insert puts script text into the active script (reformatted); it does nothing when
     // no script is open. Engine and store are not owned and must outlive the object.
+    // questions may be null: every question is then answered no.
     EditorHostObject(FetchEngine &engine, AssistantStore &store,
-                     std::function<void(const QString &)> insert, QObject *parent = nullptr);
+                     std::function<void(const QString &)> insert, QObject *parent = nullptr,
+                     HostQuestions *questions = nullptr);
 
     Q_INVOKABLE bool InsertCreateStructured(const QString &structJson);
     Q_INVOKABLE bool InsertCodeSnippet(const QString &codeSnippet);
@@ -40,6 +64,7 @@ public:
     Q_INVOKABLE QVariant FetchPoll(const QString &id);
     Q_INVOKABLE QString FetchPollAll();
     Q_INVOKABLE QVariant FetchStartMany(const QString &itemsJson);
+    Q_INVOKABLE bool FetchCancel(const QString &id);
     Q_INVOKABLE bool UpdateCache(const QString &key, const QString &entryJson);
     Q_INVOKABLE QString LoadCache();
     Q_INVOKABLE bool ClearCache();
@@ -52,12 +77,20 @@ public:
     Q_INVOKABLE QString GetSettings();
     Q_INVOKABLE bool SetSettings(const QString &json);
 
+signals:
+    void storeFailed(const QString &message);
+
 private:
     bool insertGenerated(const std::optional<std::string> &text);
+    // Asks what the user must decide before a request to url with these options starts.
+    void settleCredentials(const QString &url, const QString &options);
+    bool stored(bool ok);
 
     FetchEngine &m_engine;
     AssistantStore &m_store;
     std::function<void(const QString &)> m_insert;
+    HostQuestions *m_questions = nullptr;
+    bool m_asking = false;
 };
 
 } // namespace tovix::odata

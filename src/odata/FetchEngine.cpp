@@ -1,9 +1,11 @@
 #include "odata/FetchEngine.h"
 
+#include "odata/HttpErrors.h"
 #include "odata/JsonText.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 
 namespace tovix::odata {
@@ -18,6 +20,8 @@ FetchEngine::FetchEngine(FetchLimits limits, FetchInputs inputs)
 {
     if (m_limits.maxWorkers < 1)
         m_limits.maxWorkers = 1;
+    if (m_limits.maxPerOrigin < 1)
+        m_limits.maxPerOrigin = 1;
 }
 
 FetchEngine::~FetchEngine()
@@ -44,19 +48,38 @@ int FetchEngine::queuedCount() const
     return static_cast<int>(m_queue.size());
 }
 
+int FetchEngine::runningCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_running;
+}
+
+std::deque<std::shared_ptr<FetchEngine::Request>>::iterator FetchEngine::nextRunnable()
+{
+    return std::find_if(m_queue.begin(), m_queue.end(), [this](const auto &r) {
+        const auto it = m_runningPerOrigin.find(r->origin);
+        return it == m_runningPerOrigin.end() || it->second < m_limits.maxPerOrigin;
+    });
+}
+
 std::optional<QString> FetchEngine::start(std::string url, std::string options)
 {
     dropStale();
     auto request = std::make_shared<Request>();
     request->url = std::move(url);
     request->options = std::move(options);
+    request->origin = OriginOf(request->url);
     {
         std::lock_guard lock(m_mutex);
         if (m_stop || static_cast<int>(m_queue.size()) >= m_limits.maxQueued)
             return std::nullopt;
         m_queue.push_back(request);
-        if (m_idle < static_cast<int>(m_queue.size()) &&
-            static_cast<int>(m_threads.size()) < m_limits.maxWorkers) {
+        // A new worker when the idle ones cannot take every request that may run now.
+        const auto runnable = std::count_if(m_queue.begin(), m_queue.end(), [this](const auto &r) {
+            const auto it = m_runningPerOrigin.find(r->origin);
+            return it == m_runningPerOrigin.end() || it->second < m_limits.maxPerOrigin;
+        });
+        if (m_idle < runnable && static_cast<int>(m_threads.size()) < m_limits.maxWorkers) {
             try {
                 m_threads.emplace_back([this] { workerLoop(); });
             } catch (const std::system_error &) {
@@ -77,19 +100,27 @@ void FetchEngine::workerLoop()
     std::unique_lock lock(m_mutex);
     for (;;) {
         ++m_idle;
-        m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+        m_wake.wait(lock, [this] { return m_stop || nextRunnable() != m_queue.end(); });
         --m_idle;
         if (m_stop)
             return;
-        std::shared_ptr<Request> request = std::move(m_queue.front());
-        m_queue.pop_front();
+        const auto next = nextRunnable();
+        std::shared_ptr<Request> request = std::move(*next);
+        m_queue.erase(next);
+        ++m_runningPerOrigin[request->origin];
+        ++m_running;
         lock.unlock();
-        FetchOutcome outcome =
-            RunRequest(request->url, request->options, m_limits, m_inputs, m_stop);
+        FetchOutcome outcome = RunRequest(request->url, request->options, m_limits, m_inputs,
+                                          m_stop, &request->cancel);
         request->outcome = std::move(outcome);
         request->finishedAt = std::chrono::steady_clock::now();
         request->done.store(true, std::memory_order_release);
         lock.lock();
+        --m_running;
+        if (--m_runningPerOrigin[request->origin] == 0)
+            m_runningPerOrigin.erase(request->origin);
+        // A request of this origin that waited may run now, on whichever worker is idle.
+        m_wake.notify_all();
     }
 }
 
@@ -165,6 +196,27 @@ QString FetchEngine::FetchPollAll()
     }
     out += ']';
     return QString::fromStdString(out);
+}
+
+bool FetchEngine::FetchCancel(const QString &id)
+{
+    const auto it = m_table.find(id);
+    if (it == m_table.end() || it->second->done.load(std::memory_order_acquire))
+        return false;
+    Request &request = *it->second;
+    request.cancel.store(true, std::memory_order_relaxed);
+    std::lock_guard lock(m_mutex);
+    const auto queued = std::find(m_queue.begin(), m_queue.end(), it->second);
+    if (queued != m_queue.end()) {
+        // Never started: finished here, as a running one is by its worker.
+        m_queue.erase(queued);
+        request.outcome.error = hr::kAbort;
+        request.outcome.phase =
+            ScanAuthMode(request.options) == AuthMode::SingleSignOn ? "winhttp-send" : "send";
+        request.finishedAt = std::chrono::steady_clock::now();
+        request.done.store(true, std::memory_order_release);
+    }
+    return true;
 }
 
 bool FetchEngine::waitFinished(const QString &id, std::chrono::milliseconds timeout)

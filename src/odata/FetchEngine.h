@@ -8,9 +8,12 @@
 //
 // Unlike one thread per request, the workers form a bounded pool (FetchLimits::maxWorkers);
 // further requests wait in a bounded queue, and a start beyond it is refused as a thread
-// that cannot be created would be. Finished requests that nobody polls are dropped after
-// FetchLimits::keepUnpolledSeconds. Destroying the engine stops the running requests and
-// joins every worker.
+// that cannot be created would be. At most FetchLimits::maxPerOrigin requests of one origin
+// run at once: the others of that origin wait while requests of other origins pass them, so
+// a slow server cannot take the whole pool. FetchCancel ends a running or waiting request;
+// its result is then the abort failure. Finished requests that nobody polls are dropped
+// after FetchLimits::keepUnpolledSeconds. Destroying the engine stops the running requests
+// and joins every worker.
 #pragma once
 
 #include "odata/HttpTransport.h"
@@ -45,6 +48,8 @@ public:
     std::optional<QString> FetchStartMany(const QString &itemsJson);
     QString FetchPoll(const QString &id);
     QString FetchPollAll();
+    // Ends the request: false when the id is unknown or the request has finished already.
+    bool FetchCancel(const QString &id);
 
     // Requests in the table (running, queued or finished and not yet collected).
     size_t tableSize() const { return m_table.size(); }
@@ -52,6 +57,8 @@ public:
     int peakWorkers() const;
     // Requests waiting for a worker.
     int queuedCount() const;
+    // Requests running on a worker now.
+    int runningCount() const;
     // Waits until the request is finished (tests, the command-line fetch); false at timeout.
     bool waitFinished(const QString &id, std::chrono::milliseconds timeout);
 
@@ -60,8 +67,10 @@ private:
     {
         std::string url;
         std::string options;
+        std::string origin; // OriginOf(url): the key of the per-origin limit
         FetchOutcome outcome;
         std::chrono::steady_clock::time_point finishedAt;
+        std::atomic<bool> cancel{false};
         std::atomic<bool> done{false};
     };
     struct IdOrder
@@ -75,6 +84,8 @@ private:
     std::optional<QString> start(std::string url, std::string options);
     void dropStale();
     void workerLoop();
+    // The first queued request whose origin is below its limit (m_mutex held).
+    std::deque<std::shared_ptr<Request>>::iterator nextRunnable();
 
     FetchLimits m_limits;
     FetchInputs m_inputs;
@@ -84,6 +95,8 @@ private:
     std::condition_variable m_wake;
     std::deque<std::shared_ptr<Request>> m_queue;
     std::vector<std::thread> m_threads;
+    std::map<std::string, int> m_runningPerOrigin;
+    int m_running = 0;
     int m_idle = 0;
     int m_peak = 0;
     std::atomic<bool> m_stop{false};

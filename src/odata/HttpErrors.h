@@ -21,7 +21,9 @@ constexpr std::uint32_t HresultFromWin32(std::int32_t code)
 
 namespace hr {
 inline constexpr std::uint32_t kFail = 0x80004005u;  // unspecified failure
-inline constexpr std::uint32_t kAbort = 0x80004004u; // the program is ending
+inline constexpr std::uint32_t kAbort = 0x80004004u; // the program is ending, or cancelled
+inline constexpr std::uint32_t kPlainBasicRefused = 0x80070005u; // access denied: a password
+                                                                 // over plain http, not allowed
 inline constexpr std::uint32_t kOutOfMemory = 0x8007000Eu;
 inline constexpr std::uint32_t kInsufficientBuffer = HresultFromWin32(122); // a URL part too long
 inline constexpr std::uint32_t kTimeout = HresultFromWin32(12002);

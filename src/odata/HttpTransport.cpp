@@ -36,6 +36,8 @@ struct Transfer
 {
     const FetchLimits *limits = nullptr;
     const std::atomic<bool> *stop = nullptr;
+    const std::atomic<bool> *cancel = nullptr; // may be null
+    Clock::time_point deadline = Clock::time_point::max();
     std::string body;
     std::string statusText;
     std::string challenges; // WWW-Authenticate / Proxy-Authenticate values of the last head
@@ -115,8 +117,13 @@ size_t onBody(char *data, size_t size, size_t count, void *user)
 int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     auto &t = *static_cast<Transfer *>(user);
-    if (t.stop->load(std::memory_order_relaxed))
+    if (t.stop->load(std::memory_order_relaxed) ||
+        (t.cancel && t.cancel->load(std::memory_order_relaxed)))
         return 1;
+    if (Clock::now() > t.deadline) {
+        t.timedOut = true;
+        return 1;
+    }
     const int limitMs = t.headSeen ? t.limits->receiveTimeoutMs
                                    : t.limits->sendTimeoutMs + t.limits->receiveTimeoutMs;
     const auto silent =
@@ -136,6 +143,8 @@ std::uint32_t failureCode(CURLcode code, const Transfer &t)
         return hr::kHeaderSizeOverflow;
     if (t.timedOut)
         return hr::kTimeout;
+    if (code == CURLE_OPERATION_TIMEDOUT && Clock::now() >= t.deadline)
+        return hr::kTimeout;
     if (code == CURLE_ABORTED_BY_CALLBACK)
         return hr::kAbort;
     return CodeForCurlError(code);
@@ -146,7 +155,7 @@ bool isRedirect(long status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-void setCommonOptions(CURL *c, Transfer &t, const FetchLimits &limits, bool tlsIgnore)
+void setCommonOptions(CURL *c, Transfer &t, const FetchLimits &limits)
 {
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
@@ -163,10 +172,13 @@ void setCommonOptions(CURL *c, Transfer &t, const FetchLimits &limits, bool tlsI
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limits.maxResponseBytes));
-    if (tlsIgnore) {
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
-        curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
-    }
+}
+
+// Certificate checks for the origin of one hop.
+void setTlsChecks(CURL *c, bool ignore)
+{
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, ignore ? 0L : 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, ignore ? 0L : 2L);
 }
 
 HeaderList buildHeaders(const std::vector<std::pair<std::string, std::string>> &headers,
@@ -180,8 +192,9 @@ HeaderList buildHeaders(const std::vector<std::pair<std::string, std::string>> &
     return HeaderList(list);
 }
 
-// One round: GET url and follow redirects. sendBasic says whether the Basic header may go
-// to the first URL; it goes on only while every hop stays on auth.origin.
+// One round: GET url and follow redirects. The page's headers go while every hop stays on
+// the first URL's origin; the Basic header (when auth allows it) only while that origin is
+// also the one the credentials were saved for.
 struct RoundResult
 {
     CURLcode code = CURLE_OK;
@@ -194,12 +207,22 @@ RoundResult performRound(CURL *c, Transfer &t, std::string url,
                          const RequestAuth &auth)
 {
     RoundResult r;
-    bool onOrigin = auth.sendAuthorization && OriginOf(url) == auth.origin;
+    const std::string firstOrigin = OriginOf(url);
+    bool onFirstOrigin = true;
+    const std::vector<std::pair<std::string, std::string>> none;
     for (int hop = 0;; ++hop) {
         t.reset();
-        HeaderList list = buildHeaders(headers, onOrigin ? &auth.authorization : nullptr);
+        const bool basic = onFirstOrigin && auth.sendAuthorization && firstOrigin == auth.origin;
+        HeaderList list =
+            buildHeaders(onFirstOrigin ? headers : none, basic ? &auth.authorization : nullptr);
         curl_easy_setopt(c, CURLOPT_URL, url.c_str());
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, list.get());
+        setTlsChecks(c, OriginRuleIn(auth.rulesText, OriginOf(url)).tlsIgnore);
+        if (t.deadline != Clock::time_point::max()) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(t.deadline - Clock::now());
+            curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(std::max<long long>(1, left.count())));
+        }
         r.code = curl_easy_perform(c);
         curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
         if (r.code != CURLE_OK)
@@ -218,7 +241,7 @@ RoundResult performRound(CURL *c, Transfer &t, std::string url,
             r.tooManyRedirects = true;
             return r;
         }
-        onOrigin = onOrigin && OriginOf(url) == auth.origin;
+        onFirstOrigin = onFirstOrigin && OriginOf(url) == firstOrigin;
     }
 }
 
@@ -240,8 +263,21 @@ FetchOutcome completed(const Transfer &t, long status)
     return out;
 }
 
+void prepareTransfer(Transfer &t, const FetchLimits &limits, const RequestAuth &auth,
+                     const std::atomic<bool> &stop, const std::atomic<bool> *cancel)
+{
+    t.limits = &limits;
+    t.stop = &stop;
+    t.cancel = cancel;
+    const int seconds =
+        auth.deadlineSeconds > 0 ? auth.deadlineSeconds : limits.requestDeadlineSeconds;
+    if (seconds > 0)
+        t.deadline = Clock::now() + std::chrono::seconds(seconds);
+}
+
 FetchOutcome runBasic(const std::string &url, const std::string &options, const FetchLimits &limits,
-                      const RequestAuth &auth, const std::atomic<bool> &stop)
+                      const RequestAuth &auth, const std::atomic<bool> &stop,
+                      const std::atomic<bool> *cancel)
 {
     Easy c(curl_easy_init());
     if (!c)
@@ -250,10 +286,11 @@ FetchOutcome runBasic(const std::string &url, const std::string &options, const 
         return failed(url.find("://") == std::string::npos ? hr::kInvalidUrl
                                                            : hr::kUnrecognizedScheme,
                       "open");
+    if (auth.refused)
+        return failed(auth.refused, "open");
     Transfer t;
-    t.limits = &limits;
-    t.stop = &stop;
-    setCommonOptions(c.get(), t, limits, auth.tlsIgnore);
+    prepareTransfer(t, limits, auth, stop, cancel);
+    setCommonOptions(c.get(), t, limits);
     const auto headers =
         options.empty() ? decltype(ScanOptionHeaders({})){} : ScanOptionHeaders(options);
     const RoundResult r = performRound(c.get(), t, url, headers, auth);
@@ -275,7 +312,7 @@ const char *phaseOfFailure(const Transfer &t)
 
 FetchOutcome runSingleSignOn(const std::string &url, const std::string &options,
                              const FetchLimits &limits, const RequestAuth &auth,
-                             const std::atomic<bool> &stop)
+                             const std::atomic<bool> &stop, const std::atomic<bool> *cancel)
 {
     Easy c(curl_easy_init());
     if (!c)
@@ -306,16 +343,16 @@ FetchOutcome runSingleSignOn(const std::string &url, const std::string &options,
     }
 
     Transfer t;
-    t.limits = &limits;
-    t.stop = &stop;
-    setCommonOptions(c.get(), t, limits, auth.tlsIgnore);
+    prepareTransfer(t, limits, auth, stop, cancel);
+    setCommonOptions(c.get(), t, limits);
     curl_easy_setopt(c.get(), CURLOPT_USERAGENT, "PelorinexOData/1.0");
     if (!limits.clientCertificateFile.empty()) {
         curl_easy_setopt(c.get(), CURLOPT_SSLCERT, limits.clientCertificateFile.c_str());
         curl_easy_setopt(c.get(), CURLOPT_SSLKEY, limits.clientCertificateFile.c_str());
     }
     const auto headers = ScanOptionHeaders(options);
-    const RequestAuth noBasic{false, {}, auth.origin, auth.tlsIgnore};
+    RequestAuth noBasic = auth;
+    noBasic.sendAuthorization = false;
 
     for (int attempts = 0;;) {
         const RoundResult r = performRound(c.get(), t, url, headers, noBasic);
@@ -346,17 +383,41 @@ FetchOutcome runSingleSignOn(const std::string &url, const std::string &options,
 
 } // namespace
 
+OriginRule OriginRuleIn(const std::string &rulesText, const std::string &origin)
+{
+    OriginRule rule;
+    if (origin.empty() || rulesText.empty())
+        return rule;
+    const nlohmann::json rules = nlohmann::json::parse(rulesText, nullptr, false);
+    if (!rules.is_object())
+        return rule;
+    const auto it = rules.find(origin);
+    if (it == rules.end() || !it->is_object())
+        return rule;
+    const auto flag = [&](const char *name) {
+        const auto f = it->find(name);
+        return f != it->end() && f->is_boolean() && f->get<bool>();
+    };
+    rule.tlsIgnore = flag("tlsIgnore");
+    rule.plainBasic = flag("plainBasic");
+    return rule;
+}
+
 RequestAuth WorkOutAuth(AuthMode mode, const std::string &url, const FetchInputs &inputs)
 {
     RequestAuth auth;
+    if (inputs.originRulesText)
+        auth.rulesText = inputs.originRulesText();
     if (inputs.settingsText) {
         const nlohmann::json settings =
             nlohmann::json::parse(inputs.settingsText(), nullptr, false);
         if (settings.is_object()) {
-            if (auto it = settings.find("origin"); it != settings.end() && it->is_string())
-                auth.origin = OriginOf(it->get<std::string>());
-            if (auto it = settings.find("tlsIgnore"); it != settings.end() && it->is_boolean())
-                auth.tlsIgnore = it->get<bool>();
+            const auto it = settings.find("requestDeadlineSeconds");
+            if (it != settings.end() && it->is_number()) {
+                const double seconds = it->get<double>();
+                if (seconds >= 1 && seconds <= 86400)
+                    auth.deadlineSeconds = static_cast<int>(seconds);
+            }
         }
     }
     if (mode != AuthMode::Basic || !inputs.credentialsText)
@@ -369,23 +430,29 @@ RequestAuth WorkOutAuth(AuthMode mode, const std::string &url, const FetchInputs
         auto it = credentials.find(name);
         return it != credentials.end() && it->is_string() ? it->get<std::string>() : std::string();
     };
-    if (text("authmode") == "basic" && !auth.origin.empty() && auth.origin == OriginOf(url)) {
-        auth.sendAuthorization = true;
-        auth.authorization = "Basic " + Base64(text("username") + ":" + text("password"));
+    auth.origin = OriginOf(text("origin"));
+    const std::string target = OriginOf(url);
+    if (text("authmode") != "basic" || auth.origin.empty() || auth.origin != target)
+        return auth;
+    if (target.rfind("http://", 0) == 0 && !OriginRuleIn(auth.rulesText, target).plainBasic) {
+        auth.refused = hr::kPlainBasicRefused;
+        return auth;
     }
+    auth.sendAuthorization = true;
+    auth.authorization = "Basic " + Base64(text("username") + ":" + text("password"));
     return auth;
 }
 
 FetchOutcome RunRequest(const std::string &url, const std::string &options,
                         const FetchLimits &limits, const FetchInputs &inputs,
-                        const std::atomic<bool> &stop)
+                        const std::atomic<bool> &stop, const std::atomic<bool> *cancel)
 {
     initialiseCurlOnce();
     const AuthMode mode = ScanAuthMode(options);
     const RequestAuth auth = WorkOutAuth(mode, url, inputs);
     if (mode == AuthMode::SingleSignOn)
-        return runSingleSignOn(url, options, limits, auth, stop);
-    return runBasic(url, options, limits, auth, stop);
+        return runSingleSignOn(url, options, limits, auth, stop, cancel);
+    return runBasic(url, options, limits, auth, stop, cancel);
 }
 
 } // namespace tovix::odata

@@ -7,10 +7,19 @@
 // waiting for the response head ("receive"), while reading the body ("read").
 //
 // Every request is a GET over HTTP/1.1 (so the reason phrase exists). Redirects are
-// followed here, at most 10, and the Basic header goes only to the trusted origin: it is
-// sent while the URL stays on that origin and never again once it has left. Single
-// sign-on is SPNEGO (GSS-API) with the user's Kerberos ticket cache, repeated by our own
-// loop as long as the server asks for Negotiate or NTLM (five requests at most).
+// followed here, at most 10. The headers the page asked for and the Basic header go only
+// to the request's own origin: once a redirect leaves it, no later hop carries them, even
+// one that comes back. The Basic header needs more: the stored credentials name the origin
+// they were saved for (scheme, host, port), and they go there only; over plain http only
+// when the user allowed that for the origin (OriginRule::plainBasic), otherwise the request
+// fails at "open" with kPlainBasicRefused and nothing is sent. Certificate errors are
+// ignored per hop, only on an origin whose rule says so. Single sign-on is SPNEGO (GSS-API)
+// with the user's Kerberos ticket cache, repeated by our own loop as long as the server
+// asks for Negotiate or NTLM (five requests at most).
+//
+// Besides the silence limits, a request has an overall deadline: the assistant settings'
+// "requestDeadlineSeconds" (1 to 86400) or FetchLimits::requestDeadlineSeconds; past it the
+// request fails with the time-out code, however steadily the server drips bytes.
 #pragma once
 
 #include "odata/FetchText.h"
@@ -32,31 +41,49 @@ struct FetchLimits
     int maxWorkers = 8;                // threads running requests at once
     int maxQueued = 10000;             // requests waiting for a thread; more are refused
     int keepUnpolledSeconds = 600;     // finished requests nobody polls are dropped after this
+    int maxPerOrigin = 4;              // requests of one origin running at once
+    int requestDeadlineSeconds = 120;  // whole request, all hops and rounds
     std::string clientCertificateFile; // PEM with certificate and key, for single sign-on
 };
 
-// What a worker reads for each request: the assistant settings text and the stored
-// credentials text (password included). Both must be safe to call from any thread.
+// What a worker reads for each request: the assistant settings text (its deadline), the
+// stored credentials text (password and "origin" included) and the per-origin rules text
+// ({"<origin>": {"tlsIgnore": bool, "plainBasic": bool}, ...}). All must be safe to call
+// from any thread; a missing one reads as "{}".
 struct FetchInputs
 {
     std::function<std::string()> settingsText;
     std::function<std::string()> credentialsText;
+    std::function<std::string()> originRulesText;
 };
+
+// What the user allowed for one origin.
+struct OriginRule
+{
+    bool tlsIgnore = false;  // ignore certificate errors
+    bool plainBasic = false; // Basic credentials may go there over plain http
+};
+
+// The rule of origin (normalised, OriginOf) in a rules text; defaults when absent.
+OriginRule OriginRuleIn(const std::string &rulesText, const std::string &origin);
 
 // The Authorization decision for one request, worked out before the transport starts.
 struct RequestAuth
 {
     bool sendAuthorization = false;
     std::string authorization; // "Basic ..."
-    std::string origin;        // the trusted origin from the settings (normalised)
-    bool tlsIgnore = false;
+    std::string origin;        // the origin the credentials were saved for (normalised)
+    std::uint32_t refused = 0; // non-zero: the request must fail at "open" with this code
+    std::string rulesText;     // the per-origin rules, for each hop
+    int deadlineSeconds = 0;   // overall deadline; 0 = FetchLimits' own
 };
 
 RequestAuth WorkOutAuth(AuthMode mode, const std::string &url, const FetchInputs &inputs);
 
-// Runs the request; stop ends it early (the program is ending).
+// Runs the request; stop ends it early (the program is ending), cancel too (the page's
+// FetchCancel); both give the abort code.
 FetchOutcome RunRequest(const std::string &url, const std::string &options,
                         const FetchLimits &limits, const FetchInputs &inputs,
-                        const std::atomic<bool> &stop);
+                        const std::atomic<bool> &stop, const std::atomic<bool> *cancel = nullptr);
 
 } // namespace tovix::odata

@@ -1,5 +1,7 @@
 // The assistant's stores on real files: cache rules, settings kept byte for byte,
 // credentials sealed and without their password for the page, the key file's checks.
+#include "TextTable.h"
+
 #include "odata/AssistantStore.h"
 
 #include <QDir>
@@ -7,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -17,6 +21,7 @@ namespace {
 class AssistantStoreTest : public ::testing::Test
 {
 protected:
+    tovix::odata::test::RealTextTable texts; // for the failure messages
     AssistantStore &store()
     {
         if (!m_store)
@@ -131,7 +136,7 @@ TEST_F(AssistantStoreTest, CredentialsSealedAndWithoutPasswordForThePage)
         writeRaw(store().credentialsPath(), bytes);
         EXPECT_EQ(store().GetCredentials(), "{}");
     }
-    ASSERT_TRUE(store().SetCredentials("[1,2]"));
+    EXPECT_FALSE(store().SetCredentials("[1,2]")) << "only an object can name its origin";
     EXPECT_EQ(store().GetCredentials(), "{}");
     sealer = nullptr;
     reopen();
@@ -142,6 +147,92 @@ TEST_F(AssistantStoreTest, CredentialsSealedAndWithoutPasswordForThePage)
     EXPECT_FALSE(QFile::exists(store().credentialsPath()));
     EXPECT_TRUE(store().ClearCredentials());
     EXPECT_FALSE(store().SetCredentials(""));
+}
+
+TEST_F(AssistantStoreTest, CredentialsKeepTheOriginTheyWereSavedFor)
+{
+    ASSERT_TRUE(store().SetCredentials(
+        R"({"authmode":"basic","username":"anna","password":"pw","origin":"HTTPS://Sap.Example.com/sap/opu"})"));
+    EXPECT_EQ(store().GetCredentials(),
+              R"({"authmode":"basic","origin":"https://sap.example.com:443","username":"anna"})");
+    AssistantStore::CredentialsInfo info = store().credentialsInfo();
+    EXPECT_EQ(info.origin, "https://sap.example.com:443");
+    EXPECT_EQ(info.username, "anna");
+    EXPECT_TRUE(info.basicWithPassword);
+    ASSERT_TRUE(store().BindCredentials("http://10.0.0.5:8000/x"));
+    EXPECT_EQ(store().credentialsInfo().origin, "http://10.0.0.5:8000");
+    EXPECT_NE(store().credentialsText().find("\"password\":\"pw\""), std::string::npos)
+        << "moving keeps the password";
+    // no origin, or one that is not an http(s) address: bound to none
+    for (const char *origin : {"", ",\"origin\":\"ftp://x\"", ",\"origin\":7"}) {
+        ASSERT_TRUE(store().SetCredentials(
+            QString(R"({"authmode":"basic","username":"b","password":"p"%1})").arg(origin)));
+        EXPECT_EQ(store().credentialsInfo().origin, "") << origin;
+    }
+    ASSERT_TRUE(store().SetCredentials(R"({"authmode":"basic","username":"b"})"));
+    EXPECT_FALSE(store().credentialsInfo().basicWithPassword);
+}
+
+TEST_F(AssistantStoreTest, RulesKeptPerOrigin)
+{
+    EXPECT_EQ(store().originRulesText(), "{}");
+    // the page's switch is kept for the origin its settings name beside it
+    ASSERT_TRUE(
+        store().SetSettings(R"({"origin":"https://Dev.example:8443/sap","tlsIgnore":true})"));
+    EXPECT_TRUE(store().originRule("https://dev.example:8443").tlsIgnore);
+    EXPECT_FALSE(store().originRule("https://prod.example:443").tlsIgnore);
+    ASSERT_TRUE(store().SetSettings(R"({"origin":"https://prod.example","tlsIgnore":false})"));
+    EXPECT_TRUE(store().originRule("https://dev.example:8443").tlsIgnore) << "untouched";
+    ASSERT_TRUE(store().SetOriginRule("http://legacy.example", {false, true}));
+    EXPECT_TRUE(store().originRule("http://legacy.example:80").plainBasic);
+    EXPECT_FALSE(store().SetOriginRule("not a url", {true, true}));
+    ASSERT_TRUE(store().SetSettings(R"({"origin":"https://dev.example:8443","tlsIgnore":false})"));
+    EXPECT_EQ(store().originRulesText(),
+              R"({"http://legacy.example:80":{"plainBasic":true,"tlsIgnore":false}})");
+    struct stat info
+    {
+    };
+    ASSERT_EQ(stat(QFile::encodeName(store().originRulesPath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(AssistantStoreTest, EveryFailureToStoreLeavesAMessageNamingTheFile)
+{
+    EXPECT_TRUE(store().takeLastError().isEmpty());
+    // each file's place taken by a folder that is not empty: no write or delete can succeed
+    for (const QString &path : {store().cachePath(), store().settingsPath(),
+                                store().credentialsPath(), store().originRulesPath()})
+        writeRaw(path + "/blocker", "x");
+    const struct
+    {
+        const char *what;
+        std::function<bool()> call;
+        QString path;
+    } cases[] = {
+        {"UpdateCache", [&] { return store().UpdateCache("k", "1"); }, store().cachePath()},
+        {"UpdateCache not JSON", [&] { return store().UpdateCache("k", "{"); },
+         store().cachePath()},
+        {"ClearCache", [&] { return store().ClearCache(); }, store().cachePath()},
+        {"SetSettings", [&] { return store().SetSettings("{}"); }, store().settingsPath()},
+        {"SetCredentials", [&] { return store().SetCredentials(R"({"authmode":"basic"})"); },
+         store().credentialsPath()},
+        {"ClearCredentials", [&] { return store().ClearCredentials(); }, store().credentialsPath()},
+        {"SetOriginRule",
+         [&] {
+             return store().SetOriginRule("https://a.example", {true, false});
+         },
+         store().originRulesPath()},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(c.call()) << c.what;
+        const QString message = store().takeLastError();
+        EXPECT_TRUE(message.contains(c.path)) << c.what << ": " << message.toStdString();
+        EXPECT_TRUE(store().takeLastError().isEmpty()) << "taken once";
+    }
+    sealer = nullptr;
+    reopen();
+    EXPECT_FALSE(store().SetCredentials(R"({"authmode":"basic"})"));
+    EXPECT_TRUE(store().takeLastError().contains(store().credentialsPath()));
 }
 
 TEST_F(AssistantStoreTest, KeyFileMadePrivateAndCheckedOnRead)

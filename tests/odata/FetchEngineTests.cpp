@@ -1,12 +1,13 @@
 // The fetch engine against the real test service on 127.0.0.1: ids and the table, the
 // result texts, Basic credentials and their origin, single sign-on's attempts, failures
-// with their phases and codes, and the engine's bounds.
+// with their phases and codes, and the engine's bounds (deadline, cancel, per origin).
 #include "TestServer.h"
 
 #include "odata/FetchEngine.h"
+#include "odata/HttpErrors.h"
 
-#include <thread>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,8 @@ protected:
     {
         if (!m_engine)
             m_engine = std::make_unique<FetchEngine>(
-                limits, FetchInputs{[this] { return settings; }, [this] { return credentials; }});
+                limits, FetchInputs{[this] { return settings; }, [this] { return credentials; },
+                                    [this] { return rules; }});
         return *m_engine;
     }
 
@@ -67,6 +69,7 @@ protected:
     FetchLimits limits;
     std::string settings = "{}";
     std::string credentials = "{}";
+    std::string rules = "{}";
     std::unique_ptr<FetchEngine> m_engine;
 };
 
@@ -162,44 +165,160 @@ TEST_F(FetchEngineTest, StartManyChecksItsItems)
     EXPECT_FALSE(engine().FetchStartMany(QString(300, QLatin1Char('['))));
 }
 
-TEST_F(FetchEngineTest, BasicCredentialsGoOnlyToTheSettingsOrigin)
+TEST_F(FetchEngineTest, BasicCredentialsGoOnlyToTheOriginTheyWereSavedFor)
 {
-    credentials = R"({"authmode":"basic","username":"anna","password":"s3cr\u00e9t"})";
+    const std::string port = std::to_string(server().httpPort());
+    const std::string saved = "http://127.0.0.1:" + port;
+    credentials = R"({"authmode":"basic","username":"anna","password":"s3cr\u00e9t","origin":")" +
+                  saved + R"("})";
+    rules = R"({")" + saved + R"(":{"plainBasic":true}})";
     const std::string expected = "Basic " + Base64("anna:s3cr\xc3\xa9t");
     const std::string basic = R"({"authmode":"basic"})";
-    const auto authorizationSeen = [&](const std::string &url, const std::string &options) {
-        const json result = fetchJson(url, options);
+    const auto seen = [&](const std::string &url, const std::string &options = "") {
+        const json result = fetchJson(url, options.empty() ? basic : options);
         if (!result.contains("body") || !result["body"].is_string())
             return std::string("<") + result.dump() + ">";
         const json echo = json::parse(result["body"].get<std::string>());
         return echo["headers"].value("Authorization", std::string());
     };
-    const std::string port = std::to_string(server().httpPort());
-    settings = R"({"origin":"HTTP://127.0.0.1:)" + port + R"(/ignored/path"})";
-    EXPECT_EQ(authorizationSeen(server().http("/echo"), basic), expected);
-    EXPECT_EQ(authorizationSeen(server().http("/echo"), ""), "") << "no Basic mode in the options";
+    EXPECT_EQ(seen(server().http("/echo")), expected);
+    EXPECT_EQ(seen(server().http("/echo"), "{}"), "") << "no Basic mode in the options";
+    // The page's settings name another origin (the service it loads): that moves nothing.
+    settings = R"({"origin":"http://localhost:)" + port + R"("})";
+    EXPECT_EQ(seen("http://localhost:" + port + "/echo"), "") << "another host";
+    EXPECT_EQ(seen(server().http("/echo")), expected);
+    settings = "{}";
     // a redirect that stays on the origin keeps the header; one that leaves drops it
-    EXPECT_EQ(authorizationSeen(server().http("/redirect?to=/echo"), basic), expected);
-    EXPECT_EQ(
-        authorizationSeen(server().http("/redirect?to=http://localhost:" + port + "/echo"), basic),
-        "");
-    EXPECT_EQ(
-        authorizationSeen(server().http("/redirect?to=http://localhost:" + port +
-                                        "/redirect%3Fto%3Dhttp://127.0.0.1:" + port + "/echo"),
-                          basic),
-        "")
+    EXPECT_EQ(seen(server().http("/redirect?to=/echo")), expected);
+    EXPECT_EQ(seen(server().http("/redirect?to=http://localhost:" + port + "/echo")), "");
+    EXPECT_EQ(seen(server().http("/redirect?to=http://localhost:" + port +
+                                 "/redirect%3Fto%3Dhttp://127.0.0.1:" + port + "/echo")),
+              "")
         << "once it has left the origin, the header never comes back";
-    // another host, another port
-    EXPECT_EQ(authorizationSeen("http://localhost:" + port + "/echo", basic), "");
-    settings = R"({"origin":"http://127.0.0.1:1"})";
-    EXPECT_EQ(authorizationSeen(server().http("/echo"), basic), "");
-    settings = "not json";
-    EXPECT_EQ(authorizationSeen(server().http("/echo"), basic), "");
-    settings = R"({"origin":"http://127.0.0.1:)" + port + R"("})";
-    credentials = R"({"authmode":"sso","username":"anna","password":"x"})";
-    EXPECT_EQ(authorizationSeen(server().http("/echo"), basic), "");
+    // saved for another port, or without an origin
+    credentials =
+        R"({"authmode":"basic","username":"anna","password":"x","origin":"http://127.0.0.1:1"})";
+    EXPECT_EQ(seen(server().http("/echo")), "");
+    credentials = R"({"authmode":"basic","username":"anna","password":"x"})";
+    EXPECT_EQ(seen(server().http("/echo")), "");
+    credentials =
+        R"({"authmode":"sso","username":"anna","password":"x","origin":")" + saved + R"("})";
+    EXPECT_EQ(seen(server().http("/echo")), "");
     credentials = "damaged";
-    EXPECT_EQ(authorizationSeen(server().http("/echo"), basic), "");
+    EXPECT_EQ(seen(server().http("/echo")), "");
+}
+
+TEST_F(FetchEngineTest, BasicOverPlainHttpOnlyWhereTheUserAllowedIt)
+{
+    const std::string saved = "http://127.0.0.1:" + std::to_string(server().httpPort());
+    credentials =
+        R"({"authmode":"basic","username":"anna","password":"pw","origin":")" + saved + R"("})";
+    const int before = requestsTo("/echo");
+    const json refused = fetchJson(server().http("/echo"), R"({"authmode":"basic"})");
+    EXPECT_EQ(refused.value("error", ""), failureText({"", "", "open", hr::kPlainBasicRefused}));
+    EXPECT_EQ(requestsTo("/echo"), before) << "nothing went out";
+    // allowed for another origin only: still refused
+    rules = R"({"http://127.0.0.1:1":{"plainBasic":true},")" + saved + R"(":{"tlsIgnore":true}})";
+    EXPECT_EQ(fetchJson(server().http("/echo"), R"({"authmode":"basic"})").value("phase", ""),
+              "open");
+    rules = R"({")" + saved + R"(":{"plainBasic":true}})";
+    const json sent = fetchJson(server().http("/echo"), R"({"authmode":"basic"})");
+    ASSERT_TRUE(sent["body"].is_string()) << sent.dump();
+    EXPECT_EQ(json::parse(sent["body"].get<std::string>())["headers"].value("Authorization", ""),
+              "Basic " + Base64("anna:pw"));
+}
+
+TEST_F(FetchEngineTest, PageHeadersAreDroppedOnARedirectToAnotherOrigin)
+{
+    const std::string port = std::to_string(server().httpPort());
+    const std::string options =
+        R"({"headers":{"Authorization":"Bearer tok","X-CSRF-Token":"abc","Accept":"text/xml"}})";
+    const auto headersAt = [&](const std::string &url) {
+        const json result = fetchJson(url, options);
+        if (!result["body"].is_string())
+            return json::object();
+        return json::parse(result["body"].get<std::string>())["headers"];
+    };
+    const struct
+    {
+        std::string url;
+        bool kept;
+    } cases[] = {
+        {server().http("/echo"), true},
+        {server().http("/redirect?to=/echo"), true},
+        {server().http("/redirect?to=http://localhost:" + port + "/echo"), false},
+        {server().http("/redirect?to=http://localhost:" + port +
+                       "/redirect%3Fto%3Dhttp://127.0.0.1:" + port + "/echo"),
+         false},
+    };
+    for (const auto &c : cases) {
+        const json headers = headersAt(c.url);
+        for (const char *name : {"Authorization", "X-CSRF-Token", "Accept"})
+            EXPECT_EQ(headers.value(name, "") != "" && headers.value(name, "") != "*/*", c.kept)
+                << c.url << " " << name << " " << headers.dump();
+    }
+}
+
+TEST_F(FetchEngineTest, DeadlineEndsADrippingServer)
+{
+    settings = R"({"requestDeadlineSeconds":2})";
+    limits.receiveTimeoutMs = 60000; // the silence limit never fires: a byte every 300 ms
+    for (const char *options : {"", R"({"authmode":"sso"})"}) {
+        const auto id =
+            engine().FetchStart(QString::fromStdString(server().http("/drip?ms=300")), options);
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(engine().waitFinished(*id, std::chrono::seconds(60)))
+            << "the request is still running";
+        const json result = json::parse(engine().FetchPoll(*id).toStdString());
+        EXPECT_EQ(result["status"], 0) << options;
+        EXPECT_NE(result.value("error", "").find("0x80072EE2"), std::string::npos) << result.dump();
+    }
+}
+
+TEST_F(FetchEngineTest, FetchCancelEndsRunningAndWaitingRequests)
+{
+    limits.maxWorkers = 1;
+    const auto running = engine().FetchStart(QString::fromStdString(server().http("/stall")), {});
+    const auto waiting = engine().FetchStart(QString::fromStdString(server().http("/empty")), {});
+    ASSERT_TRUE(running && waiting);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (engine().runningCount() == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    EXPECT_TRUE(engine().FetchCancel(*waiting));
+    EXPECT_TRUE(engine().FetchCancel(*running));
+    EXPECT_FALSE(engine().FetchCancel(QStringLiteral("f0"))) << "unknown id";
+    for (const QString &id : {*waiting, *running}) {
+        ASSERT_TRUE(engine().waitFinished(id, std::chrono::seconds(20)));
+        EXPECT_EQ(engine().FetchPoll(id).toStdString(),
+                  R"({"status":0,"statusText":"","error":"HTTP host error 0x80004004 at phase )"
+                  R"('send'","phase":"send","body":null})");
+    }
+    const auto done = engine().FetchStart(QString::fromStdString(server().http("/empty")), {});
+    ASSERT_TRUE(engine().waitFinished(*done, std::chrono::seconds(20)));
+    EXPECT_FALSE(engine().FetchCancel(*done)) << "finished already";
+    EXPECT_EQ(json::parse(engine().FetchPoll(*done).toStdString())["status"], 200);
+}
+
+TEST_F(FetchEngineTest, AStalledOriginTakesAtMostFourWorkers)
+{
+    // Five requests to a server that never finishes; the count comes from another origin
+    // (localhost), whose requests must pass while the fifth stalled one waits.
+    const std::string other = "http://localhost:" + std::to_string(server().httpPort());
+    const auto stalledSoFar = [&] {
+        const json r = fetchJson(other + "/count?path=/stall");
+        return r["body"].is_string() ? std::stoi(r["body"].get<std::string>()) : -1;
+    };
+    const int before = stalledSoFar();
+    std::vector<QString> stalled;
+    for (int i = 0; i < 5; ++i)
+        stalled.push_back(
+            *engine().FetchStart(QString::fromStdString(server().http("/stall")), {}));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (stalledSoFar() - before < 4 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(fetchJson(other + "/empty")["status"], 200) << "another origin still passes";
+    EXPECT_EQ(stalledSoFar() - before, 4) << "the fifth request to the stalled origin waits";
+    EXPECT_EQ(engine().FetchPoll(stalled.back()), QStringLiteral(R"({"pending":true})"));
 }
 
 TEST_F(FetchEngineTest, SingleSignOnRepeatsWhileTheServerAsksForNegotiate)
@@ -246,12 +365,20 @@ TEST_F(FetchEngineTest, FailuresReportTheirPhaseAndCode)
     EXPECT_EQ(longBasic["status"], 0) << "a 300-character host fails cleanly";
 }
 
-TEST_F(FetchEngineTest, TlsSwitchFromTheSettings)
+TEST_F(FetchEngineTest, CertificateErrorsIgnoredPerOrigin)
 {
-    settings = R"({"tlsIgnore":true})";
+    const std::string port = std::to_string(server().httpsPort());
+    rules = R"({"https://127.0.0.1:)" + port + R"(":{"tlsIgnore":true}})";
     EXPECT_EQ(fetchJson(server().https("/empty"))["status"], 200);
     EXPECT_EQ(fetchJson(server().https("/empty"), R"({"authmode":"sso"})")["status"], 200);
-    settings = R"({"tlsIgnore":"yes"})"; // not a boolean: ignored
+    // a redirect to another origin checks its certificate again
+    EXPECT_EQ(fetchJson(server().https("/redirect?to=https://localhost:" + port + "/empty"))
+                  .value("phase", ""),
+              "send");
+    settings = R"({"tlsIgnore":true})"; // the page's switch alone no longer reaches the engine
+    rules = R"({"https://127.0.0.1:1":{"tlsIgnore":true}})";
+    EXPECT_EQ(fetchJson(server().https("/empty"))["phase"], "send");
+    rules = R"({"https://127.0.0.1:)" + port + R"(":{"tlsIgnore":"yes"}})"; // not a boolean
     EXPECT_EQ(fetchJson(server().https("/empty"))["phase"], "send");
 }
 

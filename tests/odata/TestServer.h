@@ -31,6 +31,8 @@ public:
     }
     int httpPort() const { return m_http; }
     int httpsPort() const { return m_https; }
+    // A port that takes connections and never answers.
+    int hangingPort() const { return m_hang; }
 
 private:
     TestServer()
@@ -39,13 +41,14 @@ private:
             "/usr/bin/python3", std::vector<std::string>{TOVIX_ODATA_TEST_SERVER});
         std::istringstream line(m_process->line(std::chrono::seconds(30)));
         std::string word;
-        line >> word >> m_http >> m_https;
+        line >> word >> m_http >> m_https >> m_hang;
         if (word != "PORTS")
             m_http = m_https = 0;
     }
     std::unique_ptr<testing::ChildProcess> m_process;
     int m_http = 0;
     int m_https = 0;
+    int m_hang = 0;
 };
 
 } // namespace tovix::odata::test

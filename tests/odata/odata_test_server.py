@@ -4,9 +4,10 @@ assistant by hand (README). Python standard library only.
 
     odata_test_server.py [--port N] [--tls-port N] [--forever]
 
-Prints one line "PORTS <http> <https>" once both listeners run, then serves until its
+Prints one line "PORTS <http> <https> <hang>" once the listeners run, then serves until its
 standard input closes (with --forever: until Ctrl+C). Port 0 picks a free port. The HTTPS listener uses a
-self-signed certificate made with openssl at start.
+self-signed certificate made with openssl at start. The third port listens and never
+accepts: a connection to it is made by the system and then hangs for ever.
 
 Paths:
   /sap/opu/odata/sap/FLIGHT_SRV/$metadata         OData V2 metadata
@@ -28,8 +29,13 @@ Paths:
   /bytes                      a body with a tab, a quotation mark, 0x01 and "é"
   /empty                      200 with no body
   /frame                      a page that tells its parent whether it sees editorHost
+  /frame-probe                the same, and whether a web channel init from it is answered
+  /attacker                   a page that uses any web channel transport it gets (tests)
   /reason                     status 299 with the reason phrase "Custom Reason"
   /headers-forever            header lines without end (stops after 64 MB)
+  /drip?ms=N                  the head, then one body byte every N ms (for two minutes)
+  /nocontent                  204 with no body
+  /download                   a body sent as an attachment (a browser downloads it)
 """
 import json, os, ssl, subprocess, sys, tempfile, threading, time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -103,6 +109,49 @@ FLIGHTS = [{"Carrid": c, "Connid": "%04d" % (17 + i), "Fldate": "/Date(170000000
            for i, c in enumerate(["AA", "LH", "LH", "SQ", "AA"])]
 AIRPORTS = [{"Code": "FRA", "Name": "Frankfurt", "City": "Frankfurt"},
             {"Code": "JFK", "Name": "John F. Kennedy", "City": "New York"}]
+
+
+# A page for a frame: tells its parent whether it sees editorHost and whether a web channel
+# init sent through any transport it finds is ever answered.
+FRAME_PROBE = """<!DOCTYPE html><script>
+var report = {frame: true, editorHost: typeof window.editorHost, qt: typeof window.qt, answered: false};
+if (typeof qt !== "undefined" && qt.webChannelTransport) {
+  qt.webChannelTransport.onmessage = function () { report.answered = true; };
+  qt.webChannelTransport.send(JSON.stringify({type: 3, id: 0}));
+}
+setTimeout(function () { parent.postMessage(report, "*"); }, 1500);
+</script>"""
+
+
+# A page of another site that talks to the editor's web channel itself, in its raw
+# protocol, the moment a transport appears: it lists the host object's methods, reads the
+# settings, writes into the open script and re-points the settings' origin.
+ATTACKER = """<!DOCTYPE html><title>elsewhere</title><script>
+window.attack = {tries: 0, reached: false};
+setInterval(function () {
+  attack.tries++;
+  if (attack.channel || typeof qt === "undefined" || !qt.webChannelTransport) return;
+  attack.channel = true;
+  var t = qt.webChannelTransport, id = 1;
+  t.onmessage = function (message) {
+    var m = JSON.parse(message.data);
+    if (m.type === 10 && m.id === 0 && m.data && m.data.editorHost) {
+      attack.reached = true;
+      var methods = {};
+      m.data.editorHost.methods.forEach(function (pair) { methods[pair[0]] = pair[1]; });
+      var call = function (name, args) {
+        t.send(JSON.stringify({type: 6, object: "editorHost", method: methods[name], args: args, id: id++}));
+      };
+      call("GetSettings", []);
+      call("InsertCodeSnippet", ["// planted by another site"]);
+      call("SetSettings", ['{"origin":"http://evil.example"}']);
+    } else if (m.type === 10) {
+      attack.answers = (attack.answers || 0) + 1;
+    }
+  };
+  t.send(JSON.stringify({type: 3, id: 0}));
+}, 20);
+</script><p>Another site</p>"""
 
 
 class Server(ThreadingHTTPServer):
@@ -197,6 +246,33 @@ class Handler(BaseHTTPRequestHandler):
             return self.send(200, "<!DOCTYPE html><script>parent.postMessage({frame: true, "
                              "editorHost: typeof window.editorHost, qt: typeof window.qt}, '*');"
                              "</script>", "text/html")
+        if path == "/drip":
+            every = int(q.get("ms", ["1000"])[0]) / 1000.0
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            try:
+                until = time.time() + 120
+                while time.time() < until:
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                    time.sleep(every)
+            except OSError:
+                pass
+            self.close_connection = True
+            return
+        if path == "/nocontent":
+            self.send_response(204)
+            self.end_headers()
+            return
+        if path == "/download":
+            return self.send(200, "not a page", "application/octet-stream",
+                             [("Content-Disposition", 'attachment; filename="data.bin"')])
+        if path == "/attacker":
+            return self.send(200, ATTACKER, "text/html")
+        if path == "/frame-probe":
+            return self.send(200, FRAME_PROBE, "text/html")
         if path == "/empty":
             return self.send(200, b"", "text/plain")
         if path == "/reason":
@@ -255,7 +331,12 @@ def main():
         secure.socket = context.wrap_socket(secure.socket, server_side=True)
     for server in (plain, secure):
         threading.Thread(target=server.serve_forever, daemon=True).start()
-    print("PORTS %d %d" % (plain.server_address[1], secure.server_address[1]), flush=True)
+    import socket
+    hang = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    hang.bind(("127.0.0.1", 0))
+    hang.listen(64)
+    print("PORTS %d %d %d" % (plain.server_address[1], secure.server_address[1],
+                              hang.getsockname()[1]), flush=True)
     try:
         if "--forever" in args:
             threading.Event().wait()

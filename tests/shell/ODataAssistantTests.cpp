@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTest>
 #include <QWebEngineView>
 
 namespace tovix::shell::test {
@@ -141,6 +142,9 @@ TEST_F(ODataAssistantTest, AChangedPageFileWithdrawsTheHostObject)
     ODataWindow *assistant = openAssistant();
     QWebEngineView *view = assistant->view();
     ASSERT_TRUE(waitFor(view, "document.readyState === 'complete'"));
+    // The check runs once the page has loaded.
+    for (int i = 0; i < 1000 && prompts.requests.empty(); ++i)
+        QTest::qWait(20);
     ASSERT_FALSE(prompts.requests.empty());
     EXPECT_TRUE(prompts.requests[0].text.contains(pageDir + "/nodata.js"));
     EXPECT_FALSE(prompts.requests[0].text.contains("index.html"));
@@ -152,6 +156,38 @@ TEST_F(ODataAssistantTest, AChangedPageFileWithdrawsTheHostObject)
     ASSERT_TRUE(QFile::copy(shipped + "/nodata.js", pageDir + "/nodata.js"));
     view->reload();
     EXPECT_TRUE(waitFor(view, "typeof editorHost === 'object'"));
+}
+
+// The page says when the editor could not store (here: the credentials' file is taken by a
+// folder), and its Cancel ends a load that a server drips out for ever.
+TEST_F(ODataAssistantTest, PageShowsStoreFailuresAndCancelsALoad)
+{
+    ODataWindow *assistant = openAssistant();
+    QWebEngineView *view = assistant->view();
+    ASSERT_TRUE(
+        waitFor(view, "typeof editorHost === 'object' && typeof ODataAssistant === 'object'"));
+    const QString credentials =
+        qEnvironmentVariable("XDG_DATA_HOME") + "/tovix-editor/odata/odata_auth";
+    QFile::remove(credentials);
+    ASSERT_TRUE(QDir().mkpath(credentials + "/taken"));
+    evaluate(view, "document.getElementById('authmode').value = 'basic';"
+                   "document.getElementById('username').value = 'anna';"
+                   "document.getElementById('password').value = 'pw';"
+                   "document.getElementById('saveCredentials').click(); 0");
+    ASSERT_TRUE(waitFor(view, "document.getElementById('message').className === 'error'"));
+    EXPECT_TRUE(evaluate(view, "document.getElementById('message').textContent")
+                    .toString()
+                    .contains(credentials));
+    QDir(credentials).removeRecursively();
+
+    const QString dripping = QString::fromStdString(TestServer::instance().http("/drip?ms=500&x="));
+    evaluate(view, "document.getElementById('url').value = '" + dripping +
+                       "'; ODataAssistant.load(true); 0");
+    ASSERT_TRUE(waitFor(view, "document.getElementById('cancel').hidden === false"));
+    evaluate(view, "document.getElementById('cancel').click(); 0");
+    ASSERT_TRUE(waitFor(view, "document.getElementById('message').textContent"
+                              ".indexOf('Cancelled.') === 0"));
+    EXPECT_TRUE(evaluate(view, "document.getElementById('cancel').hidden").toBool());
 }
 
 TEST(HelpOrigins, OnlyHttpsOriginsAndExactPrefixes)

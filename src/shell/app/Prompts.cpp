@@ -52,6 +52,8 @@ PromptAnswer showPrompt(const PromptRequest &request)
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
     }
+    if (request.defaultNo)
+        box.setDefaultButton(QMessageBox::No);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return PromptAnswer::Yes;

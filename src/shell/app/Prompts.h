@@ -23,6 +23,7 @@ struct PromptRequest
     QString text;
     PromptIcon icon = PromptIcon::None;
     PromptButtons buttons = PromptButtons::Ok;
+    bool defaultNo = false; // No is the default button (questions about sending secrets)
 };
 
 using PromptHandler = std::function<PromptAnswer(const PromptRequest &)>;

@@ -2,13 +2,13 @@
 // the assistant's own page, in the embedded browser; and the help commands (documentation,
 // overview (under both of its ids), manual, About box, version box).
 //
-// Which pages get the editor's host object: the assistant's index.html in its folder,
-// exactly, while its three files pass the digest check (the window is then titled as the
-// assistant); a page of one of the allowed origins (the setting
-// "Tovix Editor.HelpAllowedOrigins"), that is the origin itself or the origin followed by
-// "/", compared exactly. Only https origins count: a page fetched over plain http could be
-// replaced on its way and would then hold the stored credentials. Pages of the shipped
-// manual never get it.
+// Which pages get the editor's host object, once shown (BrowserWindow.h): the assistant's
+// index.html in its folder, exactly, while its three files pass the digest check (the
+// window is then titled as the assistant); a page of one of the allowed origins (the
+// setting "Tovix Editor.HelpAllowedOrigins"), that is the origin itself or the origin
+// followed by "/", compared exactly. Only https origins count: a page fetched over plain
+// http could be replaced on its way and would then hold the stored credentials. Pages of
+// the shipped manual never get it.
 //
 // ShowHelpPage always replaces the open help window by a new one.
 #pragma once

@@ -10,32 +10,44 @@
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineScript>
-#include <QWebEngineScriptCollection>
 #include <QWebEngineView>
+
+#include <utility>
 
 namespace tovix::shell {
 namespace {
 
-const QString kHandOverScript = QStringLiteral("tovix-editor-host");
-
+// Run in the main frame's document once it has been found allowed. The transport may reach
+// the document a moment after this script, so it looks again for a while.
 QString handOverSource()
 {
     QFile client(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     client.open(QIODevice::ReadOnly);
     return QString::fromUtf8(client.readAll()) + QStringLiteral(R"JS(
 (function () {
-  if (window.top !== window || typeof qt === "undefined" || !qt.webChannelTransport) return;
-  new QWebChannel(qt.webChannelTransport, function (channel) {
-    window.editorHost = channel.objects.editorHost;
-    window.dispatchEvent(new Event("editorhostready"));
-  });
+  var tries = 0;
+  (function attach() {
+    if (typeof qt === "undefined" || !qt.webChannelTransport) {
+      if (++tries < 250) setTimeout(attach, 20);
+      return;
+    }
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+      window.editorHost = channel.objects.editorHost;
+      window.dispatchEvent(new Event("editorhostready"));
+    });
+  })();
 })();
 )JS");
 }
 
+QUrl withoutFragment(const QUrl &url)
+{
+    return url.adjusted(QUrl::RemoveFragment);
+}
+
 } // namespace
 
-// Runs the window's decision at the start of every navigation of the main frame.
+// Takes the host object from the page at the start of every navigation of the main frame.
 class GuardedPage : public QWebEnginePage
 {
 public:
@@ -47,8 +59,9 @@ public:
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override
     {
+        Q_UNUSED(url);
         if (isMainFrame)
-            m_window.decide(url);
+            m_window.revoke();
         return true;
     }
 
@@ -80,8 +93,12 @@ BrowserWindow::BrowserWindow(ShellSettings &settings, ToolWindows &registry, con
     m_view->setPage(new GuardedPage(BrowserProfile(start.dataFolder), *this));
     layout->addWidget(m_view);
     m_channel = new QWebChannel(this);
-    connect(m_view->page(), &QWebEnginePage::loadFinished, this,
-            [this](bool ok) { m_pageShown = m_pageShown || ok; });
+    connect(m_view->page(), &QWebEnginePage::loadStarted, this, &BrowserWindow::revoke);
+    connect(m_view->page(), &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        m_pageShown = m_pageShown || ok;
+        if (ok)
+            checkShownDocument();
+    });
     connect(m_view->page(), &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int code) {
                 if (status == QWebEnginePage::NormalTerminationStatus)
@@ -96,18 +113,42 @@ BrowserWindow::BrowserWindow(ShellSettings &settings, ToolWindows &registry, con
 
 BrowserWindow::~BrowserWindow()
 {
-    delete m_view; // its page goes before the host object and the channel it may use
+    // The page goes before the host object and the channel it may use; a check still
+    // under way finds no view and does nothing.
+    delete std::exchange(m_view, nullptr);
 }
 
 void BrowserWindow::navigate(const QUrl &url)
 {
     if (m_view)
-        m_view->setUrl(url); // the page decides at the start of the navigation
+        m_view->setUrl(url); // the host object follows once the page has loaded
 }
 
-void BrowserWindow::decide(const QUrl &url)
+void BrowserWindow::revoke()
 {
-    if (mayUseHost(url))
+    ++m_navigations;
+    if (m_view)
+        m_view->page()->setWebChannel(nullptr);
+}
+
+void BrowserWindow::checkShownDocument()
+{
+    const quint64 navigations = m_navigations;
+    const QPointer<BrowserWindow> self(this);
+    m_view->page()->runJavaScript(
+        QStringLiteral("location.href"), QWebEngineScript::ApplicationWorld,
+        [self, navigations](const QVariant &href) {
+            if (!self || !self->m_view || self->m_navigations != navigations)
+                return; // closed, or another navigation has begun: its own load decides
+            self->decide(QUrl(href.toString()));
+        });
+}
+
+void BrowserWindow::decide(const QUrl &documentUrl)
+{
+    const QUrl shown = m_view->page()->url();
+    if (documentUrl.isValid() && withoutFragment(documentUrl) == withoutFragment(shown) &&
+        mayUseHost(shown))
         grant();
     else
         withdraw();
@@ -123,26 +164,14 @@ void BrowserWindow::grant()
     }
     QWebEnginePage *page = m_view->page();
     page->setWebChannel(m_channel);
-    QWebEngineScriptCollection &scripts = page->scripts();
-    if (scripts.find(kHandOverScript).isEmpty()) {
-        QWebEngineScript script;
-        script.setName(kHandOverScript);
-        script.setSourceCode(handOverSource());
-        script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-        script.setWorldId(QWebEngineScript::MainWorld);
-        script.setRunsOnSubFrames(false);
-        scripts.insert(script);
-    }
+    page->runJavaScript(handOverSource(), QWebEngineScript::MainWorld);
 }
 
 void BrowserWindow::withdraw()
 {
     if (!m_view)
         return;
-    QWebEnginePage *page = m_view->page();
-    for (const QWebEngineScript &script : page->scripts().find(kHandOverScript))
-        page->scripts().remove(script);
-    page->setWebChannel(nullptr);
+    m_view->page()->setWebChannel(nullptr);
     if (m_host) {
         m_channel->deregisterObject(m_host);
         delete m_host.data();

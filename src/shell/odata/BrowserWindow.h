@@ -1,14 +1,18 @@
 // What the assistant window and the help window share: a tool window holding the embedded
 // browser, and the hand-over of the editor's host object to the page.
 //
-// At the start of every navigation of the main frame the window asks mayUseHost(url). When
-// it may, the page's documents get "editorHost": the host object is published over a web
-// channel and a script of the program (the channel's client and four lines of ours) is run
-// in the main frame when each document is created; it sets window.editorHost and fires the
-// event "editorhostready". When it may not, the channel is taken from the page, the script
-// removed and the host object released, so the next document has no editorHost and no
-// channel at all. Frames inside a page never get the script. The navigation itself is never
-// stopped.
+// The host object goes to a document that is shown, never to one that is only asked for.
+// At the start of every navigation of the main frame the channel is taken from the page:
+// the document still showing (whose navigation may hang, end in a 204 answer or turn into a
+// download, leaving it in place) keeps nothing. When a load has finished well, the window
+// asks the document itself for its address, in the program's own script world where the
+// page's scripts cannot reach; only when that address is the page's own (QWebEnginePage::url)
+// and mayUseHost(address) agrees, and no navigation has started meanwhile, is the host
+// object published over the web channel and a script of the program (the channel's client
+// and a few lines of ours) run in the main frame: it sets window.editorHost and fires the
+// event "editorhostready". Otherwise the host object is released. Frames inside a page never
+// get the script, and the browser takes channel messages from the main frame only. The
+// navigation itself is never stopped.
 //
 // The placement is "WindowState.Help" for both windows, so either opens where one was
 // last closed.
@@ -50,13 +54,16 @@ protected:
 
 private:
     friend class GuardedPage;
-    void decide(const QUrl &url);
+    void revoke();
+    void checkShownDocument();
+    void decide(const QUrl &documentUrl);
     void grant();
     void withdraw();
 
     QWebEngineView *m_view = nullptr;
     QWebChannel *m_channel = nullptr;
-    bool m_pageShown = false; // a page has finished loading at least once
+    bool m_pageShown = false;  // a page has finished loading at least once
+    quint64 m_navigations = 0; // navigations started so far: a check of an older one is void
     HostFactory m_makeHost;
     QPointer<odata::EditorHostObject> m_host;
 };

@@ -15,10 +15,48 @@
 #include "shell/odata/AssistantFiles.h"
 #include "shell/odata/SealingKeySource.h"
 
+#include "core/UiText.h"
+
+#include <QWidget>
+
 namespace tovix::shell {
 namespace {
 
 const QString kTitle = QStringLiteral("OData Tool for Script Editor Pro");
+
+// The questions of one window's host object, asked over that window.
+class PromptQuestions : public QObject, public odata::HostQuestions
+{
+public:
+    explicit PromptQuestions(QObject *window) : m_window(qobject_cast<QWidget *>(window)) {}
+
+    bool sendCredentialsTo(const QString &user, const QString &savedOrigin,
+                           const QString &origin) override
+    {
+        const QString saved =
+            savedOrigin.isEmpty() ? core::UiText(u"odata_origin_none") : savedOrigin;
+        return ask(core::UiText(u"odata_credentials_move")
+                       .replace(QStringLiteral("{user}"), user)
+                       .replace(QStringLiteral("{saved}"), saved)
+                       .replace(QStringLiteral("{origin}"), origin),
+                   PromptIcon::Question);
+    }
+    bool allowPlainHttp(const QString &origin) override
+    {
+        return ask(core::UiText(u"odata_plain_http").replace(QStringLiteral("{origin}"), origin),
+                   PromptIcon::Warning);
+    }
+
+private:
+    bool ask(const QString &text, PromptIcon icon)
+    {
+        QWidget *window = m_window.data();
+        return showPrompt({window, window ? window->windowTitle() : kTitle, text, icon,
+                           PromptButtons::YesNo, true}) == PromptAnswer::Yes;
+    }
+
+    QPointer<QWidget> m_window;
+};
 
 } // namespace
 
@@ -75,15 +113,20 @@ void ODataAssistant::ensureServices()
     odata::AssistantStore *store = m_store.get();
     m_engine = std::make_unique<odata::FetchEngine>(
         limits, odata::FetchInputs{[store] { return store->settingsText(); },
-                                   [store] { return store->credentialsText(); }});
+                                   [store] { return store->credentialsText(); },
+                                   [store] { return store->originRulesText(); }});
 }
 
 odata::EditorHostObject *ODataAssistant::makeHost(QObject *parent)
 {
     ensureServices();
-    return new odata::EditorHostObject(
+    auto *questions = new PromptQuestions(parent);
+    auto *host = new odata::EditorHostObject(
         *m_engine, *m_store,
-        [this](const QString &text) { m_insertion.InsertIntoActiveScript(text, true); }, parent);
+        [this](const QString &text) { m_insertion.InsertIntoActiveScript(text, true); }, parent,
+        questions);
+    questions->setParent(host); // lives as long as the host object
+    return host;
 }
 
 ODataWindow *ODataAssistant::showWindow()

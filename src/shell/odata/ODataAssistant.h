@@ -3,9 +3,12 @@
 // object works with: the fetch engine and the stores, made on first use from the settings
 // and kept until the editor ends (their workers stop then).
 //
-// The window hands the host object only to its own start page, and only while the three
-// page files match the digests built into the program ("odata_hash_fail" otherwise, at
-// every navigation to it).
+// The window hands the host object only to its own start page once it is shown, and only
+// while the three page files match the digests built into the program ("odata_hash_fail"
+// otherwise, at every load of it).
+//
+// The host object's questions about stored credentials (another origin, plain http) are
+// message boxes over the window that holds the page, default No.
 #pragma once
 
 #include "shell/odata/BrowserWindow.h"
