@@ -168,8 +168,25 @@ TEST_F(DiskChangeTest, ReloadIsOneUndoStepAndWritesNothing)
 
     QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(v->text(), "L1\rmine") << "one undo step back to the editor's text";
+    EXPECT_TRUE(s->document().isModified()) << "the editor's text is not on disk";
+    EXPECT_TRUE(s->document().title().endsWith(u'*'));
     QTest::keyClick(v, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(v->text(), "L1\r");
+}
+
+// Undo back past a save leaves the file's text: the script is modified again, so that
+// closing asks and the watcher does not take it for a script without edits.
+TEST_F(DiskChangeTest, UndoPastASaveMakesTheScriptModifiedAgain)
+{
+    PromptRecorder prompts;
+    ScriptSession *s = open("u.txt", "L1\r\n");
+    ASSERT_NE(s, nullptr);
+    typeAndSave(s->primaryView(), "x");
+    ASSERT_FALSE(s->document().isModified());
+    QTest::keyClick(s->primaryView(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(s->primaryView()->text(), "L1\r");
+    EXPECT_TRUE(s->document().isModified());
+    EXPECT_TRUE(s->document().title().endsWith(u'*'));
 }
 
 // A script without edits changed several times in a row by another program: one question,

@@ -31,7 +31,12 @@ ScriptFileWatcher::ScriptFileWatcher(DocumentManager &documents, MainFrame &fram
     m_settle.setSingleShot(true);
     m_settle.setInterval(kSettleMs);
     connect(&m_settle, &QTimer::timeout, this, &ScriptFileWatcher::checkAll);
-    const auto settle = [this] { m_settle.start(); };
+    const auto settle = [this] {
+        if (!m_settle.isActive())
+            m_pendingSince.start();
+        if (m_pendingSince.elapsed() < kMaxDelayMs)
+            m_settle.start(); // wait for a quiet moment, but not for ever
+    };
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, settle);
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, settle);
 }

@@ -16,6 +16,7 @@
 
 #include <QFileSystemWatcher>
 #include <QHash>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -30,6 +31,7 @@ class ScriptFileWatcher : public QObject
     Q_OBJECT
 public:
     static constexpr int kSettleMs = 250; // quiet time after the last event before a check
+    static constexpr int kMaxDelayMs = 2000; // a file written without pause is checked anyway
 
     ScriptFileWatcher(DocumentManager &documents, MainFrame &frame);
 
@@ -58,6 +60,7 @@ private:
     MainFrame &m_frame;
     QFileSystemWatcher m_watcher;
     QTimer m_settle;
+    QElapsedTimer m_pendingSince; // since the first event not yet checked
     QHash<ScriptSession *, State> m_states;
     bool m_checking = false;
     bool m_checkAgain = false;
