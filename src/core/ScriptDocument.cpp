@@ -195,9 +195,9 @@ bool ScriptDocument::reloadFromDisk()
     };
     const platform::FileIdentity now = FileIdentityOf(m_filePath);
     if (now.exists && !now.regular) // a pipe would keep the read waiting
-        return refuse(formatWithString(UiText(u"file_not_regular"),
-                                       QDir::toNativeSeparators(m_filePath)),
-                      QString());
+        return refuse(
+            formatWithString(UiText(u"file_not_regular"), QDir::toNativeSeparators(m_filePath)),
+            QString());
     const ScriptLoad load = loadScriptFile(m_filePath, m_codePage);
     if (!load.ok())
         return refuse(load.messageText, load.messageTitle);

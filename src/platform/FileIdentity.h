@@ -14,12 +14,12 @@ namespace tovix::platform {
 
 struct FileIdentity
 {
-    bool exists = false;  // the path (its link target) names something
-    bool regular = false; // a regular file, not a folder, a pipe, a device ...
-    std::uint64_t device = 0; // POSIX st_dev; Windows volume serial number
-    std::uint64_t fileId = 0; // POSIX st_ino; Windows file index
-    std::int64_t size = 0;           // bytes
-    std::int64_t modifiedNs = 0;     // last write, nanoseconds since 1970 (Windows: 100 ns steps)
+    bool exists = false;         // the path (its link target) names something
+    bool regular = false;        // a regular file, not a folder, a pipe, a device ...
+    std::uint64_t device = 0;    // POSIX st_dev; Windows volume serial number
+    std::uint64_t fileId = 0;    // POSIX st_ino; Windows file index
+    std::int64_t size = 0;       // bytes
+    std::int64_t modifiedNs = 0; // last write, nanoseconds since 1970 (Windows: 100 ns steps)
 
     // True when both name the same file (its content may still differ).
     bool sameFile(const FileIdentity &other) const

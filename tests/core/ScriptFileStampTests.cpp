@@ -41,7 +41,8 @@ TEST(ScriptFileStamp, TheBytesDecideAndTheIdentityNamesTheKindOfChange)
                        0);
          },
          DiskChange::Unchanged},
-        {"a line appended", [](const QString &p, const QString &) { put(p, "x", QIODevice::Append); },
+        {"a line appended",
+         [](const QString &p, const QString &) { put(p, "x", QIODevice::Append); },
          DiskChange::Changed},
         {"the same size, other bytes",
          [](const QString &p, const QString &) { put(p, "Set V[b] 1\r\n"); }, DiskChange::Changed},

@@ -101,7 +101,8 @@ TEST_F(DiskChangeTest, SwappedLinkThenSaveAsksAndCancelWritesNothing)
     typeAndSave(s->primaryView(), "x");
 
     ASSERT_EQ(prompts.requests.size(), 1u);
-    EXPECT_EQ(prompts.requests[0].text, disk("file_replaced_on_disk_save", s->document().filePath()));
+    EXPECT_EQ(prompts.requests[0].text,
+              disk("file_replaced_on_disk_save", s->document().filePath()));
     EXPECT_EQ(prompts.requests[0].yesText, "Overwrite");
     EXPECT_EQ(prompts.requests[0].noText, "Reload");
     EXPECT_EQ(prompts.requests[0].defaultAnswer, PromptAnswer::Cancel);

@@ -16,8 +16,8 @@
 #include "core/DocumentOpening.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QClipboard>
+#include <QDir>
 #include <QSignalSpy>
 
 namespace tovix::shell::test {

@@ -95,8 +95,8 @@ TEST_F(WysiwygRequestTest, EditsOfAScriptChangedOnDiskAreRefused)
     ASSERT_EQ(file.write("\r\nAppended"), 10);
     file.close();
 
-    const QString why = core::formatWithString(core::UiText(u"runtime_edit_refused_changed_on_disk"),
-                                               QDir::toNativeSeparators(path));
+    const QString why = core::formatWithString(
+        core::UiText(u"runtime_edit_refused_changed_on_disk"), QDir::toNativeSeparators(path));
     for (const auto &[request, line] : {std::pair{3, 1}, {4, 0}, {5, 1}, {7, 2}}) {
         SCOPED_TRACE(request);
         EXPECT_EQ(Request(request, line, path, "Pos (1,1)"), 0);

@@ -244,8 +244,8 @@ TEST(WinFileIdentity, VolumeSerialAndFileIndexNameTheFile)
 {
     wchar_t tempDir[MAX_PATH];
     ASSERT_GT(GetTempPathW(MAX_PATH, tempDir), 0u);
-    const std::wstring dir = std::wstring(tempDir) + L"tovix-identity-" +
-                             std::to_wstring(GetCurrentProcessId());
+    const std::wstring dir =
+        std::wstring(tempDir) + L"tovix-identity-" + std::to_wstring(GetCurrentProcessId());
     ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
     const std::wstring a = dir + L"\\a.txt", copy = dir + L"\\copy.txt", hard = dir + L"\\hard.txt";
     for (const std::wstring &p : {a, copy}) {
@@ -256,9 +256,10 @@ TEST(WinFileIdentity, VolumeSerialAndFileIndexNameTheFile)
         CloseHandle(h);
     }
     const auto narrow = [](const std::wstring &w) {
-        std::string out(WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr),
-                        '\0');
-        WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, out.data(), int(out.size()), nullptr, nullptr);
+        std::string out(
+            WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, out.data(), int(out.size()), nullptr,
+                            nullptr);
         out.resize(out.size() - 1);
         return out;
     };
@@ -267,8 +268,8 @@ TEST(WinFileIdentity, VolumeSerialAndFileIndexNameTheFile)
     EXPECT_TRUE(id.regular);
     EXPECT_EQ(id.size, 5);
     EXPECT_FALSE(id.sameFile(QueryFileIdentity(narrow(copy))));
-    if (CreateHardLinkW(hard.c_str(), a.c_str(), nullptr))
-        EXPECT_TRUE(id.sameFile(QueryFileIdentity(narrow(hard))));
+    ASSERT_TRUE(CreateHardLinkW(hard.c_str(), a.c_str(), nullptr));
+    EXPECT_TRUE(id.sameFile(QueryFileIdentity(narrow(hard))));
     EXPECT_FALSE(QueryFileIdentity(narrow(dir)).regular);
     EXPECT_FALSE(QueryFileIdentity(narrow(dir + L"\\missing.txt")).exists);
     for (const std::wstring &p : {a, copy, hard})

@@ -7,7 +7,7 @@ namespace tovix::platform {
 FileIdentity QueryFileIdentity(const std::string &path)
 {
     FileIdentity id;
-    struct stat st{};
+    struct stat st = {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return id;
     id.exists = true;

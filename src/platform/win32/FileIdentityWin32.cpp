@@ -28,9 +28,9 @@ FileIdentity QueryFileIdentity(const std::string &path)
     id.fileId = (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     id.size = std::int64_t((std::uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
     // FILETIME counts 100 ns steps since 1601.
-    const std::int64_t ticks = std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime)
-                                             << 32) |
-                                            info.ftLastWriteTime.dwLowDateTime);
+    const std::int64_t ticks =
+        std::int64_t((std::uint64_t(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                     info.ftLastWriteTime.dwLowDateTime);
     id.modifiedNs = (ticks - 116444736000000000LL) * 100;
     return id;
 }

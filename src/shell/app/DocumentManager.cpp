@@ -146,15 +146,15 @@ core::DocumentServices DocumentManager::makeServices()
     };
     services.askAboutDiskChange = [this](const core::ScriptDocument &document,
                                          core::DiskChange change) {
-        PromptRequest request{&m_frame,
-                              {},
-                              core::formatWithString(
-                                  core::UiText(change == core::DiskChange::Replaced
-                                                   ? u"file_replaced_on_disk_save"
-                                                   : u"file_changed_on_disk_save"),
-                                  QDir::toNativeSeparators(document.filePath())),
-                              PromptIcon::Warning,
-                              PromptButtons::YesNoCancel};
+        PromptRequest request{
+            &m_frame,
+            {},
+            core::formatWithString(core::UiText(change == core::DiskChange::Replaced
+                                                    ? u"file_replaced_on_disk_save"
+                                                    : u"file_changed_on_disk_save"),
+                                   QDir::toNativeSeparators(document.filePath())),
+            PromptIcon::Warning,
+            PromptButtons::YesNoCancel};
         request.yesText = core::UiText(u"button_overwrite");
         request.noText = core::UiText(u"button_reload");
         request.defaultAnswer = PromptAnswer::Cancel;

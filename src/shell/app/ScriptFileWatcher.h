@@ -14,9 +14,9 @@
 //   the caption bar says so once.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QHash>
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -30,7 +30,7 @@ class ScriptFileWatcher : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kSettleMs = 250; // quiet time after the last event before a check
+    static constexpr int kSettleMs = 250;    // quiet time after the last event before a check
     static constexpr int kMaxDelayMs = 2000; // a file written without pause is checked anyway
 
     ScriptFileWatcher(DocumentManager &documents, MainFrame &frame);
