@@ -1,5 +1,7 @@
 #include "core/ScriptDocument.h"
 
+#include "core/DocumentOpening.h"
+#include "core/FilePaths.h"
 #include "core/ScriptFileWriter.h"
 #include "core/UiText.h"
 
@@ -68,6 +70,7 @@ bool ScriptDocument::OnOpenDocument(const QString &path, int codePage)
     m_encodingName = load.encodingName;
     m_hadInvalidBytes = load.hadInvalidBytes;
     m_hadZeroBytes = load.hadZeroBytes;
+    m_diskStamp = {FileIdentityOf(m_filePath), load.fileSize, load.fileSha256};
     m_text.setText(load.text);
     m_modified = false;
     setTitle(bareFileName(m_filePath));
@@ -111,6 +114,8 @@ bool ScriptDocument::write(const QString &path, ScriptEncoding encoding, SaveKin
             m_services.showMessage({result.errorText, QString(), DocumentMessage::Icon::Error});
     }
     m_backupTaken.clear();
+    if (result.ok)
+        m_diskStamp = StampOfBytes(path, bytes);
     return result.ok;
 }
 
@@ -124,6 +129,8 @@ SaveOutcome ScriptDocument::Save(const SaveSettings &settings)
             return SaveOutcome::Cancelled;
         }
     }
+    if (!confirmDiskStateBeforeSave())
+        return SaveOutcome::Cancelled;
     if (!confirmReplacedBytes())
         return SaveOutcome::Cancelled;
 
@@ -144,6 +151,74 @@ SaveOutcome ScriptDocument::Save(const SaveSettings &settings)
     showEncodingName();
     setTitle(QString(m_title).remove(u'*'));
     return SaveOutcome::Saved;
+}
+
+DiskCheck ScriptDocument::checkDisk() const
+{
+    if (!m_hasFile)
+        return {};
+    return CompareWithDisk(m_filePath, m_diskStamp);
+}
+
+bool ScriptDocument::confirmDiskStateBeforeSave()
+{
+    if (!m_hasFile)
+        return true;
+    const DiskCheck check = checkDisk();
+    switch (check.change) {
+    case DiskChange::Unchanged:
+        // Rewritten with the same bytes (a new file, a new time): that file is ours now.
+        m_diskStamp.identity = check.now;
+        return true;
+    case DiskChange::Missing:
+        return true; // nothing on disk to lose: the save writes the file anew
+    case DiskChange::Changed:
+    case DiskChange::Replaced:
+        break;
+    }
+    const DiskChangeChoice choice = m_services.askAboutDiskChange
+                                        ? m_services.askAboutDiskChange(*this, check.change)
+                                        : DiskChangeChoice::Cancel;
+    switch (choice) {
+    case DiskChangeChoice::Overwrite:
+        return true;
+    case DiskChangeChoice::Reload:
+        reloadFromDisk();
+        return false;
+    case DiskChangeChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool ScriptDocument::reloadFromDisk()
+{
+    if (!m_hasFile)
+        return false;
+    const auto refuse = [this](const QString &text, const QString &title) {
+        if (m_services.showMessage)
+            m_services.showMessage({text, title, DocumentMessage::Icon::Warning});
+        return false;
+    };
+    const platform::FileIdentity now = FileIdentityOf(m_filePath);
+    if (now.exists && !now.regular) // a pipe would keep the read waiting
+        return refuse(
+            formatWithString(UiText(u"file_not_regular"), QDir::toNativeSeparators(m_filePath)),
+            QString());
+    const ScriptLoad load = loadScriptFile(m_filePath, m_codePage);
+    if (!load.ok())
+        return refuse(load.messageText, load.messageTitle);
+    m_text.replaceTextUndoable(load.text);
+    m_encoding = load.encoding;
+    m_encodingName = load.encodingName;
+    m_hadInvalidBytes = load.hadInvalidBytes;
+    m_hadZeroBytes = load.hadZeroBytes;
+    m_replacedBytesConfirmed = false;
+    m_diskStamp = {FileIdentityOf(m_filePath), load.fileSize, load.fileSha256};
+    m_modified = false;
+    setTitle(bareFileName(m_filePath));
+    showEncodingName();
+    return true;
 }
 
 bool ScriptDocument::confirmReplacedBytes()
@@ -171,9 +246,20 @@ SaveOutcome ScriptDocument::SaveAs(const SaveSettings &settings)
         m_services.saveAsDialog ? m_services.saveAsDialog(request) : std::nullopt;
     if (!choice || choice->path.isEmpty())
         return SaveOutcome::Cancelled;
+    const QString chosenPath = QFileInfo(choice->path).absoluteFilePath();
+    if (m_services.isOpenElsewhere && m_services.isOpenElsewhere(*this, chosenPath)) {
+        // Two documents on one file would overwrite each other's saves.
+        if (m_services.showMessage)
+            m_services.showMessage({formatWithString(UiText(u"saveas_file_open_elsewhere"),
+                                                     QDir::toNativeSeparators(chosenPath)),
+                                    QString(), DocumentMessage::Icon::Warning});
+        return SaveOutcome::Cancelled;
+    }
+    if (m_hasFile && namesSameFile(chosenPath, m_filePath) && !confirmDiskStateBeforeSave())
+        return SaveOutcome::Cancelled;
 
     const QString previousPath = m_filePath;
-    m_filePath = QFileInfo(choice->path).absoluteFilePath();
+    m_filePath = chosenPath;
     BackupBeforeSave();
     // Entries 1 and 3 are the first name of the list, 2 and 4 the second.
     const bool firstName = (choice->filterIndex - 1) % 2 == 0;

@@ -12,6 +12,7 @@
 
 #include "core/ScriptEncoding.h"
 #include "core/ScriptFile.h"
+#include "core/ScriptFileStamp.h"
 #include "platform/CodePage.h"
 
 #include <QString>
@@ -33,6 +34,9 @@ public:
     virtual QString text() const = 0; // lines end with CR; a soft break is VT
     // Replaces the whole text (on opening: without an undo record).
     virtual void setText(const QString &text) = 0;
+    // Replaces the whole text as one step of the undo history, leaving the control
+    // unmodified (reloading a file changed on disk).
+    virtual void replaceTextUndoable(const QString &text) { setText(text); }
 };
 
 // The process-wide `lastEncodingUtf8`: false at every start, it decides the encoding of new
@@ -90,6 +94,13 @@ struct DocumentMessage
     Icon icon = Icon::Warning;
 };
 
+// The answer to "the file changed on disk since it was opened or saved" before a save.
+enum class DiskChangeChoice {
+    Overwrite, // write the editor's text over it
+    Reload,    // take the file's text instead (one undo step); nothing is written
+    Cancel,    // nothing written, nothing changed
+};
+
 struct DocumentServices
 {
     // The save dialog; nullopt when the user cancels.
@@ -110,6 +121,12 @@ struct DocumentServices
     // Asked once before the first save (or Save As) of a document whose file had bytes that
     // could not be decoded; false keeps the file as it is (nothing is written). Unset: save.
     std::function<bool(const ScriptDocument &)> confirmSaveWithReplacedBytes;
+    // Asked before a save when the file on disk is not the one read or last written
+    // (Changed or Replaced). Unset: Cancel, nothing is written without a question.
+    std::function<DiskChangeChoice(const ScriptDocument &, DiskChange)> askAboutDiskChange;
+    // Save As: whether the chosen path names a file another open document holds (true
+    // refuses the save with a message).
+    std::function<bool(const ScriptDocument &, const QString &path)> isOpenElsewhere;
 };
 
 enum class SaveOutcome {
@@ -141,6 +158,13 @@ public:
     bool OnSaveDocument(const QString &path, const SaveSettings &settings);
 
     virtual void BackupBeforeSave();
+
+    // The file on disk against what this document last read or wrote.
+    DiskCheck checkDisk() const;
+    const ScriptFileStamp &diskStamp() const { return m_diskStamp; }
+    // Reads the file again into the text source as one undo step; false (a message shown,
+    // nothing changed) when it cannot be read.
+    bool reloadFromDisk();
     virtual void SetLastEncodingUtf8(bool isUtf8);
 
     ScriptEncoding encoding() const { return m_encoding; }
@@ -182,6 +206,9 @@ private:
                bool deleteBeforeUpdate);
     void showEncodingName();
     bool confirmReplacedBytes();
+    // Before a save over filePath: true to go on writing. Asks when the file on disk is not
+    // the one stamped; Reload and Cancel answer false.
+    bool confirmDiskStateBeforeSave();
 
     ScriptTextSource &m_text;
     LastEncodingState &m_lastEncoding;
@@ -197,6 +224,7 @@ private:
     bool m_hadZeroBytes = false;
     bool m_replacedBytesConfirmed = false;
     QString m_backupTaken; // the copy taken for the write under way
+    ScriptFileStamp m_diskStamp;
     QString m_title;
     bool m_modified = false;
 };

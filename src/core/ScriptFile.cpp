@@ -1,5 +1,6 @@
 #include "core/ScriptFile.h"
 
+#include "core/ScriptFileStamp.h"
 #include "platform/CodePage.h"
 
 #include <QDir>
@@ -208,7 +209,12 @@ ScriptLoad loadScriptFile(const QString &path, int codePage)
         return load;
     }
     file.close();
-    return decodeOwnedBytes(std::move(bytes), codePage);
+    const qint64 size = bytes.size();
+    const QByteArray sha256 = Sha256Hex(bytes);
+    ScriptLoad decoded = decodeOwnedBytes(std::move(bytes), codePage);
+    decoded.fileSize = size;
+    decoded.fileSha256 = sha256;
+    return decoded;
 }
 
 QString textForDisk(QStringView controlText, SaveKind kind)

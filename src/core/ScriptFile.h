@@ -40,6 +40,9 @@ struct ScriptLoad
     QString encodingName;         // "ANSI" or "UTF-8" once loaded
     bool hadInvalidBytes = false; // some bytes decoded to U+FFFD
     bool hadZeroBytes = false;    // the text holds U+0000
+    // loadScriptFile: the bytes read, for the open document's stamp of its file.
+    qint64 fileSize = 0;
+    QByteArray fileSha256; // hex
     // The message box for a refusal: text and title.
     QString messageText;
     QString messageTitle;

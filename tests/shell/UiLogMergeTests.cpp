@@ -13,8 +13,11 @@
 #include "shell/runtime/RuntimeFeatures.h"
 #include "shell/runtime/UiLogMerge.h"
 
+#include "core/DocumentOpening.h"
+
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QSignalSpy>
 
 namespace tovix::shell::test {
@@ -106,6 +109,28 @@ TEST_F(UiLogTest, TheRuntimesMessageMergesTheClipboard)
     EXPECT_EQ(got.mid(4), expected);
     // Inserted targets are open now (the one already there too); replaced ones are not.
     EXPECT_EQ(window->documents().sessions().size(), 3);
+}
+
+// An open script that another program changed on disk is not merged into (no question
+// inside the runtime's request): the file keeps the other program's bytes.
+TEST_F(UiLogTest, AnOpenScriptChangedOnDiskIsNotMergedInto)
+{
+    PromptRecorder prompts; // the watcher's reload question, if it comes first: No
+    prompts.answers.assign(4, PromptAnswer::No);
+    const QString path = WriteFile("zchg.e1.txt", "\xEF\xBB\xBFSet V[old] 1\r\n");
+    ScriptSession *s = window->documents().OpenDocumentFile(path);
+    ASSERT_NE(s, nullptr);
+    const QByteArray theirs("\xEF\xBB\xBFSet V[old] 1\r\nSet V[theirs] 2\r\n");
+    WriteFile("zchg.e1.txt", theirs);
+    merge().MergeUiLog(
+        QString::fromStdString("// uilog insert\n// path " + dir.path().toStdString() +
+                               "\n// program zchg\n// language e\n// screen 1\nSet V[new] 3\n"));
+    EXPECT_EQ(ReadFile(path), theirs);
+    EXPECT_FALSE(s->primaryView()->text().contains("V[new]"));
+    ASSERT_EQ(rows().size(), 1) << dump(rows());
+    EXPECT_EQ(rows()[0][1],
+              core::formatWithString(core::UiText(u"runtime_edit_refused_changed_on_disk"),
+                                     QDir::toNativeSeparators(s->document().filePath())));
 }
 
 TEST_F(UiLogTest, AScriptThatDoesNotDecodeIsLeftAlone)

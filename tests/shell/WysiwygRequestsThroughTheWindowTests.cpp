@@ -14,6 +14,9 @@
 #include "shell/wysiwyg/WysiwygDiagnostics.h"
 #include "shell/wysiwyg/WysiwygFeature.h"
 
+#include "core/DocumentOpening.h"
+
+#include <QDir>
 #include <QRegularExpression>
 
 namespace tovix::shell::test {
@@ -76,6 +79,33 @@ TEST_F(WysiwygRequestTest, EditsFindTheScriptInEveryPathSpellingAndRefuseBadLine
     EXPECT_EQ(Request(3, 1, path + QStringLiteral(".not"), "X"), 0);
     EXPECT_EQ(TextOf(a), QStringLiteral("Pos (1,1)\rL1\rL2")) << "bad requests change nothing";
     EXPECT_TRUE(a->primaryView()->isReadOnly());
+}
+
+// Another program appended a line to the script: the runtime's edits are refused (answer
+// 0, no question inside the request), the caption bar says why, and the line on disk stays.
+TEST_F(WysiwygRequestTest, EditsOfAScriptChangedOnDiskAreRefused)
+{
+    PromptRecorder prompts; // the watcher may ask about reloading meanwhile: answered No
+    prompts.answers.assign(4, PromptAnswer::No);
+    ScriptSession *a = Open("a.txt", "L1\r\nL2");
+    ASSERT_NE(a, nullptr);
+    const QString path = a->document().filePath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_EQ(file.write("\r\nAppended"), 10);
+    file.close();
+
+    const QString why = core::formatWithString(
+        core::UiText(u"runtime_edit_refused_changed_on_disk"), QDir::toNativeSeparators(path));
+    for (const auto &[request, line] : {std::pair{3, 1}, {4, 0}, {5, 1}, {7, 2}}) {
+        SCOPED_TRACE(request);
+        EXPECT_EQ(Request(request, line, path, "Pos (1,1)"), 0);
+        EXPECT_EQ(window->frame().captionBar()->text(), why);
+    }
+    EXPECT_EQ(TextOf(a), QStringLiteral("L1\rL2"));
+    EXPECT_EQ(ReadFile(path), QByteArray("L1\r\nL2\r\nAppended"));
+    for (const PromptRequest &r : prompts.requests)
+        EXPECT_NE(r.buttons, PromptButtons::YesNoCancel) << "the save's question was not asked";
 }
 
 TEST_F(WysiwygRequestTest, UndoAfterTwoGesturesTakesBackTheFirstGroupInEveryScriptItTouched)

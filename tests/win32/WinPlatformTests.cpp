@@ -6,6 +6,7 @@
 #undef FindWindow
 
 #include "platform/CodePage.h"
+#include "platform/FileIdentity.h"
 #include "platform/ListSink.h"
 #include "platform/SharedBlock.h"
 #include "platform/WindowMessaging.h"
@@ -235,4 +236,43 @@ TEST(WinCodePage, SingleBytePagesAgainstTheSystem)
     const std::u16string text = u"\u65e5\u672c\u8a9e abc";
     EXPECT_EQ(decodeAnsi(encodeAnsi(text, 932), 932).text, text);
     EXPECT_EQ(encodeAnsi(u"\u00e4", 932), "?");
+}
+
+// The file identity from the file's handle: the same file through two names (a hard link)
+// has one identity, a copy another; folders are not regular files.
+TEST(WinFileIdentity, VolumeSerialAndFileIndexNameTheFile)
+{
+    wchar_t tempDir[MAX_PATH];
+    ASSERT_GT(GetTempPathW(MAX_PATH, tempDir), 0u);
+    const std::wstring dir =
+        std::wstring(tempDir) + L"tovix-identity-" + std::to_wstring(GetCurrentProcessId());
+    ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+    const std::wstring a = dir + L"\\a.txt", copy = dir + L"\\copy.txt", hard = dir + L"\\hard.txt";
+    for (const std::wstring &p : {a, copy}) {
+        HANDLE h = CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteFile(h, "12345", 5, &written, nullptr));
+        CloseHandle(h);
+    }
+    const auto narrow = [](const std::wstring &w) {
+        std::string out(
+            WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
+        WideCharToMultiByte(CP_UTF8, 0, w.c_str(), -1, out.data(), int(out.size()), nullptr,
+                            nullptr);
+        out.resize(out.size() - 1);
+        return out;
+    };
+    const FileIdentity id = QueryFileIdentity(narrow(a));
+    EXPECT_TRUE(id.exists);
+    EXPECT_TRUE(id.regular);
+    EXPECT_EQ(id.size, 5);
+    EXPECT_FALSE(id.sameFile(QueryFileIdentity(narrow(copy))));
+    ASSERT_TRUE(CreateHardLinkW(hard.c_str(), a.c_str(), nullptr));
+    EXPECT_TRUE(id.sameFile(QueryFileIdentity(narrow(hard))));
+    EXPECT_FALSE(QueryFileIdentity(narrow(dir)).regular);
+    EXPECT_FALSE(QueryFileIdentity(narrow(dir + L"\\missing.txt")).exists);
+    for (const std::wstring &p : {a, copy, hard})
+        DeleteFileW(p.c_str());
+    RemoveDirectoryW(dir.c_str());
 }

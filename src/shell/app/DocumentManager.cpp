@@ -1,11 +1,14 @@
 #include "shell/app/DocumentManager.h"
 
 #include "core/BackupWriter.h"
+#include "core/DocumentOpening.h"
+#include "core/FilePaths.h"
 #include "core/Settings.h"
 #include "core/UiText.h"
 #include "platform/CodePage.h"
 #include "shell/app/Prompts.h"
 #include "shell/app/RecentFiles.h"
+#include "shell/app/ScriptFileWatcher.h"
 #include "shell/app/ScriptSession.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/editor/EditorView.h"
@@ -16,6 +19,7 @@
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/RibbonBar.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -26,8 +30,10 @@ DocumentManager::DocumentManager(MainFrame &frame, ShellSettings &settings)
       m_lastEncoding([&settings](const QString &name, quint32 value) {
           settings.writeNumber(name, int(value));
       }),
-      m_recent(std::make_unique<RecentFiles>(settings))
+      m_recent(std::make_unique<RecentFiles>(settings)),
+      m_watcher(new ScriptFileWatcher(*this, frame))
 {
+    connect(this, &DocumentManager::sessionOpened, m_watcher, &ScriptFileWatcher::rearm);
     m_frame.ribbon()->setRecentFiles(m_recent->menuPaths());
     connect(m_frame.ribbon(), &RibbonBar::recentFileChosen, this,
             [this](const QString &path) { OpenDocumentFile(path); });
@@ -138,7 +144,58 @@ core::DocumentServices DocumentManager::makeServices()
                            PromptIcon::Warning,
                            PromptButtons::YesNo}) == PromptAnswer::Yes;
     };
+    services.askAboutDiskChange = [this](const core::ScriptDocument &document,
+                                         core::DiskChange change) {
+        PromptRequest request{
+            &m_frame,
+            {},
+            core::formatWithString(core::UiText(change == core::DiskChange::Replaced
+                                                    ? u"file_replaced_on_disk_save"
+                                                    : u"file_changed_on_disk_save"),
+                                   QDir::toNativeSeparators(document.filePath())),
+            PromptIcon::Warning,
+            PromptButtons::YesNoCancel};
+        request.yesText = core::UiText(u"button_overwrite");
+        request.noText = core::UiText(u"button_reload");
+        request.defaultAnswer = PromptAnswer::Cancel;
+        switch (showPrompt(request)) {
+        case PromptAnswer::Yes:
+            return core::DiskChangeChoice::Overwrite;
+        case PromptAnswer::No:
+            return core::DiskChangeChoice::Reload;
+        default:
+            return core::DiskChangeChoice::Cancel;
+        }
+    };
+    services.isOpenElsewhere = [this](const core::ScriptDocument &document, const QString &path) {
+        const platform::FileIdentity chosen = core::FileIdentityOf(path);
+        for (ScriptSession *s : std::as_const(m_sessions)) {
+            const core::ScriptDocument &other = s->document();
+            if (&other == &document || !other.hasFile())
+                continue;
+            // The same name, or another name (a link) of the same file.
+            if (core::namesSameFile(path, other.filePath()) ||
+                chosen.sameFile(core::FileIdentityOf(other.filePath())))
+                return true;
+        }
+        return false;
+    };
     return services;
+}
+
+QString DocumentManager::runtimeEditRefusal(ScriptSession *session)
+{
+    if (!session || !session->document().hasFile())
+        return {};
+    const core::DiskChange change = session->document().checkDisk().change;
+    if (change != core::DiskChange::Changed && change != core::DiskChange::Replaced)
+        return {};
+    const QString why =
+        core::formatWithString(core::UiText(u"runtime_edit_refused_changed_on_disk"),
+                               QDir::toNativeSeparators(session->document().filePath()));
+    m_frame.ShowSyntaxMessage(why, StatusKind::KeywordNotFound);
+    m_watcher->scheduleCheck();
+    return why;
 }
 
 EditorView *DocumentManager::show(ScriptSession *session, EditorView *view)
@@ -247,6 +304,8 @@ core::SaveOutcome DocumentManager::save(ScriptSession *session)
             v->setModified(false);
     }
     refreshTabs(session);
+    m_watcher->rearm();
+    m_watcher->scheduleCheck(); // drops the tab's "changed on disk" mark once it is saved
     return outcome;
 }
 
@@ -259,6 +318,8 @@ core::SaveOutcome DocumentManager::saveAs(ScriptSession *session)
         m_frame.ribbon()->setRecentFiles(m_recent->menuPaths());
     }
     refreshTabs(session);
+    m_watcher->rearm();
+    m_watcher->scheduleCheck();
     return outcome;
 }
 
@@ -310,6 +371,8 @@ bool DocumentManager::closeView(EditorView *view)
     if (last) {
         emit sessionClosed(session);
         m_sessions.removeOne(session);
+        m_watcher->forget(session);
+        m_watcher->rearm();
         session->deleteLater();
     }
     return true;

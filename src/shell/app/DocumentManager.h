@@ -21,6 +21,7 @@ namespace tovix::shell {
 class EditorView;
 class MainFrame;
 class RecentFiles;
+class ScriptFileWatcher;
 class ScriptSession;
 class ShellSettings;
 
@@ -41,6 +42,13 @@ public:
     ScriptSession *sessionOf(const EditorView *view) const;
     const QList<ScriptSession *> &sessions() const { return m_sessions; }
     RecentFiles &recentFiles() { return *m_recent; }
+    ScriptFileWatcher &fileWatcher() { return *m_watcher; }
+
+    // For an edit the runtime asks for (WYSIWYG, UI-log merge), where no question may be
+    // asked: when the script's file changed on disk since it was read or saved, the
+    // caption bar says so and the reason is returned (the caller refuses the edit); empty
+    // when the edit may go ahead.
+    QString runtimeEditRefusal(ScriptSession *session);
 
     core::SaveOutcome save(ScriptSession *session);
     core::SaveOutcome saveAs(ScriptSession *session);
@@ -83,6 +91,7 @@ private:
     ShellSettings &m_settings;
     core::LastEncodingState m_lastEncoding;
     std::unique_ptr<RecentFiles> m_recent;
+    ScriptFileWatcher *m_watcher = nullptr;
     QList<ScriptSession *> m_sessions;
 };
 

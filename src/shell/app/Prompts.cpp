@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace tovix::shell {
 namespace {
@@ -52,8 +53,19 @@ PromptAnswer showPrompt(const PromptRequest &request)
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
     }
-    if (request.defaultNo)
-        box.setDefaultButton(QMessageBox::No);
+    if (!request.yesText.isEmpty() && box.button(QMessageBox::Yes))
+        box.button(QMessageBox::Yes)->setText(request.yesText);
+    if (!request.noText.isEmpty() && box.button(QMessageBox::No))
+        box.button(QMessageBox::No)->setText(request.noText);
+    if (request.defaultAnswer) {
+        const QMessageBox::StandardButton button =
+            *request.defaultAnswer == PromptAnswer::Yes      ? QMessageBox::Yes
+            : *request.defaultAnswer == PromptAnswer::No     ? QMessageBox::No
+            : *request.defaultAnswer == PromptAnswer::Cancel ? QMessageBox::Cancel
+                                                             : QMessageBox::Ok;
+        if (box.button(button))
+            box.setDefaultButton(button);
+    }
     switch (box.exec()) {
     case QMessageBox::Yes:
         return PromptAnswer::Yes;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -23,7 +24,11 @@ struct PromptRequest
     QString text;
     PromptIcon icon = PromptIcon::None;
     PromptButtons buttons = PromptButtons::Ok;
-    bool defaultNo = false; // No is the default button (questions about sending secrets)
+    // Texts of the Yes and No buttons in place of the standard ones (empty: standard).
+    QString yesText;
+    QString noText;
+    // The button that Enter presses; nullopt: the toolkit's choice.
+    std::optional<PromptAnswer> defaultAnswer;
 };
 
 using PromptHandler = std::function<PromptAnswer(const PromptRequest &)>;

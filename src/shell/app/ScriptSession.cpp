@@ -63,4 +63,16 @@ void ScriptSession::setText(const QString &text)
         view->setText(text);
 }
 
+void ScriptSession::replaceTextUndoable(const QString &text)
+{
+    EditorView *view = primaryView();
+    if (!view)
+        return;
+    view->beginUndoAction();
+    view->replacePositions(0, view->textLength(), text);
+    view->endUndoAction();
+    view->setModified(false); // the control's save point: undo makes the script modified
+    view->colouring().RecolourDocument();
+}
+
 } // namespace tovix::shell

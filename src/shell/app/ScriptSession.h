@@ -41,6 +41,7 @@ public:
 
     QString text() const override;
     void setText(const QString &text) override;
+    void replaceTextUndoable(const QString &text) override;
 
 signals:
     void titleChanged();

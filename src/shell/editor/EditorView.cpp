@@ -63,6 +63,14 @@ EditorView::EditorView(ShellSettings &settings, QWidget *parent)
         settleScrollWidth();
     });
     connect(this, &QsciScintilla::textChanged, this, &EditorView::onTextChanged);
+    // An undo back past the last save (or reload) leaves the control's save point only after
+    // the change was reported: the script counts as modified from then on.
+    connect(this, &QsciScintilla::modificationChanged, this, [this](bool modified) {
+        if (modified && !m_loading && m_document) {
+            m_document->setModified(true);
+            m_document->onTextChanged();
+        }
+    });
     applyViewSettings();
 }
 

@@ -51,8 +51,10 @@ private:
     bool ask(const QString &text, PromptIcon icon)
     {
         QWidget *window = m_window.data();
-        return showPrompt({window, window ? window->windowTitle() : kTitle, text, icon,
-                           PromptButtons::YesNo, true}) == PromptAnswer::Yes;
+        PromptRequest request{window, window ? window->windowTitle() : kTitle, text, icon,
+                              PromptButtons::YesNo};
+        request.defaultAnswer = PromptAnswer::No;
+        return showPrompt(request) == PromptAnswer::Yes;
     }
 
     QPointer<QWidget> m_window;

@@ -178,6 +178,10 @@ void UiLogMerge::insert(const QString &target, const QString &content, const QSt
     openScriptText(target, &session);
     if (session) {
         m_context.documents.OpenDocumentFile(session->document().filePath());
+        if (const QString why = m_context.documents.runtimeEditRefusal(session); !why.isEmpty()) {
+            m_report->AddUiLogRow(target, why); // changed on disk: not edited, not saved
+            return;
+        }
         EditorView *view = session->primaryView();
         if (hostlink::UiLogContains(view->text().toStdU16String(), content.toStdU16String())) {
             m_report->AddUiLogRow(target, core::UiText(u"uilog_alreadyadded"));
@@ -227,6 +231,10 @@ void UiLogMerge::replace(const QString &name, const QString &content)
     openScriptText(name, &session);
     if (session) {
         m_context.documents.OpenDocumentFile(session->document().filePath());
+        if (const QString why = m_context.documents.runtimeEditRefusal(session); !why.isEmpty()) {
+            m_report->AddUiLogRow(name, why);
+            return;
+        }
         EditorView *view = session->primaryView();
         view->beginUndoAction();
         view->replacePositions(0, view->textLength(),

@@ -86,10 +86,17 @@ void WysiwygViews::edit(ScriptSession &script, int line0,
     }
 }
 
+bool WysiwygViews::refusedByDisk(ScriptSession &script) const
+{
+    // No question may interrupt the runtime's request: an edit of a script whose file
+    // another program changed is refused, and the caption bar says why.
+    return !m_documents.runtimeEditRefusal(&script).isEmpty();
+}
+
 bool WysiwygViews::replaceLine(const QString &runtimePath, qint64 line1, const QString &text)
 {
     ScriptSession *script = scriptWithLine(runtimePath, line1);
-    if (!script)
+    if (!script || refusedByDisk(*script))
         return false;
     const int line0 = int(line1 - 1);
     edit(*script, line0, [&](EditorView &v) { v.ReplaceLine(line0, text); });
@@ -99,7 +106,7 @@ bool WysiwygViews::replaceLine(const QString &runtimePath, qint64 line1, const Q
 bool WysiwygViews::insertLine(const QString &runtimePath, qint64 line1, const QString &text)
 {
     ScriptSession *script = scriptWithLine(runtimePath, line1);
-    if (!script)
+    if (!script || refusedByDisk(*script))
         return false;
     const int line0 = int(line1 - 1);
     edit(*script, line0, [&](EditorView &v) { v.InsertLineAt(line0, text); });
@@ -109,7 +116,7 @@ bool WysiwygViews::insertLine(const QString &runtimePath, qint64 line1, const QS
 bool WysiwygViews::removeLine(const QString &runtimePath, qint64 line1)
 {
     ScriptSession *script = scriptWithLine(runtimePath, line1);
-    if (!script)
+    if (!script || refusedByDisk(*script))
         return false;
     const int line0 = int(line1 - 1);
     edit(*script, line0, [&](EditorView &v) { v.DeleteLine(line0); });
@@ -119,7 +126,7 @@ bool WysiwygViews::removeLine(const QString &runtimePath, qint64 line1)
 bool WysiwygViews::appendText(const QString &runtimePath, const QString &text)
 {
     ScriptSession *script = scriptOf(runtimePath);
-    if (!script)
+    if (!script || refusedByDisk(*script))
         return false;
     edit(*script, script->primaryView()->lineCount() + 1,
          [&](EditorView &v) { v.AppendText(text); });

@@ -41,8 +41,9 @@ public:
     // the line is outside 1 ... line count.
     std::optional<QString> line(const QString &runtimePath, qint64 line1) const;
 
-    // The edits: false (and nothing changed) when the script is not open or the line is
-    // outside 1 ... line count.
+    // The edits: false (and nothing changed) when the script is not open, the line is
+    // outside 1 ... line count, or the script's file changed on disk since it was read or
+    // saved (no question is asked inside the runtime's request).
     bool replaceLine(const QString &runtimePath, qint64 line1, const QString &text);
     bool insertLine(const QString &runtimePath, qint64 line1, const QString &text);
     bool removeLine(const QString &runtimePath, qint64 line1);
@@ -59,6 +60,8 @@ public:
 private:
     // The script and its 0-based line when line1 lies in 1 ... line count.
     ScriptSession *scriptWithLine(const QString &runtimePath, qint64 line1) const;
+    // True (with the caption bar's reason) when the script's file changed on disk.
+    bool refusedByDisk(ScriptSession &script) const;
     // Runs change on the script's first view with the read-only state lifted, then scrolls
     // line0 (unless negative) into view in each window of the script.
     static void edit(ScriptSession &script, int line0,
