@@ -1,5 +1,6 @@
 #include "core/ScriptFile.h"
 
+#include "core/FileReading.h"
 #include "platform/CodePage.h"
 
 #include <QDir>
@@ -178,37 +179,37 @@ ScriptLoad decodeScriptBytes(const QByteArray &bytes, int codePage)
     return decodeOwnedBytes(bytes, codePage);
 }
 
-ScriptLoad loadScriptFile(const QString &path, int codePage)
+ScriptLoad loadScriptFile(const QString &path, int codePage, std::uint64_t maxBytes)
 {
     ScriptLoad load;
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    load.messageTitle = QStringLiteral("Problem:");
+    FileBytes file = ReadFileBytes(path, maxBytes);
+    load.fileRead = file.read;
+    switch (file.read.status) {
+    case platform::FileReadStatus::Read: {
+        ScriptLoad decoded = decodeOwnedBytes(std::move(file.bytes), codePage);
+        decoded.fileRead = file.read;
+        return decoded;
+    }
+    case platform::FileReadStatus::Missing:
         load.status = ScriptLoad::Status::NotFound;
         load.messageText = QStringLiteral("File not found");
-        load.messageTitle = QStringLiteral("Problem:");
         return load;
-    }
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    case platform::FileReadStatus::NotRegular:
+        load.status = ScriptLoad::Status::NotRegular;
+        break;
+    case platform::FileReadStatus::TooLarge:
+        load.status = ScriptLoad::Status::TooLarge;
+        break;
+    case platform::FileReadStatus::Failed:
         load.status = ScriptLoad::Status::ReadError;
-        load.messageText =
-            QStringLiteral("Cannot read the file %1: %2")
-                .arg(QDir::toNativeSeparators(info.absoluteFilePath()),
-                     info.isDir() ? QStringLiteral("it is a folder") : file.errorString());
-        load.messageTitle = QStringLiteral("Problem:");
-        return load;
+        break;
     }
-    QByteArray bytes = file.readAll(); // one buffer of the file's size
-    if (file.error() != QFileDevice::NoError) {
-        load.status = ScriptLoad::Status::ReadError;
-        load.messageText =
-            QStringLiteral("Cannot read the file %1: %2")
-                .arg(QDir::toNativeSeparators(info.absoluteFilePath()), file.errorString());
-        load.messageTitle = QStringLiteral("Problem:");
-        return load;
-    }
-    file.close();
-    return decodeOwnedBytes(std::move(bytes), codePage);
+    load.messageText =
+        QStringLiteral("Cannot read the file %1: %2")
+            .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                 FileReadReason(file.read));
+    return load;
 }
 
 QString textForDisk(QStringView controlText, SaveKind kind)

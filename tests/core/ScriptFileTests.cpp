@@ -170,7 +170,7 @@ TEST(ScriptFile, LoadingRefusesMissingAndUtf16Files)
         EXPECT_EQ(load.messageTitle, c.title);
     }
     const ScriptLoad folder = loadScriptFile(dir, 1252);
-    EXPECT_EQ(folder.status, ScriptLoad::Status::ReadError);
+    EXPECT_EQ(folder.status, ScriptLoad::Status::NotRegular);
     EXPECT_EQ(folder.messageTitle, u"Problem:"_qs);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/app/DocumentManager.h"
 
 #include "core/BackupWriter.h"
+#include "core/FileReading.h"
 #include "core/Settings.h"
 #include "core/UiText.h"
 #include "platform/CodePage.h"
@@ -198,7 +199,8 @@ ScriptSession *DocumentManager::OpenDocumentFile(const std::optional<QString> &p
         break;
     }
     auto *session = new ScriptSession(m_settings, m_lastEncoding, makeServices(), this);
-    if (!session->document().OnOpenDocument(decision.path, codePage())) {
+    if (!session->document().OnOpenDocument(decision.path, codePage(),
+                                            core::MaxFileBytes(m_settings))) {
         delete session->primaryView();
         delete session;
         return nullptr;

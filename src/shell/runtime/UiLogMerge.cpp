@@ -1,5 +1,6 @@
 #include "shell/runtime/UiLogMerge.h"
 
+#include "core/FileReading.h"
 #include "core/FilePaths.h"
 #include "core/ScriptFile.h"
 #include "core/ScriptFileWriter.h"
@@ -206,7 +207,9 @@ void UiLogMerge::insert(const QString &target, const QString &content, const QSt
     const int codePage = m_context.settings.number(core::setting::kAnsiCodePage) > 0
                              ? m_context.settings.number(core::setting::kAnsiCodePage)
                              : platform::defaultAnsiCodePage();
-    const core::ScriptLoad load = core::loadScriptFile(target, codePage);
+    const core::ScriptLoad load = core::loadScriptFile(
+        target, codePage,
+        core::MaxFileBytesFromMegabytes(m_context.settings.number(core::setting::kMaxFileSizeMB)));
     if (load.ok() && load.hadInvalidBytes) {
         m_report->AddUiLogRow(target, QStringLiteral("Not changed: the script cannot be decoded"));
         return;
