@@ -57,13 +57,23 @@ void collectFolder(const QString &folder, bool recursive, QStringList &files,
 {
     tools::FolderWalkOptions walk;
     walk.accept = tools::AcceptExtensions({QStringLiteral("txt")});
-    tools::FolderWalkResult here = tools::WalkFolder(folder, walk);
-    std::sort(here.files.begin(), here.files.end());
-    files.append(here.files);
-    skipped.append(here.skipped);
+    const tools::FolderWalkResult here = tools::WalkFolder(folder, walk);
+    QDir dir(folder);
+    // Paths as the folder was named ("./a.txt"), not made absolute.
+    const auto named = [&dir](const QString &path) {
+        return dir.filePath(path.mid(path.lastIndexOf(u'/') + 1));
+    };
+    QStringList names;
+    for (const QString &path : here.files)
+        names.append(named(path));
+    std::sort(names.begin(), names.end());
+    files.append(names);
+    for (const tools::SkippedEntry &entry : here.skipped)
+        skipped.append({entry.path == QFileInfo(folder).absoluteFilePath() ? folder
+                                                                            : named(entry.path),
+                        entry.reason});
     if (!recursive || depth >= 64)
         return;
-    QDir dir(folder);
     QStringList folders =
         dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     std::sort(folders.begin(), folders.end());
@@ -74,7 +84,7 @@ void collectFolder(const QString &folder, bool recursive, QStringList &files,
     for (const platform::RawFolderEntry &raw :
          platform::UndecodableEntries(core::NativePath(folder))) {
         if (raw.folder)
-            skipped.append({QFileInfo(dir.filePath(QString::fromUtf8(raw.name))).absoluteFilePath(),
+            skipped.append({dir.filePath(QString::fromUtf8(raw.name)),
                             tools::NameNotDecodableText()});
     }
 }
