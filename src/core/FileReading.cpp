@@ -51,10 +51,13 @@ QString FileReadReason(const platform::FileRead &read)
         return {};
     case platform::FileReadStatus::NotRegular:
         return tableText(u"filenotregular", read);
-    case platform::FileReadStatus::TooLarge:
-        // The cap in whole MB, rounded up: "larger than 1 MB" for a cap of 1000 bytes.
-        return tableText(u"filetoolarge", read)
-            .arg(QString::number((read.maxBytes + (1 << 20) - 1) >> 20));
+    case platform::FileReadStatus::TooLarge: {
+        // The table's text names the cap in whole MB, rounded up ("1 MB" for 1000 bytes).
+        const QString text = UiText(u"filetoolarge");
+        if (text == u"filetoolarge")
+            return QString::fromStdString(platform::DescribeFileRead(read));
+        return text.arg(QString::number((read.maxBytes + (1 << 20) - 1) >> 20));
+    }
     default:
         return QString::fromStdString(platform::DescribeFileRead(read));
     }
