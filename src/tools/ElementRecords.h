@@ -36,6 +36,9 @@ struct ElementRecord
     QStringList positions;
     int category = -1;     // index into ElementCategories(); -1: not a tree keyword
     int keywordIndex = -1; // index into that category's keywords
+    // Set when the file could not be read (or was skipped): the record then stands for the
+    // file, not for a line, and says why.
+    QString error;
 };
 
 struct ElementCategory
