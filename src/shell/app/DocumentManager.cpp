@@ -200,7 +200,8 @@ ScriptSession *DocumentManager::OpenDocumentFile(const std::optional<QString> &p
     }
     auto *session = new ScriptSession(m_settings, m_lastEncoding, makeServices(), this);
     if (!session->document().OnOpenDocument(decision.path, codePage(),
-                                            core::MaxFileBytes(m_settings))) {
+                                            core::MaxFileBytesFromMegabytes(m_settings.number(
+                                                core::setting::kMaxFileSizeMB)))) {
         delete session->primaryView();
         delete session;
         return nullptr;
