@@ -69,9 +69,9 @@ void collectFolder(const QString &folder, bool recursive, QStringList &files,
     std::sort(names.begin(), names.end());
     files.append(names);
     for (const tools::SkippedEntry &entry : here.skipped)
-        skipped.append({entry.path == QFileInfo(folder).absoluteFilePath() ? folder
-                                                                            : named(entry.path),
-                        entry.reason});
+        skipped.append(
+            {entry.path == QFileInfo(folder).absoluteFilePath() ? folder : named(entry.path),
+             entry.reason});
     if (!recursive || depth >= 64)
         return;
     QStringList folders =
@@ -84,8 +84,8 @@ void collectFolder(const QString &folder, bool recursive, QStringList &files,
     for (const platform::RawFolderEntry &raw :
          platform::UndecodableEntries(core::NativePath(folder))) {
         if (raw.folder)
-            skipped.append({dir.filePath(QString::fromUtf8(raw.name)),
-                            tools::NameNotDecodableText()});
+            skipped.append(
+                {dir.filePath(QString::fromUtf8(raw.name)), tools::NameNotDecodableText()});
     }
 }
 

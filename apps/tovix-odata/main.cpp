@@ -13,7 +13,6 @@
 #include "odata/ScriptGenerators.h"
 #include "platform/BoundedRead.h"
 
-
 #include <cstdio>
 #include <string>
 

@@ -20,8 +20,10 @@ class ExitTracker
 {
 public:
     void note(ExitStatus status) { m_status = std::max(m_status, status); }
-    void note(int code) { note(code <= 0 ? ExitStatus::Ok : code == 1 ? ExitStatus::Findings
-                                                                      : ExitStatus::Failure); }
+    void note(int code)
+    {
+        note(code <= 0 ? ExitStatus::Ok : code == 1 ? ExitStatus::Findings : ExitStatus::Failure);
+    }
     ExitStatus status() const { return m_status; }
     int code() const { return int(m_status); }
 

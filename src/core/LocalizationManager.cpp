@@ -21,7 +21,6 @@ namespace {
 // The text table is a few hundred kilobytes; anything near this is not ours.
 constexpr std::uint64_t kMaxTableBytes = 64u << 20;
 
-
 const std::array<LanguageInfo, kLanguageCount> kLanguages = {{
     {1, u"en", cmd::SetLanguageFirst + 0, "ID_SET_LANGUAGE_ENGLISH", u"English", 1},
     {2, u"de", cmd::SetLanguageFirst + 1, "ID_SET_LANGUAGE_GERMAN", u"Deutsch", 2},

@@ -205,10 +205,9 @@ ScriptLoad loadScriptFile(const QString &path, int codePage, std::uint64_t maxBy
         load.status = ScriptLoad::Status::ReadError;
         break;
     }
-    load.messageText =
-        QStringLiteral("Cannot read the file %1: %2")
-            .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
-                 FileReadReason(file.read));
+    load.messageText = QStringLiteral("Cannot read the file %1: %2")
+                           .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                FileReadReason(file.read));
     return load;
 }
 

@@ -45,7 +45,7 @@ struct ScriptLoad
     QString encodingName;         // "ANSI" or "UTF-8" once loaded
     bool hadInvalidBytes = false; // some bytes decoded to U+FFFD
     bool hadZeroBytes = false;    // the text holds U+0000
-    platform::FileRead fileRead; // how reading the file went (its reason for a refusal)
+    platform::FileRead fileRead;  // how reading the file went (its reason for a refusal)
     // The message box for a refusal: text and title.
     QString messageText;
     QString messageTitle;

@@ -73,8 +73,7 @@ private:
 
 // Reads the whole file into a buffer with resize/data/size (std::string, QByteArray ...);
 // the buffer is empty unless the status is Read.
-template <class Buffer>
-FileRead ReadWholeFile(BoundedFile &file, FileRead opened, Buffer &bytes)
+template <class Buffer> FileRead ReadWholeFile(BoundedFile &file, FileRead opened, Buffer &bytes)
 {
     bytes.resize(0);
     if (!opened.ok())
@@ -93,7 +92,8 @@ FileRead ReadWholeFile(BoundedFile &file, FileRead opened, Buffer &bytes)
             bytes.resize(decltype(bytes.size())(capacity));
         }
         int error = 0;
-        const long long got = file.readSome(bytes.data() + used, std::size_t(capacity - used), &error);
+        const long long got =
+            file.readSome(bytes.data() + used, std::size_t(capacity - used), &error);
         if (got < 0) {
             bytes.resize(0);
             opened.status = FileReadStatus::Failed;
@@ -122,8 +122,7 @@ FileRead ReadRegularFile(const std::string &path, std::uint64_t maxBytes, Buffer
     return ReadWholeFile(file, file.open(path, maxBytes), bytes);
 }
 
-template <class Buffer>
-FileRead ReadStandardInput(std::uint64_t maxBytes, Buffer &bytes)
+template <class Buffer> FileRead ReadStandardInput(std::uint64_t maxBytes, Buffer &bytes)
 {
     BoundedFile file;
     return ReadWholeFile(file, file.openStandardInput(maxBytes), bytes);

@@ -137,8 +137,7 @@ ElementRecord ElementRecordOfLine(QStringView line, int number, const QString &f
 }
 
 bool ReadElementRecords(const QString &path, int codePage, const language::helpcollect &catalogue,
-                        std::vector<ElementRecord> &lines, QString *error,
-                        std::uint64_t maxBytes)
+                        std::vector<ElementRecord> &lines, QString *error, std::uint64_t maxBytes)
 {
     const ScriptText text = ReadScriptText(path, codePage, maxBytes);
     if (!text.ok) {

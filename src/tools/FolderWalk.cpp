@@ -17,7 +17,6 @@ QString tableText(QStringView key, const char *english)
     return text == key ? QString::fromUtf8(english) : text;
 }
 
-
 class Walker
 {
 public:
@@ -78,8 +77,7 @@ public:
         for (const platform::RawFolderEntry &raw :
              platform::UndecodableEntries(core::NativePath(folder))) {
             const QFileInfo shown(QDir(folder).filePath(QString::fromUtf8(raw.name)));
-            if (raw.folder ? !m_options.recursive
-                           : m_options.accept && !m_options.accept(shown))
+            if (raw.folder ? !m_options.recursive : m_options.accept && !m_options.accept(shown))
                 continue;
             skip(shown, NameNotDecodableText());
         }

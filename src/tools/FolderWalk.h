@@ -42,7 +42,7 @@ struct SkippedEntry
 
 struct FolderWalkResult
 {
-    QStringList files;            // absolute paths, in walk order
+    QStringList files;           // absolute paths, in walk order
     QList<SkippedEntry> skipped; // in walk order
     bool truncated = false; // a depth or file bound was reached
     bool stopped = false;   // the stop test ended the walk

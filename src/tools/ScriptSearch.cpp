@@ -76,8 +76,7 @@ QString ValidateSearch(const SearchOptions &options)
     return {};
 }
 
-FolderWalkResult CollectSearchFiles(const SearchOptions &options,
-                                    const std::function<bool()> &stop)
+FolderWalkResult CollectSearchFiles(const SearchOptions &options, const std::function<bool()> &stop)
 {
     // Compiled here, on the thread that uses it.
     const QRegularExpression pattern(options.namePattern);

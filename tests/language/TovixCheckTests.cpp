@@ -276,12 +276,12 @@ TEST_F(TovixCheck, EntriesNotReadAreReportedWithExitStatusTwo)
     }
 
     // The folder: every entry not taken is named, in JSON too; a.txt is still checked.
-    const CheckRun json =
-        runCheck({QStringLiteral("-r"), QStringLiteral("--format=json"), QStringLiteral("--max-size=100"),
-                  QStringLiteral(".")},
-                 root());
+    const CheckRun json = runCheck({QStringLiteral("-r"), QStringLiteral("--format=json"),
+                                    QStringLiteral("--max-size=100"), QStringLiteral(".")},
+                                   root());
     EXPECT_EQ(json.exitCode, 2);
-    const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+    const QJsonObject report =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
     EXPECT_EQ(report[QStringLiteral("files")].toInt(), 2); // a.txt and big/huge.txt
     QStringList unread;
     for (const QJsonValue &v : report[QStringLiteral("unreadable")].toArray())
@@ -289,10 +289,13 @@ TEST_F(TovixCheck, EntriesNotReadAreReportedWithExitStatusTwo)
                       v[QStringLiteral("error")].toString());
     unread.sort();
     ASSERT_EQ(unread.size(), 4) << unread.join(u'\n').toStdString();
-    EXPECT_TRUE(unread[0].startsWith(QStringLiteral("./bad\uFFFD.txt | "))) << unread[0].toStdString();
+    EXPECT_TRUE(unread[0].startsWith(QStringLiteral("./bad\uFFFD.txt | ")))
+        << unread[0].toStdString();
     EXPECT_TRUE(unread[0].contains(QStringLiteral("UTF-8")));
-    EXPECT_TRUE(unread[1].startsWith(QStringLiteral("./big/huge.txt | larger than the limit of 100 bytes")));
-    EXPECT_TRUE(unread[2].startsWith(QStringLiteral("./dangling.txt | "))) << unread[2].toStdString();
+    EXPECT_TRUE(unread[1].startsWith(
+        QStringLiteral("./big/huge.txt | larger than the limit of 100 bytes")));
+    EXPECT_TRUE(unread[2].startsWith(QStringLiteral("./dangling.txt | ")))
+        << unread[2].toStdString();
     EXPECT_TRUE(unread[3].startsWith(QStringLiteral("./x.txt | "))) << unread[3].toStdString();
 
     // A folder the user cannot read: as nobody when the tests run as root (root reads all).
@@ -302,15 +305,14 @@ TEST_F(TovixCheck, EntriesNotReadAreReportedWithExitStatusTwo)
                                                   QFileDevice::ExeOther));
     ASSERT_TRUE(QFile::setPermissions(root() + QStringLiteral("/locked"), QFileDevice::WriteOwner));
     const bool asRoot = geteuid() == 0;
-    const CheckRun locked =
-        runCheck({QStringLiteral("-r"), QStringLiteral("a.txt"), QStringLiteral("locked")}, root(),
-                 QStringLiteral("C"),
-                 asRoot ? QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
-                                      QStringLiteral("--regid=65534"),
-                                      QStringLiteral("--clear-groups")}
-                        : QStringList());
-    QFile::setPermissions(root() + QStringLiteral("/locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                   QFileDevice::ExeOwner);
+    const CheckRun locked = runCheck(
+        {QStringLiteral("-r"), QStringLiteral("a.txt"), QStringLiteral("locked")}, root(),
+        QStringLiteral("C"),
+        asRoot ? QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                             QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")}
+               : QStringList());
+    QFile::setPermissions(root() + QStringLiteral("/locked"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(locked.exitCode, 2) << locked.err;
     EXPECT_NE(locked.err.find("locked: error: The folder cannot be read."), std::string::npos)
         << locked.err;

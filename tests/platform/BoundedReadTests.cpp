@@ -67,10 +67,8 @@ TEST_F(BoundedReadTest, ReadsRegularFilesUpToTheCapAndRefusesTheRest)
         {"folder", dir.string(), 100, FileReadStatus::NotRegular, FileKind::Folder, 0},
 #ifdef _WIN32
         {"NUL", "NUL", 100, FileReadStatus::NotRegular, FileKind::Device, 0},
-        {"con with extension", at("con.txt"), 100, FileReadStatus::NotRegular, FileKind::Device,
-         0},
-        {"COM1 with blanks", at("COM1 .txt"), 100, FileReadStatus::NotRegular, FileKind::Device,
-         0},
+        {"con with extension", at("con.txt"), 100, FileReadStatus::NotRegular, FileKind::Device, 0},
+        {"COM1 with blanks", at("COM1 .txt"), 100, FileReadStatus::NotRegular, FileKind::Device, 0},
         {"device namespace", "\\\\.\\PhysicalDrive0", 100, FileReadStatus::NotRegular,
          FileKind::Device, 0},
 #else

@@ -48,8 +48,8 @@ TEST_F(SpecialFiles, SearchGivesAnErrorRowForAPipeAndForAFileOverTheCap)
         options.threads = threads;
         std::vector<SearchRow> rows;
         const SearchCounts counts = RunSearch(
-            options, [&](SearchRow &&row) { rows.push_back(std::move(row)); },
-            [] { return false; }, {});
+            options, [&](SearchRow &&row) { rows.push_back(std::move(row)); }, [] { return false; },
+            {});
         EXPECT_EQ(counts.occurrences, 1);
         EXPECT_EQ(counts.filesSearched, 1);
         EXPECT_EQ(counts.filesSkipped, 2);
@@ -78,8 +78,8 @@ TEST_F(SpecialFiles, FolderCheckGivesAnErrorRowAndChecksTheRest)
     EXPECT_EQ(counts.filesChecked, 1);
     EXPECT_EQ(counts.filesSkipped, 1);
     ASSERT_EQ(rows.size(), 2u);
-    const auto pipeRow = std::find_if(rows.begin(), rows.end(),
-                                      [](const FolderCheckRow &r) { return r.line == 0; });
+    const auto pipeRow =
+        std::find_if(rows.begin(), rows.end(), [](const FolderCheckRow &r) { return r.line == 0; });
     ASSERT_NE(pipeRow, rows.end());
     EXPECT_EQ(pipeRow->fullPath, pipe);
     EXPECT_EQ(pipeRow->message, NotRegularFileText());
@@ -156,9 +156,11 @@ TEST_F(SpecialFiles, ToolsCommandReportsThePipeWithExitStatusTwo)
         {{u"elements"_qs, script, u"--same-folder"_qs}, 2, pipe + u": error: "_qs},
         {{u"includes"_qs, pipe}, 2, pipe + u": not a regular file"_qs},
         {{u"variables"_qs, u"/dev/zero"_qs}, 2, u"/dev/zero: not a regular file"_qs},
-        {{u"search"_qs, u"needle"_qs, folder.path(), u"--max-size"_qs, u"10"_qs}, 2,
+        {{u"search"_qs, u"needle"_qs, folder.path(), u"--max-size"_qs, u"10"_qs},
+         2,
          script + u": error: larger than the limit of 10 bytes"_qs},
-        {{u"search"_qs, u"needle"_qs, folder.path(), u"--max-size"_qs, u"-5"_qs}, 2,
+        {{u"search"_qs, u"needle"_qs, folder.path(), u"--max-size"_qs, u"-5"_qs},
+         2,
          u"--max-size needs a number of bytes"_qs},
         {{u"variables"_qs, script}, 0, QString()},
     };
@@ -169,8 +171,8 @@ TEST_F(SpecialFiles, ToolsCommandReportsThePipeWithExitStatusTwo)
         EXPECT_TRUE(run.err.contains(c.err)) << run.err.toStdString();
     }
     // The search still reports what it found beside the pipe, and JSON lists the pipe.
-    const ToolRun json = tovixTools(
-        {u"search"_qs, u"needle"_qs, folder.path(), u"--format"_qs, u"json"_qs});
+    const ToolRun json =
+        tovixTools({u"search"_qs, u"needle"_qs, folder.path(), u"--format"_qs, u"json"_qs});
     EXPECT_TRUE(json.out.contains(u"\"occurrences\":1"_qs)) << json.out.toStdString();
     EXPECT_TRUE(json.out.contains(u"\"errors\":[{\"error\":\"not a regular file\",\"path\":\""_qs +
                                   pipe + u"\"}]"_qs))

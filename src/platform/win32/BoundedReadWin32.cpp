@@ -36,14 +36,13 @@ bool isReservedDeviceName(const std::wstring &path)
         name.pop_back();
     for (wchar_t &c : name)
         c = wchar_t(std::towupper(c));
-    if (name == L"CON" || name == L"PRN" || name == L"AUX" || name == L"NUL" ||
-        name == L"CONIN$" || name == L"CONOUT$")
+    if (name == L"CON" || name == L"PRN" || name == L"AUX" || name == L"NUL" || name == L"CONIN$" ||
+        name == L"CONOUT$")
         return true;
     if (name.size() == 4 && (name.rfind(L"COM", 0) == 0 || name.rfind(L"LPT", 0) == 0)) {
         const wchar_t digit = name[3];
         // The superscript digits one to three count as well.
-        return (digit >= L'1' && digit <= L'9') || digit == 0xB9 || digit == 0xB2 ||
-               digit == 0xB3;
+        return (digit >= L'1' && digit <= L'9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3;
     }
     return false;
 }

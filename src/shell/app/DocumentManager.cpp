@@ -199,9 +199,9 @@ ScriptSession *DocumentManager::OpenDocumentFile(const std::optional<QString> &p
         break;
     }
     auto *session = new ScriptSession(m_settings, m_lastEncoding, makeServices(), this);
-    if (!session->document().OnOpenDocument(decision.path, codePage(),
-                                            core::MaxFileBytesFromMegabytes(m_settings.number(
-                                                core::setting::kMaxFileSizeMB)))) {
+    if (!session->document().OnOpenDocument(
+            decision.path, codePage(),
+            core::MaxFileBytesFromMegabytes(m_settings.number(core::setting::kMaxFileSizeMB)))) {
         delete session->primaryView();
         delete session;
         return nullptr;

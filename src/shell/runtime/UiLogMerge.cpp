@@ -1,7 +1,7 @@
 #include "shell/runtime/UiLogMerge.h"
 
-#include "core/FileReading.h"
 #include "core/FilePaths.h"
+#include "core/FileReading.h"
 #include "core/ScriptFile.h"
 #include "core/ScriptFileWriter.h"
 #include "core/Settings.h"

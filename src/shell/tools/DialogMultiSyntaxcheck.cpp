@@ -88,7 +88,8 @@ DialogMultiSyntaxcheck::DialogMultiSyntaxcheck(ShellSettings &settings, ToolWind
         QList<QStringList> cells;
         for (const tools::FolderCheckRow &r : rows) {
             m_rows.push_back(r);
-            cells.append({r.line > 0 ? QString::number(r.line) : u"Error"_qs, r.message, r.detail, r.fileName, r.fullPath});
+            cells.append({r.line > 0 ? QString::number(r.line) : u"Error"_qs, r.message, r.detail,
+                          r.fileName, r.fullPath});
         }
         m_list->results().appendRows(cells);
     });

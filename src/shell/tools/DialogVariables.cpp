@@ -258,8 +258,8 @@ void DialogVariables::scanActive(bool withFolder)
     showProgress(withFolder ? m_progress : nullptr);
     m_run.start([=](tools::WorkContext<VariableScanBatch> &context) {
         const auto stop = [&] { return context.stopRequested(); };
-        context.add(
-            {VariableScanBatch::Target::Upper, tools::ScanScriptUsages(script, codePage, stop, maxBytes)});
+        context.add({VariableScanBatch::Target::Upper,
+                     tools::ScanScriptUsages(script, codePage, stop, maxBytes)});
         if (!withFolder)
             return;
         QStringList files = tools::FolderScripts(folder);
@@ -269,8 +269,8 @@ void DialogVariables::scanActive(bool withFolder)
             if (context.stopRequested())
                 return;
             context.setCurrent(file);
-            context.add(
-                {VariableScanBatch::Target::Kept, tools::ScanScriptUsages(file, codePage, stop, maxBytes)});
+            context.add({VariableScanBatch::Target::Kept,
+                         tools::ScanScriptUsages(file, codePage, stop, maxBytes)});
             context.advance();
         }
     });
@@ -317,10 +317,9 @@ void DialogVariables::scanAll()
             if (context.stopRequested())
                 return;
             context.setCurrent(file);
-            context.add(
-                {VariableScanBatch::Target::Lower,
-                 tools::ScanScriptUsages(
-                     file, codePage, [&] { return context.stopRequested(); }, maxBytes)});
+            context.add({VariableScanBatch::Target::Lower,
+                         tools::ScanScriptUsages(
+                             file, codePage, [&] { return context.stopRequested(); }, maxBytes)});
             context.advance();
         }
     });
