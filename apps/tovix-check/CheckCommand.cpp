@@ -1,5 +1,7 @@
 #include "CheckCommand.h"
 
+#include "core/CommandExit.h"
+#include "core/FileReading.h"
 #include "core/LocalizationManager.h"
 #include "core/ScriptFile.h"
 #include "core/UiText.h"
@@ -8,6 +10,8 @@
 #include "language/DocumentCheck.h"
 #include "language/PrettyPrinterCommandLine.h"
 #include "platform/CodePage.h"
+#include "platform/FolderNames.h"
+#include "tools/FolderWalk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -46,28 +50,43 @@ void installTexts(const QString &languageCode)
     texts.SetLanguage(id);
 }
 
-bool isScriptName(const QString &name)
+// The script files of a folder in name order (plain code-unit order, not the locale's), each
+// folder's files before its subfolders; what cannot be taken goes to skipped.
+void collectFolder(const QString &folder, bool recursive, QStringList &files,
+                   QList<tools::SkippedEntry> &skipped, int depth = 0)
 {
-    return name.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive);
-}
-
-// The script files of a folder in name order (plain code-unit order, not the locale's).
-void collectFolder(const QString &folder, bool recursive, QStringList &files)
-{
+    tools::FolderWalkOptions walk;
+    walk.accept = tools::AcceptExtensions({QStringLiteral("txt")});
+    const tools::FolderWalkResult here = tools::WalkFolder(folder, walk);
     QDir dir(folder);
-    QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    // Paths as the folder was named ("./a.txt"), not made absolute.
+    const auto named = [&dir](const QString &path) {
+        return dir.filePath(path.mid(path.lastIndexOf(u'/') + 1));
+    };
+    QStringList names;
+    for (const QString &path : here.files)
+        names.append(named(path));
     std::sort(names.begin(), names.end());
-    for (const QString &name : names) {
-        if (isScriptName(name))
-            files.append(dir.filePath(name));
-    }
-    if (!recursive)
+    files.append(names);
+    for (const tools::SkippedEntry &entry : here.skipped)
+        skipped.append(
+            {entry.path == QFileInfo(folder).absoluteFilePath() ? folder : named(entry.path),
+             entry.reason});
+    if (!recursive || depth >= 64)
         return;
     QStringList folders =
         dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     std::sort(folders.begin(), folders.end());
     for (const QString &name : folders)
-        collectFolder(dir.filePath(name), recursive, files);
+        collectFolder(dir.filePath(name), recursive, files, skipped, depth + 1);
+    // Subfolders whose names are not UTF-8 are not listed above (the files among them the
+    // walk reported already).
+    for (const platform::RawFolderEntry &raw :
+         platform::UndecodableEntries(core::NativePath(folder))) {
+        if (raw.folder)
+            skipped.append(
+                {dir.filePath(QString::fromUtf8(raw.name)), tools::NameNotDecodableText()});
+    }
 }
 
 QJsonObject rowJson(const CheckRow &row)
@@ -105,6 +124,8 @@ Options:
   --format text|json    output format (default text: path:line:column: message: detail,
                         the line being the one the column counts in)
   --lang CODE           language of the messages (default en)
+  --max-size BYTES      files larger than this are not read, but reported (default
+                        %2, 1024 MB)
   -h, --help            show this help
   --version             show the version
   --                    every later argument is a PATH
@@ -116,15 +137,21 @@ Pretty printing (the files as the editor would save them):
                         decoded)
   --check-format        write nothing; list the files that would change
   --code-page N         as above
+  --max-size BYTES      as above
 
 Keyword manual:
   --write-manual FOLDER write the pages of the keyword manual into FOLDER
 
-Exit status: 0 no errors, 1 syntax errors found, 2 bad usage or a file not readable.
+Entries that are not checked (not a regular file such as a named pipe, a link that leads
+nowhere, a folder that cannot be read, a name that is not UTF-8, a file over --max-size)
+are reported on standard error and in the JSON "unreadable" list.
+Exit status: 0 no errors, 1 syntax errors found, 2 bad usage or an entry not read (2 wins).
 With --pretty-print: 0 done, 1 a file would change (--check-format) or held bytes that
 cannot be decoded (written to standard output), 2 bad usage or a file error.
 )";
-    return QString::fromUtf8(kUsage).arg(platform::defaultAnsiCodePage());
+    return QString::fromUtf8(kUsage)
+        .arg(platform::defaultAnsiCodePage())
+        .arg(platform::kDefaultMaxFileBytes);
 }
 
 ParseResult ParseArguments(const QStringList &arguments)
@@ -165,6 +192,12 @@ ParseResult ParseArguments(const QStringList &arguments)
                 o.json = true;
             else if (text != u"text" && result.error.isEmpty())
                 result.error = QStringLiteral("unknown format: %1").arg(text);
+        } else if (a == u"--max-size" || a.startsWith(u"--max-size=")) {
+            const QString text = value(QStringLiteral("--max-size"));
+            if (result.error.isEmpty()) {
+                if (const auto bytes = core::ParseMaxSize(text, &result.error))
+                    o.maxBytes = *bytes;
+            }
         } else if (a == u"--lang" || a.startsWith(u"--lang=")) {
             o.language = value(QStringLiteral("--lang"));
         } else {
@@ -190,36 +223,39 @@ int RunCheck(const Options &options, std::FILE *out, std::FILE *err)
     }
     installTexts(options.language);
 
-    bool unreadable = false;
+    core::ExitTracker exit;
     QJsonArray jsonRows, jsonWarnings, jsonFailures;
+    const auto failure = [&](const QString &path, const QString &reason) {
+        write(err, QStringLiteral("%1: error: %2\n").arg(path, reason));
+        jsonFailures.append(
+            QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("error"), reason}});
+        exit.note(core::ExitStatus::Failure);
+    };
     QStringList files;
+    QList<tools::SkippedEntry> skipped;
     for (const QString &path : options.paths) {
         const QFileInfo info(path);
         if (info.isDir())
-            collectFolder(path, options.recursive, files);
-        else if (info.exists())
-            files.append(path);
-        else {
-            write(err, QStringLiteral("%1: error: no such file or folder\n").arg(path));
-            jsonFailures.append(
-                QJsonObject{{QStringLiteral("path"), path},
-                            {QStringLiteral("error"), QStringLiteral("no such file or folder")}});
-            unreadable = true;
-        }
+            collectFolder(path, options.recursive, files, skipped);
+        else if (info.exists() || info.isSymLink())
+            files.append(path); // the reader says why when it is no regular file
+        else
+            failure(path, QStringLiteral("no such file or folder"));
     }
+    for (const tools::SkippedEntry &entry : skipped)
+        failure(entry.path, entry.reason);
 
     const language::SyntaxPatterns patterns =
         language::PrepareSyntaxPatterns(language::CheckerCatalogue());
-    bool errorsFound = false;
     for (const QString &file : files) {
-        const core::ScriptLoad load = core::loadScriptFile(file, options.codePage);
+        const core::ScriptLoad load =
+            core::loadScriptFile(file, options.codePage, options.maxBytes);
         if (!load.ok()) {
-            const QString reason =
-                load.messageText.isEmpty() ? QStringLiteral("cannot be read") : load.messageText;
-            write(err, QStringLiteral("%1: error: %2\n").arg(file, reason));
-            jsonFailures.append(
-                QJsonObject{{QStringLiteral("path"), file}, {QStringLiteral("error"), reason}});
-            unreadable = true;
+            // A refusal by the reader in the command line's words (the cap in bytes).
+            failure(file, !load.fileRead.ok()
+                              ? QString::fromStdString(platform::DescribeFileRead(load.fileRead))
+                          : load.messageText.isEmpty() ? QStringLiteral("cannot be read")
+                                                       : load.messageText);
             continue;
         }
         if (load.hadInvalidBytes) {
@@ -236,7 +272,8 @@ int RunCheck(const Options &options, std::FILE *out, std::FILE *err)
         }
         const QList<CheckRow> rows = language::MakeCheckRows(
             language::CheckDocument(patterns, load.text, file, options.codePage), file);
-        errorsFound = errorsFound || !rows.isEmpty();
+        if (!rows.isEmpty())
+            exit.note(core::ExitStatus::Findings);
         for (const CheckRow &row : rows) {
             if (options.json)
                 jsonRows.append(rowJson(row));
@@ -254,9 +291,7 @@ int RunCheck(const Options &options, std::FILE *out, std::FILE *err)
         write(out, QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)) + u'\n');
     }
     std::fflush(out);
-    if (unreadable)
-        return 2;
-    return errorsFound ? 1 : 0;
+    return exit.code();
 }
 
 } // namespace tovix::check

@@ -3,14 +3,18 @@
 // Everything comes from the arguments (never from the editor's settings), except the default
 // code page, which follows the locale as the editor's does: give --code-page for an output
 // that is the same on every machine. Exit status: 0 all clean, 1 errors found, 2 bad usage or
-// a file that could not be read (2 wins).
+// a file or folder entry that could not be read or was skipped (2 wins). Every entry that
+// is not checked (a named pipe, a dangling link, an unreadable folder, a name that is not
+// UTF-8, a file over --max-size) is reported on stderr and in the JSON "unreadable" list.
 #pragma once
 
+#include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <cstdio>
 
 namespace tovix::check {
@@ -20,6 +24,7 @@ struct Options
     QStringList paths;
     bool recursive = false;
     int codePage = platform::defaultAnsiCodePage();
+    std::uint64_t maxBytes = platform::kDefaultMaxFileBytes; // --max-size
     bool json = false;
     QString language = QStringLiteral("en");
     bool help = false;

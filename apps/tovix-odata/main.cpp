@@ -13,17 +13,15 @@
 #include "odata/AssistantStore.h"
 #include "odata/FetchEngine.h"
 #include "odata/ScriptGenerators.h"
-
-#include <QFile>
+#include "platform/BoundedRead.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
-#include <iostream>
-#include <iterator>
 #include <string>
 
 using namespace tovix::odata;
+namespace platform = tovix::platform;
 
 namespace {
 
@@ -35,14 +33,20 @@ int usage()
     return 2;
 }
 
+// The input file ("-": standard input), under the same size cap as every reader; a file that
+// is not a regular one (a named pipe, a device) is refused at once. The reason goes to stderr.
 std::optional<std::string> readInput(const std::string &name)
 {
-    if (name == "-")
-        return std::string(std::istreambuf_iterator<char>(std::cin), {});
-    QFile file(QString::fromLocal8Bit(name.c_str()));
-    if (!file.open(QIODevice::ReadOnly))
+    std::string bytes;
+    const platform::FileRead read =
+        name == "-" ? platform::ReadStandardInput(platform::kDefaultMaxFileBytes, bytes)
+                    : platform::ReadRegularFile(name, platform::kDefaultMaxFileBytes, bytes);
+    if (!read.ok()) {
+        std::fprintf(stderr, "tovix-odata: %s: %s\n", name.c_str(),
+                     platform::DescribeFileRead(read).c_str());
         return std::nullopt;
-    return file.readAll().toStdString();
+    }
+    return bytes;
 }
 
 int generate(const std::string &kind, const std::string &input)
@@ -59,10 +63,8 @@ int generate(const std::string &kind, const std::string &input)
     else
         return usage();
     const std::optional<std::string> payload = readInput(input);
-    if (!payload) {
-        std::fprintf(stderr, "tovix-odata: cannot read %s\n", input.c_str());
+    if (!payload)
         return 2;
-    }
     const std::optional<std::string> text = generator(*payload);
     if (!text)
         return 1;
@@ -81,10 +83,8 @@ int fetch(int argc, char **argv)
             options = argv[++i];
         } else if (arg == "--settings" && i + 1 < argc) {
             const std::optional<std::string> text = readInput(argv[++i]);
-            if (!text) {
-                std::fprintf(stderr, "tovix-odata: cannot read %s\n", argv[i]);
+            if (!text)
                 return 2;
-            }
             settings = *text;
         } else {
             return usage();

@@ -1,5 +1,7 @@
 #include "ToolsCommand.h"
 
+#include "core/CommandExit.h"
+#include "core/FileReading.h"
 #include "language/DocumentCheck.h"
 #include "language/PrettyPrinterCommandLine.h"
 #include "platform/CodePage.h"
@@ -135,7 +137,7 @@ Parsed parse(const QStringList &arguments)
             a = s->second;
         bool takesValue = false;
         if (a == u"--help") {
-        } else if (a == u"--code-page" || a == u"--format") {
+        } else if (a == u"--code-page" || a == u"--format" || a == u"--max-size") {
             takesValue = true;
         } else if (const auto o = known->second.find(a); o != known->second.end()) {
             takesValue = o->second;
@@ -172,22 +174,25 @@ QString compact(const QJsonObject &o)
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-// A readable script, or false with the message on err.
-bool requireFile(const QString &path, Output &err)
+struct Common
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || !info.isReadable()) {
-        err.line(u"tovix-tools: "_qs + path + u": cannot be read"_qs);
+    int codePage = platform::defaultAnsiCodePage();
+    std::uint64_t maxBytes = platform::kDefaultMaxFileBytes; // --max-size
+    bool json = false;
+};
+
+// A readable script, or false with the reason on err. Opens it without waiting (a named
+// pipe is refused, not read).
+bool requireFile(const QString &path, const Common &c, Output &err)
+{
+    platform::BoundedFile file;
+    const platform::FileRead opened = file.open(core::NativePath(path), c.maxBytes);
+    if (!opened.ok()) {
+        err.line(u"tovix-tools: "_qs + path + u": "_qs + core::FileReadReason(opened));
         return false;
     }
     return true;
 }
-
-struct Common
-{
-    int codePage = platform::defaultAnsiCodePage();
-    bool json = false;
-};
 
 int runSearch(const Parsed &p, const Common &c, Output &out, Output &err)
 {
@@ -203,6 +208,7 @@ int runSearch(const Parsed &p, const Common &c, Output &out, Output &err)
     o.wholeWord = p.has(u"--whole-word"_qs);
     o.skipComments = p.has(u"--no-comments"_qs);
     o.codePage = c.codePage;
+    o.maxFileBytes = c.maxBytes;
     o.threads = 2; // both cores; the output stays in file order
     o.namePattern = p.value(u"--name-pattern"_qs);
     if (p.has(u"--types"_qs)) {
@@ -239,11 +245,11 @@ int runSearch(const Parsed &p, const Common &c, Output &out, Output &err)
         return 2;
     }
     const bool onlyCount = p.has(u"--count"_qs);
-    bool unreadable = false;
+    core::ExitTracker exit;
     QJsonArray rows, errors;
     const auto sink = [&](SearchRow &&row) {
         if (row.line == 0) {
-            unreadable = true;
+            exit.note(core::ExitStatus::Failure);
             err.line(row.fullPath + u": error: "_qs + row.text);
             errors.append(QJsonObject{{u"path"_qs, row.fullPath}, {u"error"_qs, row.text}});
             return;
@@ -275,9 +281,9 @@ int runSearch(const Parsed &p, const Common &c, Output &out, Output &err)
     } else {
         out.line(SearchSummary(counts));
     }
-    if (unreadable)
-        return 2;
-    return counts.occurrences > 0 ? 0 : 1;
+    // Nothing found is 1; an entry not searched is 2 whatever was found.
+    exit.note(counts.occurrences > 0 ? core::ExitStatus::Ok : core::ExitStatus::Findings);
+    return exit.code();
 }
 
 int runIncludes(const Parsed &p, const Common &c, Output &out, Output &err)
@@ -287,7 +293,7 @@ int runIncludes(const Parsed &p, const Common &c, Output &out, Output &err)
         return 2;
     }
     const QString script = QFileInfo(p.positional[0]).absoluteFilePath();
-    if (!requireFile(script, err))
+    if (!requireFile(script, c, err))
         return 2;
     IncludeScanOptions o;
     o.codePage = c.codePage;
@@ -299,7 +305,7 @@ int runIncludes(const Parsed &p, const Common &c, Output &out, Output &err)
             return 2;
         }
     }
-    const ScriptText text = ReadScriptText(script, c.codePage);
+    const ScriptText text = ReadScriptText(script, c.codePage, c.maxBytes);
     if (!text.ok) {
         err.line(u"tovix-tools: "_qs + script + u": "_qs + text.error);
         return 2;
@@ -370,19 +376,29 @@ int runVariables(const Parsed &p, const Common &c, Output &out, Output &err)
         return 2;
     }
     const QString script = QFileInfo(p.positional[0]).absoluteFilePath();
-    if (!requireFile(script, err))
+    if (!requireFile(script, c, err))
         return 2;
-    const ScriptUsages own = ScanScriptUsages(script, c.codePage);
+    const ScriptUsages own = ScanScriptUsages(script, c.codePage, {}, c.maxBytes);
     if (!own.read) {
-        err.line(u"tovix-tools: "_qs + script + u": cannot be read"_qs);
+        err.line(u"tovix-tools: "_qs + script + u": "_qs + own.error);
         return 2;
     }
     std::vector<VariableUsage> rows = own.usages;
+    bool unreadable = false;
+    QJsonArray errors;
     if (p.has(u"--in-folder"_qs)) {
         std::vector<ScriptUsages> kept;
         for (const QString &path : FolderScripts(QFileInfo(script).absolutePath())) {
-            if (path != script)
-                kept.push_back(ScanScriptUsages(path, c.codePage));
+            if (path == script)
+                continue;
+            ScriptUsages usages = ScanScriptUsages(path, c.codePage, {}, c.maxBytes);
+            if (!usages.read) {
+                unreadable = true;
+                err.line(path + u": error: "_qs + usages.error);
+                errors.append(QJsonObject{{u"path"_qs, path}, {u"error"_qs, usages.error}});
+                continue;
+            }
+            kept.push_back(std::move(usages));
         }
         QStringList names;
         for (const VariableUsage &u : own.usages)
@@ -392,7 +408,7 @@ int runVariables(const Parsed &p, const Common &c, Output &out, Output &err)
     }
     if (p.has(u"--csv"_qs)) {
         out.write(UsagesCsv(u"name;value;line;filename"_qs, rows, true));
-        return 0;
+        return unreadable ? 2 : 0;
     }
     QJsonArray json;
     for (const VariableUsage &u : rows) {
@@ -407,8 +423,8 @@ int runVariables(const Parsed &p, const Common &c, Output &out, Output &err)
                      QString::number(u.line) + u'\t' + u.fileName);
     }
     if (c.json)
-        out.line(compact(QJsonObject{{u"usages"_qs, json}}));
-    return 0;
+        out.line(compact(QJsonObject{{u"usages"_qs, json}, {u"errors"_qs, errors}}));
+    return unreadable ? 2 : 0;
 }
 
 int runElements(const Parsed &p, const Common &c, Output &out, Output &err)
@@ -422,16 +438,27 @@ int runElements(const Parsed &p, const Common &c, Output &out, Output &err)
     o.sameFolder = p.has(u"--same-folder"_qs);
     o.subfolders = o.sameFolder && p.has(u"--recursive"_qs);
     o.codePage = c.codePage;
-    if (!requireFile(o.file, err))
+    o.maxFileBytes = c.maxBytes;
+    if (!requireFile(o.file, c, err))
         return 2;
     const language::helpcollect &catalogue = language::CheckerCatalogue();
     std::vector<ElementRecord> records;
     bool unreadable = false;
-    for (const QString &file : ElementSearchFiles(o)) {
+    QJsonArray errors;
+    const auto failed = [&](const QString &path, const QString &reason) {
+        err.line(path + u": error: "_qs + reason);
+        errors.append(QJsonObject{{u"path"_qs, path}, {u"error"_qs, reason}});
+        unreadable = true;
+    };
+    QList<SkippedEntry> skipped;
+    const QStringList files = ElementSearchFiles(o, {}, &skipped);
+    for (const SkippedEntry &entry : skipped)
+        failed(entry.path, entry.reason);
+    for (const QString &file : files) {
         std::vector<ElementRecord> lines;
-        if (!ReadElementRecords(file, c.codePage, catalogue, lines)) {
-            err.line(u"tovix-tools: "_qs + file + u": cannot be read"_qs);
-            unreadable = true;
+        QString error;
+        if (!ReadElementRecords(file, c.codePage, catalogue, lines, &error, c.maxBytes)) {
+            failed(file, error);
             continue;
         }
         if (p.has(u"--xml"_qs))
@@ -459,7 +486,7 @@ int runElements(const Parsed &p, const Common &c, Output &out, Output &err)
                      ScreenElementColumn(r) + u'\t' + PositionColumn(r) + u'\t' + ValueColumn(r));
     }
     if (c.json)
-        out.line(compact(QJsonObject{{u"elements"_qs, json}}));
+        out.line(compact(QJsonObject{{u"elements"_qs, json}, {u"errors"_qs, errors}}));
     return unreadable ? 2 : 0;
 }
 
@@ -521,13 +548,13 @@ The folder tools of the Tovix script editor.
   variables SCRIPT [--in-folder] [--csv]
       NAME<tab>KIND<tab>VALUE<tab>LINE<tab>FILE, KIND v_read, v_write, t_read, t_write;
       --in-folder adds the same variables in the folder's other scripts.
-      json: {"usages":[{"name","kind","value","line","file"}]}
+      json: {"usages":[{"name","kind","value","line","file"}],"errors":[{"path","error"}]}
   elements SCRIPT [--same-folder] [-r] [--filter-element T] [--filter-value T]
            [--filter-file T] [--xml]
       FILE:LINE<tab>KEYWORD<tab>SCREENELEMENTS<tab>POSITIONS<tab>VALUES; --xml writes
       each script's record store instead.
       json: {"elements":[{"file","line","keyword","screenElements","positions","values",
-             "comment"}]}
+             "comment"}],"errors":[{"path","error"}]}
   backups SCRIPT [--backup-dir beside|subfolder]
       SIZE<tab>CREATED<tab>BACKUP, oldest first.
       json: {"backups":[{"size","created","backup","path"}]}
@@ -536,12 +563,19 @@ Common options:
   --code-page N         code page of files without a signature: 1250-1258, 932, 936,
                         949 or 950 (default %1, from the locale)
   --format text|json    output format (default text)
+  --max-size BYTES      larger files are not read but reported (default %2, 1024 MB)
   -h, --help            show this help
 
-Exit status 2: bad usage or an unreadable input (reported after the rest).
+Entries that are not read (not a regular file such as a named pipe, a link that leads
+nowhere, a folder that cannot be read, a name that is not UTF-8, a file over --max-size)
+are reported on standard error, in JSON in "errors", and give exit status 2.
+Exit status: 0 done or found, 1 nothing found (search) or a referenced file missing
+(includes), 2 bad usage or an input not read (reported after the rest; 2 wins).
 The folder syntax check is tovix-check -r.
 )";
-    return QString::fromUtf8(kUsage).arg(platform::defaultAnsiCodePage());
+    return QString::fromUtf8(kUsage)
+        .arg(platform::defaultAnsiCodePage())
+        .arg(platform::kDefaultMaxFileBytes);
 }
 
 int RunTools(const QStringList &arguments, std::FILE *outFile, std::FILE *errFile)
@@ -571,6 +605,15 @@ int RunTools(const QStringList &arguments, std::FILE *outFile, std::FILE *errFil
             return 2;
         }
         common.codePage = *codePage;
+    }
+    if (p.has(u"--max-size"_qs)) {
+        QString error;
+        const auto bytes = core::ParseMaxSize(p.value(u"--max-size"_qs), &error);
+        if (!bytes) {
+            err.line(u"tovix-tools: "_qs + error);
+            return 2;
+        }
+        common.maxBytes = *bytes;
     }
     if (p.has(u"--format"_qs)) {
         const QString f = p.value(u"--format"_qs);

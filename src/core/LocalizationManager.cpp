@@ -1,9 +1,11 @@
 #include "core/LocalizationManager.h"
 
 #include "core/CommandIds.h"
+#include "core/FileReading.h"
 #include "core/Resources.h"
 #include "core/UiText.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,9 @@
 
 namespace tovix::core {
 namespace {
+
+// The text table is a few hundred kilobytes; anything near this is not ours.
+constexpr std::uint64_t kMaxTableBytes = 64u << 20;
 
 const std::array<LanguageInfo, kLanguageCount> kLanguages = {{
     {1, u"en", cmd::SetLanguageFirst + 0, "ID_SET_LANGUAGE_ENGLISH", u"English", 1},
@@ -131,8 +136,11 @@ bool LocalizationManager::LoadTable(const QString &fileName)
 
 bool LocalizationManager::LoadTableFromPath(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // Read whole through the bounded reader: a named pipe or a device put in the table's
+    // place is refused at once instead of holding the start.
+    FileBytes table = ReadFileBytes(path, kMaxTableBytes);
+    QBuffer file(&table.bytes);
+    if (!table.ok() || !file.open(QIODevice::ReadOnly)) {
         report(QStringLiteral("Failed to load CSV file. Please check if CSV file is present in "
                               "the install directory or if it is corrupted. \nPath: ") +
                    QDir::toNativeSeparators(path),

@@ -1,6 +1,7 @@
 #include "core/RecoveryStore.h"
 
 #include "core/ScriptFileWriter.h"
+#include "core/FileReading.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -182,11 +183,12 @@ RecoveryStore::ScanResult RecoveryStore::Scan() const
     const QStringList names =
         dir.entryList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
-        QFile file(dir.filePath(name));
         std::optional<RecoveryEntry> entry;
-        // A copy is at most a few times the largest script; a huge file is not one of ours.
-        if (file.size() < (qint64(1) << 31) && file.open(QIODevice::ReadOnly))
-            entry = Decode(file.readAll());
+        // A copy is at most a few times the largest script; a huge file is not one of ours,
+        // and anything but a regular file is never opened for reading.
+        const FileBytes file = ReadFileBytes(dir.filePath(name), std::uint64_t(1) << 31);
+        if (file.ok())
+            entry = Decode(file.bytes);
         if (entry && name == entry->id + QLatin1String(kSuffix))
             result.entries.append(*entry);
         else
@@ -200,12 +202,23 @@ RecoveryStore::ScanResult RecoveryStore::Scan() const
 
 std::pair<QDateTime, QByteArray> FileStamp(const QString &path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
+        return {};
+    // A script is hashed in steps, never held whole; a named pipe is not waited on.
+    platform::BoundedFile file;
+    if (!file.open(NativePath(path), UINT64_MAX).ok())
         return {};
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
+    char buffer[1 << 16];
+    for (;;) {
+        int error = 0;
+        const long long got = file.readSome(buffer, sizeof buffer, &error);
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        hash.addData(QByteArrayView(buffer, qsizetype(got)));
+    }
     return {QFileInfo(path).lastModified(), hash.result().toHex()};
 }
 

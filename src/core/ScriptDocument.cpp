@@ -52,9 +52,9 @@ bool ScriptDocument::OnNewDocument(int codePage)
     return true;
 }
 
-bool ScriptDocument::OnOpenDocument(const QString &path, int codePage)
+bool ScriptDocument::OnOpenDocument(const QString &path, int codePage, std::uint64_t maxBytes)
 {
-    const ScriptLoad load = loadScriptFile(path, codePage);
+    const ScriptLoad load = loadScriptFile(path, codePage, maxBytes);
     if (load.encoding == ScriptEncoding::Ansi || load.encoding == ScriptEncoding::Utf8)
         SetLastEncodingUtf8(load.encoding == ScriptEncoding::Utf8);
     if (!load.ok()) {

@@ -150,7 +150,9 @@ public:
     bool OnNewDocument(int codePage);
     // Reads the file into the text source; false when it was refused (the message has been
     // shown) and no document remains. The "already open?" test is the caller's, before this.
-    bool OnOpenDocument(const QString &path, int codePage);
+    // maxBytes: the largest file read ("Tovix Editor.MaxFileSizeMB").
+    bool OnOpenDocument(const QString &path, int codePage,
+                        std::uint64_t maxBytes = platform::kDefaultMaxFileBytes);
 
     SaveOutcome Save(const SaveSettings &settings);
     SaveOutcome SaveAs(const SaveSettings &settings);

@@ -1,6 +1,7 @@
 #include "core/ScriptFile.h"
 
 #include "core/ScriptFileStamp.h"
+#include "core/FileReading.h"
 #include "platform/CodePage.h"
 
 #include <QDir>
@@ -179,42 +180,40 @@ ScriptLoad decodeScriptBytes(const QByteArray &bytes, int codePage)
     return decodeOwnedBytes(bytes, codePage);
 }
 
-ScriptLoad loadScriptFile(const QString &path, int codePage)
+ScriptLoad loadScriptFile(const QString &path, int codePage, std::uint64_t maxBytes)
 {
     ScriptLoad load;
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    load.messageTitle = QStringLiteral("Problem:");
+    FileBytes file = ReadFileBytes(path, maxBytes);
+    load.fileRead = file.read;
+    switch (file.read.status) {
+    case platform::FileReadStatus::Read: {
+        const qint64 size = file.bytes.size();
+        const QByteArray sha256 = Sha256Hex(file.bytes);
+        ScriptLoad decoded = decodeOwnedBytes(std::move(file.bytes), codePage);
+        decoded.fileRead = file.read;
+        decoded.fileSize = size;
+        decoded.fileSha256 = sha256;
+        return decoded;
+    }
+    case platform::FileReadStatus::Missing:
         load.status = ScriptLoad::Status::NotFound;
         load.messageText = QStringLiteral("File not found");
-        load.messageTitle = QStringLiteral("Problem:");
         return load;
-    }
-    QFile file(path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
+    case platform::FileReadStatus::NotRegular:
+        load.status = ScriptLoad::Status::NotRegular;
+        break;
+    case platform::FileReadStatus::TooLarge:
+        load.status = ScriptLoad::Status::TooLarge;
+        break;
+    case platform::FileReadStatus::Failed:
         load.status = ScriptLoad::Status::ReadError;
-        load.messageText =
-            QStringLiteral("Cannot read the file %1: %2")
-                .arg(QDir::toNativeSeparators(info.absoluteFilePath()),
-                     info.isDir() ? QStringLiteral("it is a folder") : file.errorString());
-        load.messageTitle = QStringLiteral("Problem:");
-        return load;
+        break;
     }
-    QByteArray bytes = file.readAll(); // one buffer of the file's size
-    if (file.error() != QFileDevice::NoError) {
-        load.status = ScriptLoad::Status::ReadError;
-        load.messageText =
-            QStringLiteral("Cannot read the file %1: %2")
-                .arg(QDir::toNativeSeparators(info.absoluteFilePath()), file.errorString());
-        load.messageTitle = QStringLiteral("Problem:");
-        return load;
-    }
-    file.close();
-    const qint64 size = bytes.size();
-    const QByteArray sha256 = Sha256Hex(bytes);
-    ScriptLoad decoded = decodeOwnedBytes(std::move(bytes), codePage);
-    decoded.fileSize = size;
-    decoded.fileSha256 = sha256;
-    return decoded;
+    load.messageText = QStringLiteral("Cannot read the file %1: %2")
+                           .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
+                                FileReadReason(file.read));
+    return load;
 }
 
 QString textForDisk(QStringView controlText, SaveKind kind)

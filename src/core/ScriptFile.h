@@ -13,11 +13,14 @@
 #pragma once
 
 #include "core/ScriptEncoding.h"
+#include "platform/BoundedRead.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+
+#include <cstdint>
 
 namespace tovix::core {
 
@@ -32,7 +35,9 @@ struct ScriptLoad
         Loaded,
         NotFound,    // the file's status cannot be read
         Unsupported, // UTF-16
-        ReadError,   // it exists but cannot be read (a folder, no permission, ...)
+        ReadError,   // it exists but cannot be read (no permission, an I/O error ...)
+        NotRegular,  // a folder, a named pipe, a socket or a device
+        TooLarge,    // over the size cap
     };
     Status status = Status::NotFound;
     QString text; // ScriptText: lines end with CR
@@ -43,6 +48,7 @@ struct ScriptLoad
     // loadScriptFile: the bytes read, for the open document's stamp of its file.
     qint64 fileSize = 0;
     QByteArray fileSha256; // hex
+    platform::FileRead fileRead;  // how reading the file went (its reason for a refusal)
     // The message box for a refusal: text and title.
     QString messageText;
     QString messageTitle;
@@ -57,8 +63,10 @@ struct ScriptLoad
 // Then CR LF and every remaining LF become CR; VT stays VT. A final line break is kept.
 ScriptLoad decodeScriptBytes(const QByteArray &bytes, int codePage);
 
-// Reads and decodes the file at path; a refusal carries its message.
-ScriptLoad loadScriptFile(const QString &path, int codePage);
+// Reads and decodes the file at path, a regular file of at most maxBytes; a refusal carries
+// its message. Never waits on a named pipe or a device.
+ScriptLoad loadScriptFile(const QString &path, int codePage,
+                          std::uint64_t maxBytes = platform::kDefaultMaxFileBytes);
 
 // How line breaks are written: Save writes every soft break (VT) as a line break; Save As
 // keeps VT as it is.

@@ -1,5 +1,6 @@
 #include "core/Settings.h"
 
+#include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
 #include "platform/Environment.h"
 #include "platform/SettingsStore.h"
@@ -83,6 +84,7 @@ std::vector<SettingDefinition> settingDefinitions(const DefaultLanguage &languag
         numberSetting(kIconPickTheme, 0),
         numberSetting(kAnsiCodePage, quint32(platform::defaultAnsiCodePage())),
         numberSetting(kLinkSendTimeout, 10000),
+        numberSetting(kMaxFileSizeMB, quint32(platform::kDefaultMaxFileBytes >> 20)),
         numberSetting(kRestoreSession, 1),
         textSetting(kDocumentationAddress, QString()),
         numberSetting(kODataResolveTimeout, 15000),

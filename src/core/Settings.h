@@ -93,6 +93,8 @@ inline constexpr QStringView kODataKeyStore = u"Tovix Editor.ODataKeyStore";
 // Origins (scheme://host[:port], https only, separated by blanks) whose pages in the help
 // window may call the editor.
 inline constexpr QStringView kHelpAllowedOrigins = u"Tovix Editor.HelpAllowedOrigins";
+// The largest file, in MB, that the editor and its tools read (0: the default, 1024).
+inline constexpr QStringView kMaxFileSizeMB = u"Tovix Editor.MaxFileSizeMB";
 } // namespace setting
 
 // Profile section of the tool windows' "WindowState.<name>" placements.

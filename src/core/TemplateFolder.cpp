@@ -1,6 +1,8 @@
 #include "core/TemplateFolder.h"
 
 #include "core/ScriptFileWriter.h"
+#include "core/FileReading.h"
+
 #include "core/UiText.h"
 
 #include <QDir>
@@ -73,10 +75,11 @@ QString Template_Manager::TextAt(int index) const
 {
     if (index < 0 || index >= Count())
         return {};
-    QFile file(m_entries[size_t(index)].path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A template is small; a named pipe or a device in the folder is never waited on.
+    const FileBytes file = ReadFileBytes(m_entries[size_t(index)].path, 64u << 20);
+    if (!file.ok())
         return {};
-    const QByteArray bytes = file.readAll();
+    const QByteArray &bytes = file.bytes;
     QString text;
     if (bytes.startsWith("\xFF\xFE")) {
         QStringDecoder decoder(QStringDecoder::Utf16LE);

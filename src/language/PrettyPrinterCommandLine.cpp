@@ -1,5 +1,6 @@
 #include "language/PrettyPrinterCommandLine.h"
 
+#include "core/CommandExit.h"
 #include "core/ScriptFile.h"
 #include "core/ScriptFileWriter.h"
 #include "language/helpcollect.h"
@@ -62,6 +63,14 @@ std::optional<PrettyPrintCommand> ParsePrettyPrintCommand(const QStringList &arg
             if (!codePage)
                 return std::nullopt;
             command.codePage = *codePage;
+        } else if (a == u"--max-size" || a.startsWith(u"--max-size=")) {
+            if (a == u"--max-size" && i + 1 == arguments.size())
+                return fail(QStringLiteral("option --max-size needs a value"));
+            const QString value = a == u"--max-size" ? arguments[++i] : a.mid(11);
+            const std::optional<std::uint64_t> bytes = core::ParseMaxSize(value, error);
+            if (!bytes)
+                return std::nullopt;
+            command.maxBytes = *bytes;
         } else if (a.startsWith(u"--")) {
             return fail(QStringLiteral("unknown option for --pretty-print: ") + a);
         } else {
@@ -83,11 +92,15 @@ int RunPrettyPrintCommand(const PrettyPrintCommand &command, std::FILE *out, std
     int status = 0;
     bool changes = false;
     for (const QString &path : command.files) {
-        const core::ScriptLoad load = core::loadScriptFile(path, command.codePage);
+        const core::ScriptLoad load =
+            core::loadScriptFile(path, command.codePage, command.maxBytes);
         if (!load.ok()) {
-            std::fprintf(err, "%s: %s\n", qPrintable(path),
-                         qPrintable(load.messageText.isEmpty() ? QStringLiteral("cannot be read")
-                                                               : load.messageText));
+            const QString reason =
+                !load.fileRead.ok()
+                    ? QString::fromStdString(platform::DescribeFileRead(load.fileRead))
+                : load.messageText.isEmpty() ? QStringLiteral("cannot be read")
+                                             : load.messageText;
+            std::fprintf(err, "%s: %s\n", qPrintable(path), qPrintable(reason));
             status = 2;
             continue;
         }

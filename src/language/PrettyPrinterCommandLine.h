@@ -6,6 +6,7 @@
 //   --check-format                  writes nothing; lists the files that pretty printing
 //                                   would change and exits 1 when there is one
 //   --code-page N, --code-page=N    code page of files without the UTF-8 signature
+//   --max-size BYTES                larger files (and anything but a regular file) fail
 // MODE is 0 to 3 as the editor's setting; the default 0 keeps the output independent of any
 // user's settings. Exit codes: 0 done / nothing to change, 1 files would change or (written
 // to standard output) held bytes that cannot be decoded, 2 usage or file errors. A file with
@@ -14,6 +15,7 @@
 #pragma once
 
 #include "language/PrettyPrinter.h"
+#include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
 
 #include <QString>
@@ -30,6 +32,7 @@ struct PrettyPrintCommand
     bool inPlace = false;
     bool checkFormat = false;
     int codePage = platform::defaultAnsiCodePage(); // for files without the UTF-8 signature
+    std::uint64_t maxBytes = platform::kDefaultMaxFileBytes; // --max-size: larger files fail
     QStringList files;
 };
 

@@ -137,11 +137,14 @@ ElementRecord ElementRecordOfLine(QStringView line, int number, const QString &f
 }
 
 bool ReadElementRecords(const QString &path, int codePage, const language::helpcollect &catalogue,
-                        std::vector<ElementRecord> &lines)
+                        std::vector<ElementRecord> &lines, QString *error, std::uint64_t maxBytes)
 {
-    const ScriptText text = ReadScriptText(path, codePage);
-    if (!text.ok)
+    const ScriptText text = ReadScriptText(path, codePage, maxBytes);
+    if (!text.ok) {
+        if (error)
+            *error = text.error;
         return false;
+    }
     const QStringList split = SplitScriptLines(text.text);
     lines.reserve(lines.size() + size_t(split.size()));
     for (qsizetype n = 0; n < split.size(); ++n)
@@ -150,7 +153,7 @@ bool ReadElementRecords(const QString &path, int codePage, const language::helpc
 }
 
 QStringList ElementSearchFiles(const ElementSearchOptions &options,
-                               const std::function<bool()> &stop)
+                               const std::function<bool()> &stop, QList<SkippedEntry> *skipped)
 {
     const QFileInfo info(options.file);
     if (!info.isFile())
@@ -162,10 +165,13 @@ QStringList ElementSearchFiles(const ElementSearchOptions &options,
     walk.recursive = options.subfolders;
     walk.accept = AcceptExtensions({u"txt"_qs});
     walk.stopRequested = stop;
-    for (const QString &path : WalkFolder(info.absolutePath(), walk).files) {
+    const FolderWalkResult walked = WalkFolder(info.absolutePath(), walk);
+    for (const QString &path : walked.files) {
         if (path != files.front())
             files.append(path);
     }
+    if (skipped)
+        skipped->append(walked.skipped);
     return files;
 }
 

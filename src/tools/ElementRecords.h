@@ -8,6 +8,9 @@
 // control character in a script never loses the script's other records.
 #pragma once
 
+#include "platform/BoundedRead.h"
+#include "tools/FolderWalk.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -33,6 +36,9 @@ struct ElementRecord
     QStringList positions;
     int category = -1;     // index into ElementCategories(); -1: not a tree keyword
     int keywordIndex = -1; // index into that category's keywords
+    // Set when the file could not be read (or was skipped): the record then stands for the
+    // file, not for a line, and says why.
+    QString error;
 };
 
 struct ElementCategory
@@ -48,9 +54,10 @@ ElementRecord ElementRecordOfLine(QStringView line, int number, const QString &f
                                   const language::helpcollect &catalogue);
 
 // The records of every line of a script (read as the tools read scripts); false when the file
-// cannot be read.
+// cannot be read (error, when given, then says why).
 bool ReadElementRecords(const QString &path, int codePage, const language::helpcollect &catalogue,
-                        std::vector<ElementRecord> &lines);
+                        std::vector<ElementRecord> &lines, QString *error = nullptr,
+                        std::uint64_t maxBytes = platform::kDefaultMaxFileBytes);
 
 struct ElementSearchOptions
 {
@@ -58,11 +65,14 @@ struct ElementSearchOptions
     bool sameFolder = false;
     bool subfolders = false;
     int codePage = 1252;
+    std::uint64_t maxFileBytes = platform::kDefaultMaxFileBytes;
 };
 // The scripts a search reads: the file, then (with sameFolder) every other ".txt" of its
-// folder (subfolders depth first); nothing when the file does not exist.
+// folder (subfolders depth first); nothing when the file does not exist. What the walk could
+// not take goes to skipped.
 QStringList ElementSearchFiles(const ElementSearchOptions &options,
-                               const std::function<bool()> &stop = {});
+                               const std::function<bool()> &stop = {},
+                               QList<SkippedEntry> *skipped = nullptr);
 
 // What the list shows: everything (category -1), one category, one keyword of it, or one
 // record (its index into records).

@@ -13,23 +13,26 @@
 
 namespace tovix::tools {
 
-QStringList CollectCheckFiles(const QString &folder, bool recursive,
-                              const std::function<bool()> &stop)
+FolderWalkResult CollectCheckFiles(const QString &folder, bool recursive,
+                                   const std::function<bool()> &stop)
 {
     FolderWalkOptions walk;
     walk.recursive = recursive;
     walk.accept = AcceptExtensions({u"txt"_qs});
     walk.stopRequested = stop;
-    return WalkFolder(folder, walk).files;
+    return WalkFolder(folder, walk);
 }
 
 FileCheckResult CheckScriptFile(const language::SyntaxPatterns &patterns, const QString &path,
-                                int codePage, const std::function<bool()> &stop)
+                                int codePage, const std::function<bool()> &stop,
+                                std::uint64_t maxBytes)
 {
     FileCheckResult result;
-    const ScriptText text = ReadScriptText(path, codePage);
-    if (!text.ok)
+    const ScriptText text = ReadScriptText(path, codePage, maxBytes);
+    if (!text.ok) {
+        result.error = text.error;
         return result;
+    }
     result.opened = true;
     const QString fileName = QFileInfo(path).fileName();
     // The nesting check sees each statement at the position of its first physical line and
@@ -111,21 +114,35 @@ RunFolderCheck(const FolderCheckOptions &options,
     FolderCheckCounts counts;
     const language::SyntaxPatterns patterns =
         language::PrepareSyntaxPatterns(language::CheckerCatalogue());
-    const QStringList files = CollectCheckFiles(options.folder, options.recursive, stop);
+    const FolderWalkResult walked = CollectCheckFiles(options.folder, options.recursive, stop);
+    const QStringList &files = walked.files;
     counts.filesListed = files.size();
+    const auto errorRow = [&](const QString &path, const QString &reason) {
+        FolderCheckRow row;
+        row.message = reason;
+        row.fileName = QFileInfo(path).fileName();
+        row.fullPath = path;
+        ++counts.filesSkipped;
+        sink(std::move(row));
+    };
+    for (const SkippedEntry &entry : walked.skipped)
+        errorRow(entry.path, entry.reason);
 
     // Workers take the next file; this thread hands the results on in file order.
     bool fileStopped = false;
     const qsizetype handed = RunInOrder<FileCheckResult>(
         files.size(), options.threads,
         [&](qsizetype i, int) {
-            return CheckScriptFile(patterns, files[i], options.codePage, stop);
+            return CheckScriptFile(patterns, files[i], options.codePage, stop,
+                                   options.maxFileBytes);
         },
         [&](qsizetype i, FileCheckResult &&result) {
             if (result.opened) {
                 ++counts.filesChecked;
                 if (progress)
                     progress(i + 1, files.size(), files[i]);
+            } else if (!result.stopped) {
+                errorRow(files[i], result.error);
             }
             if (!result.rows.empty())
                 ++counts.filesWithErrors;

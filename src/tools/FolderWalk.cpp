@@ -1,10 +1,21 @@
 #include "tools/FolderWalk.h"
 
+#include "core/FileReading.h"
+#include "core/UiText.h"
+#include "platform/FolderNames.h"
+
 #include <QDir>
 #include <QDirIterator>
 
 namespace tovix::tools {
 namespace {
+
+// The text table's text, or the English one where none is loaded (the command line).
+QString tableText(QStringView key, const char *english)
+{
+    const QString text = core::UiText(key);
+    return text == key ? QString::fromUtf8(english) : text;
+}
 
 class Walker
 {
@@ -18,7 +29,7 @@ public:
     {
         const QFileInfo self(folder);
         if (!self.isDir() || !self.isReadable() || !self.isExecutable()) {
-            m_result.unreadable.append(self.absoluteFilePath());
+            skip(self, FolderNotListedText());
             return true;
         }
         QDirIterator it(folder,
@@ -32,7 +43,7 @@ public:
             const QFileInfo info = it.fileInfo();
             if (info.isSymLink()) {
                 if (!info.exists()) {
-                    m_result.unreadable.append(info.absoluteFilePath());
+                    skip(info, LinkLeadsNowhereText());
                     continue;
                 }
                 if (info.isDir())
@@ -51,16 +62,34 @@ public:
             }
             if (m_options.accept && !m_options.accept(info))
                 continue;
+            if (!info.isFile()) {
+                skip(info, NotRegularFileText());
+                continue;
+            }
             if (m_result.files.size() >= m_options.maxFiles) {
                 m_result.truncated = true;
                 return false;
             }
             m_result.files.append(info.absoluteFilePath());
         }
+        // The listing above never shows a name that is not valid UTF-8: such entries are
+        // reported (with the name as far as it decodes) when they are ones the walk would take.
+        for (const platform::RawFolderEntry &raw :
+             platform::UndecodableEntries(core::NativePath(folder))) {
+            const QFileInfo shown(QDir(folder).filePath(QString::fromUtf8(raw.name)));
+            if (raw.folder ? !m_options.recursive : m_options.accept && !m_options.accept(shown))
+                continue;
+            skip(shown, NameNotDecodableText());
+        }
         return true;
     }
 
 private:
+    void skip(const QFileInfo &info, const QString &reason)
+    {
+        m_result.skipped.append({info.absoluteFilePath(), reason});
+    }
+
     const FolderWalkOptions &m_options;
     FolderWalkResult &m_result;
 };
@@ -73,6 +102,27 @@ FolderWalkResult WalkFolder(const QString &folder, const FolderWalkOptions &opti
     Walker walker(options, result);
     walker.walk(folder, 0);
     return result;
+}
+
+QString FolderNotListedText()
+{
+    return tableText(u"foldernotlisted", "The folder cannot be read.");
+}
+
+QString LinkLeadsNowhereText()
+{
+    return tableText(u"linkleadsnowhere", "The link leads nowhere.");
+}
+
+QString NameNotDecodableText()
+{
+    return tableText(u"namenotdecodable",
+                     "The name is not valid in the file name encoding (UTF-8).");
+}
+
+QString NotRegularFileText()
+{
+    return core::FileReadReason({platform::FileReadStatus::NotRegular});
 }
 
 std::function<bool(const QFileInfo &)> AcceptExtensions(const QStringList &extensions)

@@ -1,6 +1,7 @@
 #include "tools/IncludeScanner.h"
 
 #include "core/ScriptFileWriter.h"
+#include "core/FileReading.h"
 #include "core/UiText.h"
 #include "language/ContinuedLine.h"
 #include "tools/ScriptReading.h"
@@ -371,11 +372,23 @@ QString ResolveEntryPath(const IncludeTree &tree, int index)
 EntryDetails DetailsOfPath(const QString &path)
 {
     EntryDetails details;
-    QFile file(path);
     details.exists = !IsUrlName(path) && QFileInfo::exists(path);
-    if (!details.exists || !file.open(QIODevice::ReadOnly))
+    if (!details.exists)
         return details;
-    const QByteArray head = file.read(3);
+    // Only a regular file is opened (a named pipe would never answer); no encoding otherwise.
+    platform::BoundedFile file;
+    if (!file.open(core::NativePath(path), UINT64_MAX).ok())
+        return details;
+    char bytes[3];
+    int error = 0;
+    qsizetype got = 0;
+    while (got < 3) {
+        const long long n = file.readSome(bytes + got, size_t(3 - got), &error);
+        if (n <= 0)
+            break;
+        got += qsizetype(n);
+    }
+    const QByteArray head(bytes, got);
     if (head.startsWith("\xEF\xBB\xBF"))
         details.encoding = u"utf-8"_qs;
     else if (head.startsWith("\xFE\xFF"))

@@ -1,6 +1,7 @@
 #include "tools/ScriptReading.h"
 
 #include "core/ScriptFileWriter.h"
+#include "core/FileReading.h"
 #include "platform/CodePage.h"
 
 #include <QFile>
@@ -50,24 +51,15 @@ QString DecodeFileBytes(QByteArrayView bytes, int codePage, core::ScriptEncoding
     return text;
 }
 
-ScriptText ReadScriptText(const QString &path, int codePage, qint64 maxBytes)
+ScriptText ReadScriptText(const QString &path, int codePage, std::uint64_t maxBytes)
 {
     ScriptText result;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = file.errorString();
+    const core::FileBytes file = core::ReadFileBytes(path, maxBytes);
+    if (!file.ok()) {
+        result.error = core::FileReadReason(file.read);
         return result;
     }
-    if (file.size() > maxBytes) {
-        result.error = QStringLiteral("file too large");
-        return result;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        result.error = file.errorString();
-        return result;
-    }
-    result.text = DecodeFileBytes(bytes, codePage, &result.encoding);
+    result.text = DecodeFileBytes(file.bytes, codePage, &result.encoding);
     result.ok = true;
     return result;
 }

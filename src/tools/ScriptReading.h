@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/ScriptEncoding.h"
+#include "platform/BoundedRead.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -32,8 +33,10 @@ core::ScriptEncoding DetectEncoding(QByteArrayView head);
 // Decodes a whole file's bytes (signature included).
 QString DecodeFileBytes(QByteArrayView bytes, int codePage, core::ScriptEncoding *encoding);
 
-// Reads and decodes the file; files larger than maxBytes are refused with a message.
-ScriptText ReadScriptText(const QString &path, int codePage, qint64 maxBytes = qint64(1) << 31);
+// Reads and decodes the file; anything but a regular file, and files larger than maxBytes,
+// are refused with a message (never waits on a named pipe).
+ScriptText ReadScriptText(const QString &path, int codePage,
+                          std::uint64_t maxBytes = platform::kDefaultMaxFileBytes);
 
 // The lines of a text at LF (each without its LF; a CR before it is dropped). A final LF
 // does not start another line.

@@ -1,5 +1,6 @@
 #include "tools/ScriptSearch.h"
 
+#include "core/FileReading.h"
 #include "core/UiText.h"
 #include "platform/CodePage.h"
 #include "tools/FolderWalk.h"
@@ -75,7 +76,7 @@ QString ValidateSearch(const SearchOptions &options)
     return {};
 }
 
-QStringList CollectSearchFiles(const SearchOptions &options, const std::function<bool()> &stop)
+FolderWalkResult CollectSearchFiles(const SearchOptions &options, const std::function<bool()> &stop)
 {
     // Compiled here, on the thread that uses it.
     const QRegularExpression pattern(options.namePattern);
@@ -91,7 +92,7 @@ QStringList CollectSearchFiles(const SearchOptions &options, const std::function
             return false;
         return options.allFiles || typeOk(info);
     };
-    return WalkFolder(options.folder, walk).files;
+    return WalkFolder(options.folder, walk);
 }
 
 struct FileSearcher::Impl
@@ -354,7 +355,6 @@ FileSearcher::Outcome FileSearcher::search(const QString &path,
                                            bool onlyCount)
 {
     Impl &d = *m_impl;
-    QFile file(path);
     const QString fileName = path.mid(path.lastIndexOf(u'/') + 1);
     // A file that cannot be read gives one "Error" row with the reason.
     const auto failed = [&](const QString &reason) {
@@ -365,23 +365,17 @@ FileSearcher::Outcome FileSearcher::search(const QString &path,
         sink(std::move(row));
         return Outcome::Error;
     };
-    if (!file.open(QIODevice::ReadOnly))
-        return failed(file.errorString());
     // The date is read only where it is shown or filtered on (a stat per file).
     const bool needDate = !onlyCount || d.fromTime.isValid() || d.untilTime.isValid();
-    const QDateTime modified =
-        needDate ? file.fileTime(QFileDevice::FileModificationTime) : QDateTime();
+    const QDateTime modified = needDate ? QFileInfo(path).lastModified() : QDateTime();
     if ((d.fromTime.isValid() && modified < d.fromTime) ||
         (d.untilTime.isValid() && modified > d.untilTime))
         return Outcome::Skipped;
-    const qint64 size = file.size();
-    if (size > (qint64(1) << 31))
-        return failed(QStringLiteral("file too large to search"));
-    d.buffer.resize(size_t(size));
-    const qint64 got = size > 0 ? file.read(d.buffer.data(), size) : 0;
-    if (got < 0)
-        return failed(file.errorString());
-    d.buffer.resize(size_t(got));
+    // Never waits on a named pipe; a file over the cap is an error row, not a huge buffer.
+    const platform::FileRead read =
+        platform::ReadRegularFile(core::NativePath(path), d.options.maxFileBytes, d.buffer);
+    if (!read.ok())
+        return failed(core::FileReadReason(read));
     const QString date =
         onlyCount ? QString() : modified.date().toString(QStringLiteral("dd.MM.yyyy"));
     const char *data = d.buffer.data();
@@ -423,7 +417,8 @@ SearchCounts RunSearch(const SearchOptions &options, const std::function<void(Se
     qint64 rows = 0;
     std::atomic_bool limit{false};
     const auto stopOrLimit = [&] { return limit.load() || stop(); };
-    const QStringList files = CollectSearchFiles(options, stop);
+    const FolderWalkResult walked = CollectSearchFiles(options, stop);
+    const QStringList &files = walked.files;
     counts.filesCollected = files.size();
     const int threads =
         int(std::max<qsizetype>(1, std::min<qsizetype>(options.threads, files.size())));
@@ -447,6 +442,15 @@ SearchCounts RunSearch(const SearchOptions &options, const std::function<void(Se
         ++rows;
         sink(std::move(row));
     };
+    // What the walk could not take comes first, one error row each.
+    for (const SkippedEntry &entry : walked.skipped) {
+        SearchRow row;
+        row.fileName = entry.path.mid(entry.path.lastIndexOf(u'/') + 1);
+        row.text = entry.reason;
+        row.fullPath = entry.path;
+        handOn(std::move(row));
+    }
+    counts.filesSkipped = walked.skipped.size();
     const auto work = [&](qsizetype i, int thread) {
         FileResult result;
         if (progress && threads == 1)
@@ -471,6 +475,8 @@ SearchCounts RunSearch(const SearchOptions &options, const std::function<void(Se
             for (SearchRow &row : result.rows)
                 handOn(std::move(row));
         }
+        if (result.outcome == FileSearcher::Outcome::Error)
+            ++counts.filesSkipped;
         if (result.outcome == FileSearcher::Outcome::Skipped ||
             result.outcome == FileSearcher::Outcome::Error)
             return !limit.load();

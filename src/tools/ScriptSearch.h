@@ -7,13 +7,17 @@
 // is searched from its start; the next search starts one character after the previous
 // occurrence, so overlapping occurrences count. Without "match case" both sides are lowered
 // character by character. Whole word: the characters around an occurrence are no letter or
-// digit. Without comments: no "//" stands before the occurrence in its line.
+// digit. Without comments: no "//" stands before the occurrence in its line. Entries the
+// walk could not take and files that cannot be read (not a regular file, too large, no
+// permission) each give one error row; no file is left out in silence.
 //
 // Files in UTF-8 or a single-byte code page are searched in their bytes; only the lines with
 // hits are decoded. Line and column count from 1, the column in UTF-16 characters. A row keeps
 // at most kMaxRowText characters of its line, around the hit. A search ends after kMaxRows rows.
 #pragma once
 
+#include "platform/BoundedRead.h"
+#include "tools/FolderWalk.h"
 #include "tools/ToolWorker.h"
 
 #include <QDate>
@@ -41,6 +45,7 @@ struct SearchOptions
     std::optional<QDate> from;  // inclusive, local time 00:00:00
     std::optional<QDate> until; // inclusive, local time 23:59:59
     int codePage = 1252;        // files without a signature
+    std::uint64_t maxFileBytes = platform::kDefaultMaxFileBytes; // larger files are errors
     // Files read at once. The window searches on its one worker thread; the command reads
     // on both cores (rows still come file by file, in collection order).
     int threads = 1;
@@ -63,6 +68,7 @@ struct SearchCounts
     qint64 filesWithHits = 0;
     qint64 filesSearched = 0;
     qint64 filesCollected = 0;
+    qint64 filesSkipped = 0; // entries not taken and files not read: one error row each
     bool rowLimitReached = false;
     bool stopped = false;
 };
@@ -75,7 +81,8 @@ inline constexpr qint64 kMaxRows = 1'000'000;
 QString ValidateSearch(const SearchOptions &options);
 
 // The files to search, in search order.
-QStringList CollectSearchFiles(const SearchOptions &options, const std::function<bool()> &stop);
+FolderWalkResult CollectSearchFiles(const SearchOptions &options,
+                                    const std::function<bool()> &stop);
 
 // Searches one file; rows go to sink. False when stop() asked to end.
 class FileSearcher

@@ -1,5 +1,7 @@
 #include "tools/VariableUsage.h"
 
+#include "core/FileReading.h"
+#include "platform/FolderNames.h"
 #include "tools/ScriptReading.h"
 
 #include <QDir>
@@ -462,13 +464,16 @@ std::vector<VariableUsage> UsagesOfLine(QStringView line)
     return LineParser(line).run();
 }
 
-ScriptUsages ScanScriptUsages(const QString &path, int codePage, const std::function<bool()> &stop)
+ScriptUsages ScanScriptUsages(const QString &path, int codePage, const std::function<bool()> &stop,
+                              std::uint64_t maxBytes)
 {
     ScriptUsages result;
     result.path = path;
-    const ScriptText text = ReadScriptText(path, codePage);
-    if (!text.ok)
+    const ScriptText text = ReadScriptText(path, codePage, maxBytes);
+    if (!text.ok) {
+        result.error = text.error;
         return result;
+    }
     result.read = true;
     const QString fileName = QFileInfo(path).fileName();
     const QStringList lines = SplitScriptLines(text.text);
@@ -497,8 +502,16 @@ QStringList FolderScripts(const QString &folder)
 {
     QDir dir(folder);
     QStringList names;
-    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (name.endsWith(u".txt"_qs, Qt::CaseInsensitive))
+            names.append(name);
+    }
+    // A name that is not UTF-8 is not listed above; taken as far as it decodes, reading it
+    // fails and says so.
+    for (const platform::RawFolderEntry &raw :
+         platform::UndecodableEntries(core::NativePath(folder))) {
+        const QString name = QString::fromUtf8(raw.name);
+        if (!raw.folder && name.endsWith(u".txt"_qs, Qt::CaseInsensitive))
             names.append(name);
     }
     std::stable_sort(names.begin(), names.end(), ScriptNameLess);

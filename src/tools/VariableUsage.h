@@ -9,6 +9,8 @@
 // characters, so a huge line cannot make a huge row.
 #pragma once
 
+#include "platform/BoundedRead.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -41,16 +43,20 @@ struct ScriptUsages
 {
     QString path;
     bool read = false; // false: the file could not be opened
+    QString error;     // why not
     std::vector<VariableUsage> usages;
 };
 
 // Every usage of the script, with line numbers and the file name; stop is asked before each
 // line (a stopped scan has read = true and the usages found so far).
 ScriptUsages ScanScriptUsages(const QString &path, int codePage,
-                              const std::function<bool()> &stop = {});
+                              const std::function<bool()> &stop = {},
+                              std::uint64_t maxBytes = platform::kDefaultMaxFileBytes);
 
-// The "*.txt" scripts of a folder (not its subfolders), sorted: two names that both begin
-// with a non-zero number compare by that number, others ignoring case.
+// The "*.txt" entries of a folder (not its subfolders), sorted: two names that both begin
+// with a non-zero number compare by that number, others ignoring case. Entries that are no
+// regular file (a named pipe, a dangling link) are listed too: reading them fails with the
+// reason, so that no script is left out in silence.
 QStringList FolderScripts(const QString &folder);
 bool ScriptNameLess(const QString &a, const QString &b);
 

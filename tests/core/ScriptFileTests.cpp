@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tovix::core;
 
 namespace {
@@ -170,8 +172,50 @@ TEST(ScriptFile, LoadingRefusesMissingAndUtf16Files)
         EXPECT_EQ(load.messageTitle, c.title);
     }
     const ScriptLoad folder = loadScriptFile(dir, 1252);
-    EXPECT_EQ(folder.status, ScriptLoad::Status::ReadError);
+    EXPECT_EQ(folder.status, ScriptLoad::Status::NotRegular);
     EXPECT_EQ(folder.messageTitle, u"Problem:"_qs);
+}
+
+// A named pipe called like a script is refused at once (a plain open would wait for a writer
+// for ever), /dev/zero is no file, and a script over the cap is refused by its size with the
+// cap named; the same script within the cap loads.
+TEST(ScriptFile, LoadingRefusesPipesDevicesAndFilesOverTheCap)
+{
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(u"x.txt"_qs);
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe), 0600), 0);
+    const QString script = dir.filePath(u"s.txt"_qs);
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2000, 'a'));
+    }
+    struct Case
+    {
+        QString path;
+        std::uint64_t maxBytes;
+        ScriptLoad::Status status;
+        QString reason; // after "Cannot read the file PATH: "
+    };
+    const Case cases[] = {
+        {pipe, 1 << 20, ScriptLoad::Status::NotRegular, u"not a regular file (a named pipe)"_qs},
+        {u"/dev/zero"_qs, 1 << 20, ScriptLoad::Status::NotRegular,
+         u"not a regular file (a device)"_qs},
+        {script, 1999, ScriptLoad::Status::TooLarge, u"larger than the limit of 1999 bytes"_qs},
+        {script, 2000, ScriptLoad::Status::Loaded, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const ScriptLoad load = loadScriptFile(c.path, 1252, c.maxBytes);
+        EXPECT_EQ(load.status, c.status);
+        if (c.reason.isEmpty()) {
+            EXPECT_EQ(load.text.size(), 2000);
+            continue;
+        }
+        EXPECT_EQ(load.messageText, u"Cannot read the file "_qs + c.path + u": "_qs + c.reason);
+        EXPECT_EQ(load.messageTitle, u"Problem:"_qs);
+        EXPECT_TRUE(load.text.isEmpty());
+    }
 }
 
 TEST(ScriptFile, SaveWritesSoftBreaksAsLineBreaksAndSaveAsKeepsThem)

@@ -12,6 +12,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 struct CheckRun
@@ -24,7 +28,7 @@ struct CheckRun
 // The program runs in the C locale unless `locale` names another (its default code page
 // follows the locale).
 CheckRun runCheck(const QStringList &arguments, const QString &workingDir = QString(),
-                  const QString &locale = QStringLiteral("C"))
+                  const QString &locale = QStringLiteral("C"), const QStringList &wrapper = {})
 {
     QProcess process;
     if (!workingDir.isEmpty())
@@ -32,8 +36,13 @@ CheckRun runCheck(const QStringList &arguments, const QString &workingDir = QStr
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), locale);
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TOVIX_BIN_DIR "/tovix-check"), arguments);
-    EXPECT_TRUE(process.waitForFinished(60000));
+    const QString program = QStringLiteral(TOVIX_BIN_DIR "/tovix-check");
+    if (wrapper.isEmpty())
+        process.start(program, arguments);
+    else // a wrapper (setpriv ...) that runs the program
+        process.start(wrapper.front(), wrapper.mid(1) + QStringList{program} + arguments);
+    // A program stuck on a named pipe shows as a failure here, not as a stuck test.
+    EXPECT_TRUE(process.waitForFinished(20000)) << arguments.join(u' ').toStdString();
     CheckRun run;
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = process.readAllStandardOutput().toStdString();
@@ -264,4 +273,89 @@ TEST_F(TovixCheck, FailedWritesAreStatusTwo)
     EXPECT_NE(inPlace.err.find("No space left on device"), std::string::npos) << inPlace.err;
     EXPECT_EQ(after, messy);
     EXPECT_EQ(left, (QStringList{".filler", "s.txt"}));
+}
+
+// Entries that are not checked: a named pipe (which must not hold the program), a device, a
+// file over --max-size, a link that leads nowhere, a name that is not UTF-8 and a folder that
+// cannot be read. Each is reported on stderr and in JSON, the readable scripts are still
+// checked, and the exit status is 2.
+TEST_F(TovixCheck, EntriesNotReadAreReportedWithExitStatusTwo)
+{
+    write("a.txt", "Set V[x] 1\r\n");
+    const QByteArray dir = QFile::encodeName(root());
+    ASSERT_EQ(mkfifo(dir + "/x.txt", 0600), 0);
+    ASSERT_EQ(symlink("nowhere.txt", dir + "/dangling.txt"), 0);
+    const int bad = ::open(dir + "/bad\xFF.txt", O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(bad, 0);
+    ::close(bad);
+    // 3 GB without a byte on disk: refused by its size, never read.
+    ASSERT_EQ(truncate(write("big/huge.txt", {}).toLocal8Bit(), 3LL << 30), 0);
+
+    struct Case
+    {
+        QStringList arguments;
+        int exitCode;
+        const char *err; // expected on stderr
+    };
+    const Case cases[] = {
+        {{"x.txt"}, 2, "x.txt: error: not a regular file (a named pipe)"},
+        {{"/dev/zero"}, 2, "/dev/zero: error: not a regular file (a device)"},
+        {{"--max-size", "1000", "big/huge.txt"}, 2, "larger than the limit of 1000 bytes"},
+        {{"big/huge.txt"}, 2, "larger than the limit of 1073741824 bytes"},
+        {{"--max-size=20", "a.txt"}, 0, ""},
+        {{"--max-size", "11", "a.txt"}, 2, "larger than the limit of 11 bytes"},
+        {{"--max-size", "0", "a.txt"}, 2, "--max-size needs a number of bytes"},
+        {{"--max-size", "12kB", "a.txt"}, 2, "--max-size needs a number of bytes"},
+        {{"."}, 2, "./x.txt: error:"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u' ').toStdString());
+        const CheckRun run = runCheck(c.arguments, root());
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("bad_alloc"), std::string::npos);
+    }
+
+    // The folder: every entry not taken is named, in JSON too; a.txt is still checked.
+    const CheckRun json = runCheck({QStringLiteral("-r"), QStringLiteral("--format=json"),
+                                    QStringLiteral("--max-size=100"), QStringLiteral(".")},
+                                   root());
+    EXPECT_EQ(json.exitCode, 2);
+    const QJsonObject report =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
+    EXPECT_EQ(report[QStringLiteral("files")].toInt(), 2); // a.txt and big/huge.txt
+    QStringList unread;
+    for (const QJsonValue &v : report[QStringLiteral("unreadable")].toArray())
+        unread.append(v[QStringLiteral("path")].toString() + QStringLiteral(" | ") +
+                      v[QStringLiteral("error")].toString());
+    unread.sort();
+    ASSERT_EQ(unread.size(), 4) << unread.join(u'\n').toStdString();
+    EXPECT_TRUE(unread[0].startsWith(QStringLiteral("./bad\uFFFD.txt | ")))
+        << unread[0].toStdString();
+    EXPECT_TRUE(unread[0].contains(QStringLiteral("UTF-8")));
+    EXPECT_TRUE(unread[1].startsWith(
+        QStringLiteral("./big/huge.txt | larger than the limit of 100 bytes")));
+    EXPECT_TRUE(unread[2].startsWith(QStringLiteral("./dangling.txt | ")))
+        << unread[2].toStdString();
+    EXPECT_TRUE(unread[3].startsWith(QStringLiteral("./x.txt | "))) << unread[3].toStdString();
+
+    // A folder the user cannot read: as nobody when the tests run as root (root reads all).
+    write("locked/c.txt", "Set V[x] 1\r\n");
+    ASSERT_TRUE(QFile::setPermissions(root(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(root() + QStringLiteral("/locked"), QFileDevice::WriteOwner));
+    const bool asRoot = geteuid() == 0;
+    const CheckRun locked = runCheck(
+        {QStringLiteral("-r"), QStringLiteral("a.txt"), QStringLiteral("locked")}, root(),
+        QStringLiteral("C"),
+        asRoot ? QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                             QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")}
+               : QStringList());
+    QFile::setPermissions(root() + QStringLiteral("/locked"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(locked.exitCode, 2) << locked.err;
+    EXPECT_NE(locked.err.find("locked: error: The folder cannot be read."), std::string::npos)
+        << locked.err;
+    ::unlink(dir + "/bad\xFF.txt"); // the temporary folder's clean-up cannot name it
 }

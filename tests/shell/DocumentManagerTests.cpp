@@ -2,6 +2,7 @@
 // reopening, dropped files, and a second start handing its file to the running editor.
 #include "ShellFixture.h"
 
+#include "core/Settings.h"
 #include "core/UiText.h"
 #include "platform/SingleInstance.h"
 #include "shell/app/DocumentManager.h"
@@ -242,6 +243,42 @@ TEST(SingleInstanceHandOver, SecondStartOpensTheFileInTheRunningEditor)
     EXPECT_EQ(primary.state(), QProcess::Running);
     primary.kill();
     primary.waitForFinished(5000);
+}
+
+// Opening a named pipe called like a script (File > Open, a second start and the runtime's
+// open request all come here) is refused at once with a message, as is a script over
+// "Tovix Editor.MaxFileSizeMB"; no tab is opened.
+TEST_F(EditorWindowTest, OpeningAPipeOrAFileOverTheSizeCapIsRefusedWithAMessage)
+{
+    const QString pipe = dir.filePath(QStringLiteral("x.txt"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe), 0600), 0);
+    const QString big = dir.filePath(QStringLiteral("big.txt"));
+    writeBytes(big, QByteArray((1 << 20) + 1, 'a'));
+    settings.WriteSetting(core::setting::kMaxFileSizeMB, 1u);
+    struct Case
+    {
+        QString path;
+        QString message;
+    };
+    const Case cases[] = {
+        {pipe, core::UiText(u"filenotregular")},
+        {big, core::UiText(u"filetoolarge").arg(1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        PromptRecorder prompts;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(window->documents().OpenDocumentFile(c.path), nullptr);
+        EXPECT_LT(timer.elapsed(), 5000);
+        ASSERT_EQ(prompts.requests.size(), 1u);
+        EXPECT_EQ(prompts.requests[0].text,
+                  QStringLiteral("Cannot read the file %1: %2").arg(c.path, c.message));
+        EXPECT_EQ(window->frame().documents()->count(), 0);
+    }
+    // Within the cap the same file opens.
+    settings.WriteSetting(core::setting::kMaxFileSizeMB, 2u);
+    EXPECT_NE(window->documents().OpenDocumentFile(big), nullptr);
 }
 
 } // namespace

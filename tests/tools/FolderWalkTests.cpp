@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tovix::tools {
@@ -38,6 +40,13 @@ protected:
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
+    QStringList relative(const QList<SkippedEntry> &entries) const
+    {
+        QStringList paths;
+        for (const SkippedEntry &e : entries)
+            paths.append(e.path);
+        return relative(paths);
+    }
     QStringList relative(const QStringList &paths) const
     {
         QStringList out;
@@ -61,7 +70,7 @@ TEST_F(FolderWalkTest, TakesFilesByExtensionWithoutEnteringLinkedFolders)
     flat.accept = AcceptExtensions({"txt"});
     const FolderWalkResult top = WalkFolder(root, flat);
     EXPECT_EQ(sorted(relative(top.files)), QStringList({"a.txt", "b.TXT"}));
-    EXPECT_EQ(relative(top.unreadable), QStringList({"dangling.txt"}));
+    EXPECT_EQ(relative(top.skipped), QStringList({"dangling.txt"}));
     EXPECT_FALSE(top.truncated);
     EXPECT_FALSE(top.stopped);
 
@@ -112,7 +121,7 @@ TEST_F(FolderWalkTest, ReportsWhatCannotBeListed)
 {
     const FolderWalkResult missing = WalkFolder(root + "/nothing", {});
     EXPECT_TRUE(missing.files.isEmpty());
-    EXPECT_EQ(relative(missing.unreadable), QStringList({"nothing"}));
+    EXPECT_EQ(relative(missing.skipped), QStringList({"nothing"}));
 
     // Root reads every folder: the walk then runs as nobody, with root kept as the saved
     // id to come back to.
@@ -134,8 +143,11 @@ TEST_F(FolderWalkTest, ReportsWhatCannotBeListed)
     }
     QFile::setPermissions(root + "/sub",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    EXPECT_TRUE(result.unreadable.contains(root + "/sub"))
-        << result.unreadable.join(", ").toStdString();
+    // The folder nobody may list is named with its reason (beside the dangling link).
+    const auto sub = std::find_if(result.skipped.begin(), result.skipped.end(),
+                                  [&](const SkippedEntry &e) { return e.path == root + "/sub"; });
+    ASSERT_NE(sub, result.skipped.end()) << relative(result.skipped).join(", ").toStdString();
+    EXPECT_EQ(sub->reason, FolderNotListedText());
     EXPECT_EQ(sorted(relative(result.files)), QStringList({"a.txt", "b.TXT", "c.vbs"}));
 }
 
@@ -150,6 +162,47 @@ TEST(AcceptExtensions, ComparesTheLastExtensionIgnoringCase)
                  {"txt", false},  {"x.txt.bak", false}, {"x.", false},  {"x.tx", false}};
     for (const auto &c : cases)
         EXPECT_EQ(accept(QFileInfo(QString::fromUtf8(c.name))), c.taken) << c.name;
+}
+
+} // namespace
+} // namespace tovix::tools
+
+namespace tovix::tools {
+namespace {
+
+// Entries the walk must name rather than drop: a named pipe and a name that is not UTF-8
+// among the wanted files; the same kinds among files not wanted stay out of the report.
+TEST_F(FolderWalkTest, NamesPipesAndUndecodableNamesItWouldTake)
+{
+    const QByteArray native = QFile::encodeName(root);
+    ASSERT_EQ(mkfifo(native + "/x.txt", 0600), 0);
+    ASSERT_EQ(mkfifo(native + "/y.vbs", 0600), 0);
+    for (const char *name : {"/bad\xFF.txt", "/bad\xFE.vbs"}) {
+        const int fd = ::open(native + name, O_CREAT | O_WRONLY, 0600);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+    }
+    ASSERT_EQ(::mkdir(native + "/dir\xFF", 0700), 0);
+
+    FolderWalkOptions flat;
+    flat.accept = AcceptExtensions({"txt"});
+    const FolderWalkResult top = WalkFolder(root, flat);
+    QStringList seen;
+    for (const SkippedEntry &e : top.skipped)
+        seen.append(QDir(root).relativeFilePath(e.path) + u'|' + e.reason);
+    EXPECT_EQ(sorted(seen), QStringList({"bad\uFFFD.txt|" + NameNotDecodableText(),
+                                         "dangling.txt|" + LinkLeadsNowhereText(),
+                                         "x.txt|" + NotRegularFileText()}));
+    EXPECT_EQ(sorted(relative(top.files)), QStringList({"a.txt", "b.TXT"}));
+
+    // Walking subfolders, the folder whose name is not UTF-8 is named as well.
+    FolderWalkOptions deep = flat;
+    deep.recursive = true;
+    EXPECT_TRUE(relative(WalkFolder(root, deep).skipped).contains("dir\uFFFD"));
+
+    for (const char *name : {"/bad\xFF.txt", "/bad\xFE.vbs"})
+        ::unlink(native + name);
+    ::rmdir(native + "/dir\xFF");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/BackupWriter.h"
 #include "core/DocumentOpening.h"
 #include "core/FilePaths.h"
+#include "core/FileReading.h"
 #include "core/Settings.h"
 #include "core/UiText.h"
 #include "platform/CodePage.h"
@@ -255,7 +256,9 @@ ScriptSession *DocumentManager::OpenDocumentFile(const std::optional<QString> &p
         break;
     }
     auto *session = new ScriptSession(m_settings, m_lastEncoding, makeServices(), this);
-    if (!session->document().OnOpenDocument(decision.path, codePage())) {
+    if (!session->document().OnOpenDocument(
+            decision.path, codePage(),
+            core::MaxFileBytesFromMegabytes(m_settings.number(core::setting::kMaxFileSizeMB)))) {
         delete session->primaryView();
         delete session;
         return nullptr;

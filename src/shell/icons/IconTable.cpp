@@ -1,9 +1,10 @@
 #include "shell/icons/IconTable.h"
 
+#include "core/FileReading.h"
 #include "core/LocalizationManager.h"
 #include "core/Resources.h"
 
-#include <QFile>
+#include <QBuffer>
 
 namespace tovix::shell {
 namespace {
@@ -53,8 +54,12 @@ IconTable LoadIconTable(const QString &path, const QString &languageCode,
                         const IconTableReport &report)
 {
     IconTable table;
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    // The bounded reader refuses a named pipe or a device in the table's place at once.
+    core::FileBytes bytes;
+    if (!path.isEmpty())
+        bytes = core::ReadFileBytes(path, 64u << 20);
+    QBuffer file(&bytes.bytes);
+    if (path.isEmpty() || !bytes.ok() || !file.open(QIODevice::ReadOnly)) {
         report(QStringLiteral("Failed to load icons.csv file. Please check if CSV file is present "
                               "in the install directory or if it is corrupted."),
                PromptIcon::None);

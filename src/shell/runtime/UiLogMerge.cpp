@@ -1,6 +1,7 @@
 #include "shell/runtime/UiLogMerge.h"
 
 #include "core/FilePaths.h"
+#include "core/FileReading.h"
 #include "core/ScriptFile.h"
 #include "core/ScriptFileWriter.h"
 #include "core/Settings.h"
@@ -210,7 +211,9 @@ void UiLogMerge::insert(const QString &target, const QString &content, const QSt
     const int codePage = m_context.settings.number(core::setting::kAnsiCodePage) > 0
                              ? m_context.settings.number(core::setting::kAnsiCodePage)
                              : platform::defaultAnsiCodePage();
-    const core::ScriptLoad load = core::loadScriptFile(target, codePage);
+    const core::ScriptLoad load = core::loadScriptFile(
+        target, codePage,
+        core::MaxFileBytesFromMegabytes(m_context.settings.number(core::setting::kMaxFileSizeMB)));
     if (load.ok() && load.hadInvalidBytes) {
         m_report->AddUiLogRow(target, QStringLiteral("Not changed: the script cannot be decoded"));
         return;

@@ -88,7 +88,8 @@ DialogMultiSyntaxcheck::DialogMultiSyntaxcheck(ShellSettings &settings, ToolWind
         QList<QStringList> cells;
         for (const tools::FolderCheckRow &r : rows) {
             m_rows.push_back(r);
-            cells.append({QString::number(r.line), r.message, r.detail, r.fileName, r.fullPath});
+            cells.append({r.line > 0 ? QString::number(r.line) : u"Error"_qs, r.message, r.detail,
+                          r.fileName, r.fullPath});
         }
         m_list->results().appendRows(cells);
     });
@@ -122,6 +123,7 @@ void DialogMultiSyntaxcheck::start()
     o.folder = m_folder->text();
     o.recursive = m_subfolders->isChecked();
     o.codePage = ScriptCodePage(settings());
+    o.maxFileBytes = ScriptMaxBytes(settings());
     o.threads = int(std::max(2u, std::thread::hardware_concurrency()));
     m_status->setText(u"Searching for files in "_qs + o.folder);
     auto counts = std::make_shared<tools::FolderCheckCounts>();

@@ -171,6 +171,7 @@ tools::SearchOptions DialogSearching::options()
         o.until = m_until->date();
     }
     o.codePage = ScriptCodePage(settings());
+    o.maxFileBytes = ScriptMaxBytes(settings());
     return o;
 }
 

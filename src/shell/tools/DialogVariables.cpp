@@ -205,10 +205,15 @@ void DialogVariables::onBatch(const std::vector<VariableScanBatch> &batches)
             continue;
         }
         if (batch.target == VariableScanBatch::Target::Lower) {
-            fillLower(batch.usages.usages);
+            if (!batch.usages.read)
+                addLowerError(batch.usages);
+            else
+                fillLower(batch.usages.usages);
             continue;
         }
         QList<QStringList> rows;
+        if (!batch.usages.read)
+            rows.append({u"Error"_qs, batch.usages.error});
         for (const tools::VariableUsage &u : batch.usages.usages) {
             m_upperRows.push_back(u);
             rows.append({u.name, u.value, QString::number(u.line)});
@@ -217,6 +222,13 @@ void DialogVariables::onBatch(const std::vector<VariableScanBatch> &batches)
             rows.append({core::UiText(u"noelementsfound")});
         m_upper->results().appendRows(rows);
     }
+}
+
+void DialogVariables::addLowerError(const tools::ScriptUsages &file)
+{
+    m_lowerRows.push_back({}); // keeps rows and usages in step; activating it does nothing
+    m_lower->results().appendRow(
+        {u"Error"_qs, file.error, QString(), QFileInfo(file.path).fileName()});
 }
 
 void DialogVariables::fillLower(const std::vector<tools::VariableUsage> &usages)
@@ -242,11 +254,12 @@ void DialogVariables::scanActive(bool withFolder)
     const QString script = m_script;
     const QString folder = m_folder;
     const int codePage = ScriptCodePage(settings());
+    const std::uint64_t maxBytes = ScriptMaxBytes(settings());
     showProgress(withFolder ? m_progress : nullptr);
     m_run.start([=](tools::WorkContext<VariableScanBatch> &context) {
         const auto stop = [&] { return context.stopRequested(); };
-        context.add(
-            {VariableScanBatch::Target::Upper, tools::ScanScriptUsages(script, codePage, stop)});
+        context.add({VariableScanBatch::Target::Upper,
+                     tools::ScanScriptUsages(script, codePage, stop, maxBytes)});
         if (!withFolder)
             return;
         QStringList files = tools::FolderScripts(folder);
@@ -256,8 +269,8 @@ void DialogVariables::scanActive(bool withFolder)
             if (context.stopRequested())
                 return;
             context.setCurrent(file);
-            context.add(
-                {VariableScanBatch::Target::Kept, tools::ScanScriptUsages(file, codePage, stop)});
+            context.add({VariableScanBatch::Target::Kept,
+                         tools::ScanScriptUsages(file, codePage, stop, maxBytes)});
             context.advance();
         }
     });
@@ -279,6 +292,10 @@ void DialogVariables::showSelectedOnly()
     }
     const std::vector<tools::VariableUsage> matched = tools::MatchUsages(m_kept, names);
     fillLower(matched);
+    for (const tools::ScriptUsages &file : m_kept) {
+        if (!file.read)
+            addLowerError(file);
+    }
     if (matched.empty())
         m_lower->results().appendRow({core::UiText(u"noentriesfound")});
 }
@@ -291,6 +308,7 @@ void DialogVariables::scanAll()
     m_matchAfterScan = false;
     const QString folder = m_folder;
     const int codePage = ScriptCodePage(settings());
+    const std::uint64_t maxBytes = ScriptMaxBytes(settings());
     showProgress(m_progressAll);
     m_run.start([=](tools::WorkContext<VariableScanBatch> &context) {
         const QStringList files = tools::FolderScripts(folder);
@@ -299,9 +317,9 @@ void DialogVariables::scanAll()
             if (context.stopRequested())
                 return;
             context.setCurrent(file);
-            context.add(
-                {VariableScanBatch::Target::Lower,
-                 tools::ScanScriptUsages(file, codePage, [&] { return context.stopRequested(); })});
+            context.add({VariableScanBatch::Target::Lower,
+                         tools::ScanScriptUsages(
+                             file, codePage, [&] { return context.stopRequested(); }, maxBytes)});
             context.advance();
         }
     });

@@ -50,6 +50,8 @@ signals:
 
 private:
     void onBatch(const std::vector<VariableScanBatch> &batches);
+    // A script of the folder that could not be read: a row naming it and why.
+    void addLowerError(const tools::ScriptUsages &file);
     void fillLower(const std::vector<tools::VariableUsage> &usages);
     // Shows that bar and the file field (nullptr: hides the progress display).
     void showProgress(QProgressBar *bar);

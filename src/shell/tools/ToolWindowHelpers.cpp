@@ -1,5 +1,6 @@
 #include "shell/tools/ToolWindowHelpers.h"
 
+#include "core/FileReading.h"
 #include "core/Settings.h"
 #include "platform/CodePage.h"
 #include "shell/app/ShellSettings.h"
@@ -36,6 +37,11 @@ const ImageGlyph kElementImages[] = {
     {u"\u2022", kPlain}, {u"\u2022", kSelected}, {u"\u25b8", kFilled}, {u"\u25b8", kSelected}};
 
 } // namespace
+
+std::uint64_t ScriptMaxBytes(const ShellSettings &settings)
+{
+    return core::MaxFileBytesFromMegabytes(settings.number(core::setting::kMaxFileSizeMB));
+}
 
 int ScriptCodePage(const ShellSettings &settings)
 {

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 
 class QGridLayout;
@@ -28,6 +29,8 @@ struct ToolWindowServices
 };
 
 int ScriptCodePage(const ShellSettings &settings);
+// The largest script the tools read ("Tovix Editor.MaxFileSizeMB"), in bytes.
+std::uint64_t ScriptMaxBytes(const ShellSettings &settings);
 
 // The folder of a path with a trailing separator ("" for an empty path).
 QString FolderWithSeparator(const QString &path);

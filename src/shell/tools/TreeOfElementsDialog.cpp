@@ -140,13 +140,17 @@ TreeOfElementsDialog::TreeOfElementsDialog(ShellSettings &settings, ToolWindows 
     connect(resetButton, &QPushButton::clicked, this, &TreeOfElementsDialog::reset);
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &TreeOfElementsDialog::listSelected);
     connect(m_list, &ResultListView::rowActivated, this, [this](int row) {
+        if (row >= int(m_listed.size()))
+            return; // a file that could not be read
         const tools::ElementRecord &r = m_records[size_t(m_listed[size_t(row)])];
         if (m_services.openAt)
             m_services.openAt(r.file, r.line, 1, 0);
     });
     m_run.onResults(this, [this](const std::vector<tools::ElementRecord> &records) {
         for (const tools::ElementRecord &r : records) {
-            if (r.category >= 0)
+            if (!r.error.isEmpty())
+                m_unread.push_back(r);
+            else if (r.category >= 0)
                 m_records.push_back(r);
         }
     });
@@ -166,6 +170,7 @@ void TreeOfElementsDialog::search()
 {
     m_run.stop();
     m_records.clear();
+    m_unread.clear();
     m_list->results().clear();
     m_listed.clear();
     tools::ElementSearchOptions o;
@@ -173,14 +178,28 @@ void TreeOfElementsDialog::search()
     o.sameFolder = m_sameFolder->isChecked();
     o.subfolders = m_subfolders->isChecked();
     o.codePage = ScriptCodePage(settings());
+    o.maxFileBytes = ScriptMaxBytes(settings());
     m_run.start([o](tools::WorkContext<tools::ElementRecord> &context) {
         const language::helpcollect &catalogue = language::CheckerCatalogue();
         const auto stop = [&] { return context.stopRequested(); };
-        for (const QString &file : tools::ElementSearchFiles(o, stop)) {
+        const auto unread = [&](const QString &file, const QString &reason) {
+            tools::ElementRecord r;
+            r.file = file;
+            r.error = reason;
+            context.add(std::move(r));
+        };
+        QList<tools::SkippedEntry> skipped;
+        const QStringList files = tools::ElementSearchFiles(o, stop, &skipped);
+        for (const tools::SkippedEntry &entry : skipped)
+            unread(entry.path, entry.reason);
+        for (const QString &file : files) {
             if (context.stopRequested())
                 return;
             std::vector<tools::ElementRecord> lines;
-            tools::ReadElementRecords(file, o.codePage, catalogue, lines);
+            QString error;
+            if (!tools::ReadElementRecords(file, o.codePage, catalogue, lines, &error,
+                                           o.maxFileBytes))
+                unread(file, error);
             for (tools::ElementRecord &r : lines) {
                 if (r.category >= 0)
                     context.add(std::move(r));
@@ -257,6 +276,9 @@ void TreeOfElementsDialog::listSelected()
         rows.append({r.keyword, tools::ScreenElementColumn(r), tools::PositionColumn(r),
                      tools::ValueColumn(r), r.file, QString::number(r.line)});
     }
+    // Files that could not be read close the list, whatever is selected.
+    for (const tools::ElementRecord &r : m_unread)
+        rows.append({u"Error"_qs, r.error, QString(), QString(), r.file, QString()});
     m_list->results().appendRows(rows);
 }
 

@@ -50,6 +50,7 @@ private:
     QTreeWidget *m_tree;
     ResultListView *m_list;
     std::vector<tools::ElementRecord> m_records;
+    std::vector<tools::ElementRecord> m_unread; // files not read, with the reason
     std::vector<int> m_listed;
     tools::ToolRun<tools::ElementRecord> m_run;
 };
