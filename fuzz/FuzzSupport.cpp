@@ -12,7 +12,8 @@ namespace tovix::fuzz {
 
 std::string scratchFolder()
 {
-    static const std::string folder = [] {
+    // Never freed: the exit handler below may run after the static objects are destroyed.
+    static const std::string *const folder = [] {
         const char *tmp = std::getenv("TMPDIR");
         std::filesystem::path path = tmp && *tmp ? tmp : "/tmp";
         path /= "tovix-fuzz-" + std::to_string(::getpid());
@@ -21,9 +22,9 @@ std::string scratchFolder()
             std::error_code ignored;
             std::filesystem::remove_all(scratchFolder(), ignored);
         });
-        return path.string();
+        return new std::string(path.string());
     }();
-    return folder;
+    return *folder;
 }
 
 std::string writeScratchFile(const std::string &name, std::string_view bytes)
