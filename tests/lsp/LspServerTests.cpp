@@ -216,6 +216,19 @@ TEST(LspServer, ProtocolErrorsAnswerWithTheirCodes)
         ASSERT_EQ(h.sent.size(), 1u) << c.name;
         EXPECT_EQ(h.sent[0]["error"]["code"], c.code) << c.name << ": " << h.sent[0].dump();
     }
+    // A change at a negative position is not applied at line 0: it is refused and logged.
+    h.sent.clear();
+    h.server.handle({{"jsonrpc", "2.0"},
+                     {"method", "textDocument/didChange"},
+                     {"params",
+                      {{"textDocument", {{"uri", "file:///a.txt"}, {"version", 2}}},
+                       {"contentChanges",
+                        Json::array({{{"range", Json::parse(R"({"start":{"line":-1,"character":0},
+                                                               "end":{"line":0,"character":6}})")},
+                                      {"text", "X"}}})}}}});
+    EXPECT_EQ(h.server.document("file:///a.txt")->text(), QStringLiteral("Screen SAPMF02K.0100\n"));
+    ASSERT_EQ(h.sent.size(), 1u);
+    EXPECT_EQ(h.sent[0]["method"], "window/logMessage");
     // A position past the end of the text is the protocol's way to say "the end": answered.
     h.sent.clear();
     h.server.handle(hoverAt({{"line", 2147483647}, {"character", 2147483647}}));
