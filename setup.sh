@@ -10,6 +10,10 @@
 #   ./setup.sh demo            ... and start the runtime simulator's window with the demo
 #                                  screen and the editor beside it (own link namespace and
 #                                  settings folder under build/demo)
+#   ./setup.sh fuzz [SECONDS]  install clang and libFuzzer, build the fuzz harnesses in
+#                              build-fuzz (ASan, UBSan) and run each for SECONDS (default 180);
+#                              a finding is written to fuzz/crashes/<harness>/, whose files the
+#                              tests replay
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -51,11 +55,61 @@ build() {
   cmake --build build --parallel "$(nproc)"
 }
 
-install_missing
-build
+FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
+
+# Builds the harnesses of fuzz/ with clang in build-fuzz and runs each for $1 seconds. Each
+# harness keeps the corpus it grows in build-fuzz/corpus/<harness>; its seeds (fuzz/corpus and
+# the test fixtures fuzz/CMakeLists.txt names) are gathered in build-fuzz/seeds/<harness>.
+fuzz() {
+  local seconds=${1:-180} harness found=() stats
+  PACKAGES=("${FUZZ_PACKAGES[@]}" cmake ninja-build ccache pkg-config qt6-base-dev
+            nlohmann-json3-dev libpolyclipping-dev libcurl4-openssl-dev libsodium-dev)
+  install_missing
+  local generator=()
+  [ -f build-fuzz/CMakeCache.txt ] || generator=(-G Ninja)
+  CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz "${generator[@]}" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVIX_FUZZ=ON >/dev/null
+  local harnesses=()
+  for seeds in build-fuzz/fuzz/*.seeds; do harnesses+=("$(basename "$seeds" .seeds)"); done
+  cmake --build build-fuzz --parallel "$(nproc)" --target "${harnesses[@]/#/fuzz_}"
+  mkdir -p build-fuzz/logs
+  for harness in "${harnesses[@]}"; do
+    mkdir -p "build-fuzz/corpus/$harness" "fuzz/crashes/$harness"
+    rm -rf "build-fuzz/seeds/$harness"
+    mkdir -p "build-fuzz/seeds/$harness"
+    while read -r seed; do
+      [ -e "$seed" ] || continue
+      find "$seed" -type f ! -name '.*' -size -1024k -exec cp -t "build-fuzz/seeds/$harness" {} + 2>/dev/null || true
+    done <"build-fuzz/fuzz/$harness.seeds"
+    echo "setup: fuzzing $harness for $seconds s"
+    if ! ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+         build-fuzz/bin/"fuzz_$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+           -print_final_stats=1 -artifact_prefix="fuzz/crashes/$harness/" \
+           "build-fuzz/corpus/$harness" "build-fuzz/seeds/$harness" \
+           >"build-fuzz/logs/$harness.log" 2>&1; then
+      found+=("$harness")
+    fi
+    stats=$(grep -E '^#[0-9]+.*(DONE|cov:)' "build-fuzz/logs/$harness.log" | tail -1 || true)
+    echo "setup:   $stats"
+    rmdir "fuzz/crashes/$harness" 2>/dev/null || true
+  done
+  if [ ${#found[@]} -gt 0 ]; then
+    echo "setup: findings in ${found[*]} (fuzz/crashes/, logs in build-fuzz/logs/)" >&2
+    return 1
+  fi
+  echo "setup: no findings"
+}
 
 action=${1:-build}
 [ $# -gt 0 ] && shift
+if [ "$action" = fuzz ]; then
+  fuzz "$@"
+  exit
+fi
+
+install_missing
+build
+
 case "$action" in
   build) ;;
   run)
@@ -98,5 +152,5 @@ case "$action" in
     for _ in $(seq 50); do grep -q '^ready' "$demo/simulator.log" 2>/dev/null && break; sleep 0.1; done
     echo "setup: simulator commands go to $demo/simulator.in, its answers to $demo/simulator.log"
     build/bin/tovix-editor "$demo/scripts/debug_demo.txt" "$demo/scripts/SAPMV45A.E0101.txt" ;;
-  *) echo "usage: $0 [build|run [FILE...]|check [PATH...]|test|bench|package|demo]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|run [FILE...]|check [PATH...]|test|bench|package|demo|fuzz [SECONDS]]" >&2; exit 2 ;;
 esac

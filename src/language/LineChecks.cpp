@@ -197,6 +197,10 @@ bool CheckLine(const SyntaxPatterns &patterns, QStringView line, SyntaxErrorReco
         record.suggestion = catalogue.Keyword(keyword);
         record.detail = record.found + QStringLiteral("   ->   ") +
                         AsciiLowered(record.suggestion) + QStringLiteral("   ?");
+        if (end > start) { // the word is what a fix replaces
+            record.startPos = int(start);
+            record.endPos = int(end);
+        }
         return true;
     }
 

@@ -72,7 +72,51 @@ Json DocumentDiagnostics(const LspDocument &document, const QString &path, int c
     return list;
 }
 
-Json QuickFixes(const Json &params)
+namespace {
+
+bool sameRange(const Range &a, const Range &b)
+{
+    return a.start.line == b.start.line && a.start.character == b.start.character &&
+           a.end.line == b.end.line && a.end.character == b.end.character;
+}
+
+// Whether `text` is the word the check found: the check reads lower case, with "?" for each
+// code point the ANSI code page cannot hold.
+bool isFoundWord(QStringView found, QStringView text)
+{
+    qsizetype t = 0;
+    for (const QChar f : found) {
+        if (t >= text.size())
+            return false;
+        const bool pair = text[t].isHighSurrogate() && t + 1 < text.size() &&
+                          text[t + 1].isLowSurrogate();
+        if (f == u'?')
+            t += pair ? 2 : 1;
+        else if (!pair && f.toLower() == text[t].toLower())
+            t += 1;
+        else
+            return false;
+    }
+    return t == text.size();
+}
+
+// The data of the diagnostic with this range and code in `list`; null when there is none.
+const Json &dataOfMatch(const Json &list, const Range &range, const Json &code)
+{
+    static const Json none;
+    if (!list.is_array())
+        return none;
+    for (const Json &d : list) {
+        if (field(d, "code") == code && sameRange(rangeFromJson(field(d, "range")), range))
+            return field(d, "data");
+    }
+    return none;
+}
+
+} // namespace
+
+Json QuickFixes(const Json &params, const LspDocument &document,
+                const std::function<const Json &()> &checked)
 {
     Json actions = Json::array();
     const std::string uri =
@@ -81,10 +125,27 @@ Json QuickFixes(const Json &params)
     if (uri.empty() || !diagnostics.is_array())
         return actions;
     for (const Json &diagnostic : diagnostics) {
-        const QString suggestion = fromJsonString(field(field(diagnostic, "data"), "suggestion"));
-        if (suggestion.isEmpty() || !field(diagnostic, "range").is_object())
-            continue;
+        if (!diagnostic.is_object())
+            throw InvalidParams("a diagnostic is not an object");
+        const Json &source = field(diagnostic, "source");
+        if (!source.is_null() && source != "tovix")
+            continue; // another server's
         const Range range = rangeFromJson(field(diagnostic, "range"));
+        const qsizetype from = document.offsetOf(range.start);
+        const qsizetype to = document.offsetOf(range.end);
+        if (to <= from)
+            continue;
+        const QStringView text = QStringView(document.text()).mid(from, to - from);
+        const auto fits = [&text](const Json &data) {
+            return !fromJsonString(field(data, "suggestion")).isEmpty() &&
+                   isFoundWord(fromJsonString(field(data, "found")), text);
+        };
+        const Json *data = &field(diagnostic, "data");
+        if (!fits(*data))
+            data = &dataOfMatch(checked(), range, field(diagnostic, "code"));
+        if (!fits(*data))
+            continue; // no suggestion, or the text has changed since the check
+        const QString suggestion = fromJsonString(field(*data, "suggestion"));
         Json edit = {{"range", toJson(range)}, {"newText", toUtf8(suggestion)}};
         actions.push_back({{"title", toUtf8(QStringLiteral("Change to \"%1\"").arg(suggestion))},
                            {"kind", "quickfix"},
@@ -93,6 +154,17 @@ Json QuickFixes(const Json &params)
                            {"edit", {{"changes", {{uri, Json::array({edit})}}}}}});
     }
     return actions;
+}
+
+Json WithoutData(Json diagnostics)
+{
+    if (diagnostics.is_array()) {
+        for (Json &d : diagnostics) {
+            if (d.is_object())
+                d.erase("data");
+        }
+    }
+    return diagnostics;
 }
 
 } // namespace tovix::lsp

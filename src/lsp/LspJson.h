@@ -2,7 +2,9 @@
 //
 // Text goes out as UTF-8 (QString::toStdString); JSON text that is not valid UTF-8 is
 // replaced, never thrown on, when written. Reading a field of the wrong type gives the
-// fallback instead of an exception.
+// fallback instead of an exception, except for positions: a position that is missing, not an
+// integer, negative or above 2^31 - 1 throws InvalidParams, since guessing a place for it
+// would edit or answer about the wrong text.
 #pragma once
 
 #include "lsp/LspDocument.h"
@@ -11,11 +13,20 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace tovix::lsp {
 
 using Json = nlohmann::json;
+
+// Parameters of a message that the protocol does not allow (answered with InvalidParams).
+class InvalidParams : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
 
 inline std::string toUtf8(QStringView text)
 {
@@ -58,9 +69,30 @@ inline Json toJson(const Range &r)
     return Json{{"start", toJson(r.start)}, {"end", toJson(r.end)}};
 }
 
+// One coordinate of a position: an integer from 0 to 2^31 - 1 (the protocol's uinteger).
+inline int positionCoordinate(const Json &position, const char *name)
+{
+    const Json &value = field(position, name);
+    bool valid = false;
+    long long number = 0;
+    if (value.is_number_unsigned()) {
+        valid = value.get<unsigned long long>() <= unsigned(INT32_MAX);
+        number = valid ? (long long)value.get<unsigned long long>() : 0;
+    } else if (value.is_number_integer()) {
+        number = value.get<long long>();
+        valid = number >= 0 && number <= INT32_MAX;
+    }
+    if (!valid)
+        throw InvalidParams(std::string("position ") + name + " is not an integer from 0 to " +
+                            std::to_string(INT32_MAX));
+    return int(number);
+}
+
 inline Position positionFromJson(const Json &value)
 {
-    return {intField(value, "line", 0), intField(value, "character", 0)};
+    if (!value.is_object())
+        throw InvalidParams("a position is missing");
+    return {positionCoordinate(value, "line"), positionCoordinate(value, "character")};
 }
 
 inline Range rangeFromJson(const Json &value)

@@ -70,6 +70,14 @@ void LspServer::respondError(const Json &id, int code, const std::string &messag
     m_send(Json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
 }
 
+void LspServer::logMessage(const std::string &message)
+{
+    constexpr int kError = 1;
+    m_send(Json{{"jsonrpc", "2.0"},
+                {"method", "window/logMessage"},
+                {"params", {{"type", kError}, {"message", message}}}});
+}
+
 void LspServer::handleFramingError(const std::string &error)
 {
     respondError(nullptr, error::kParseError, error);
@@ -104,6 +112,12 @@ void LspServer::handle(const Json &message, Clock::time_point now)
     }
     const std::string name = method.get<std::string>();
     const Json &params = field(message, "params");
+    const auto fail = [&](int code, const char *what) {
+        if (hasId)
+            respondError(id, code, what);
+        else
+            logMessage(name + ": " + what);
+    };
     try {
         if (hasId)
             request(id, name, params, now);
@@ -111,9 +125,12 @@ void LspServer::handle(const Json &message, Clock::time_point now)
             notification(name, params, now);
         else
             respondError(nullptr, error::kInvalidRequest, "invalid id");
+    } catch (const InvalidParams &e) {
+        fail(error::kInvalidParams, e.what());
+    } catch (const Json::exception &e) {
+        fail(error::kInvalidParams, e.what());
     } catch (const std::exception &e) {
-        if (hasId)
-            respondError(id, error::kInvalidParams, e.what());
+        fail(error::kInternalError, e.what());
     }
 }
 
@@ -122,7 +139,10 @@ void LspServer::request(const Json &id, const std::string &method, const Json &p
 {
     (void)now;
     if (method == "initialize") {
-        respond(id, initialize(params));
+        if (m_initialized)
+            respondError(id, error::kInvalidRequest, "the server is initialized already");
+        else
+            respond(id, initialize(params));
         return;
     }
     if (!m_initialized) {
@@ -138,12 +158,8 @@ void LspServer::request(const Json &id, const std::string &method, const Json &p
         respond(id, nullptr);
         return;
     }
-    if (method == "textDocument/codeAction") {
-        respond(id, QuickFixes(params));
-        return;
-    }
     const bool known =
-        method == "textDocument/formatting" || method == "textDocument/rangeFormatting" ||
+        method == "textDocument/codeAction" || method == "textDocument/formatting" || method == "textDocument/rangeFormatting" ||
         method == "textDocument/completion" || method == "textDocument/hover" ||
         method == "textDocument/definition" || method == "textDocument/documentSymbol";
     if (!known) {
@@ -156,7 +172,14 @@ void LspServer::request(const Json &id, const std::string &method, const Json &p
         return;
     }
     const LspDocument &document = open->document;
-    const Position position = positionFromJson(field(params, "position"));
+    if (method == "textDocument/codeAction") {
+        respond(id, QuickFixes(params, document,
+                               [this, open]() -> const Json & { return checkedDiagnostics(*open); }));
+        return;
+    }
+    const bool positioned = method == "textDocument/completion" ||
+                            method == "textDocument/hover" || method == "textDocument/definition";
+    const Position position = positioned ? positionFromJson(field(params, "position")) : Position{};
     if (method == "textDocument/formatting") {
         respond(id, FormattingEdits(document, m_settings.prettyPrintMode, m_catalogue));
     } else if (method == "textDocument/rangeFormatting") {
@@ -203,9 +226,21 @@ void LspServer::notification(const std::string &method, const Json &params, Cloc
     }
 }
 
+const Json &LspServer::checkedDiagnostics(OpenDocument &open)
+{
+    if (open.checkedGeneration != open.generation) {
+        open.checked = DocumentDiagnostics(open.document, open.path, m_settings.codePage);
+        open.checkedGeneration = open.generation;
+    }
+    return open.checked;
+}
+
 Json LspServer::initialize(const Json &params)
 {
     m_initialized = true;
+    m_dataSupport =
+        field(field(field(field(params, "capabilities"), "textDocument"), "publishDiagnostics"),
+              "dataSupport") == true;
     if (const auto language = languageOf(field(params, "locale")))
         m_settings.language = *language;
     applySettings(field(params, "initializationOptions"));
@@ -264,6 +299,10 @@ void LspServer::didChange(const Json &params, Clock::time_point now)
     const Json &changes = field(params, "contentChanges");
     if (!open || !changes.is_array())
         return;
+    for (const Json &change : changes) {
+        if (field(change, "range").is_object())
+            rangeFromJson(field(change, "range")); // throws before any change is applied
+    }
     for (const Json &change : changes) {
         const QString text = fromJsonString(field(change, "text"));
         if (field(change, "range").is_object())
@@ -324,12 +363,15 @@ void LspServer::checkFinished(CheckResult result)
     const auto it = m_documents.find(result.uri);
     if (it == m_documents.end() || it->second.generation != result.generation)
         return; // closed or changed since: a newer check follows
+    OpenDocument &open = it->second;
+    open.checked = std::move(result.diagnostics);
+    open.checkedGeneration = result.generation;
     m_send(Json{{"jsonrpc", "2.0"},
                 {"method", "textDocument/publishDiagnostics"},
                 {"params",
                  {{"uri", result.uri},
                   {"version", result.version},
-                  {"diagnostics", std::move(result.diagnostics)}}}});
+                  {"diagnostics", m_dataSupport ? open.checked : WithoutData(open.checked)}}}});
 }
 
 } // namespace tovix::lsp

@@ -6,9 +6,14 @@
 // later changes move the time on. Checks run through a CheckRunner (the program runs them on
 // a worker thread); a finished check whose document has changed since it started is
 // dropped, as is one for a closed document, so a client never sees diagnostics of a stale
-// version. Requests before initialize answer ServerNotInitialized, unknown requests
-// MethodNotFound, unknown notifications are ignored, and a message that is not JSON answers
-// ParseError: nothing a client sends ends the server except "exit" and the end of input.
+// version. Requests before initialize answer ServerNotInitialized, a second initialize and a
+// message that is no request InvalidRequest, unknown requests MethodNotFound, parameters the
+// protocol does not allow (a negative position) InvalidParams, and a message that is not JSON
+// ParseError; unknown notifications are ignored, a bad one is logged to the client. Nothing a
+// client sends ends the server except "exit" and the end of input.
+//
+// Diagnostics carry their quick fix's data only to a client that says it keeps it
+// (publishDiagnostics.dataSupport); for the others a code action finds the fix again.
 #pragma once
 
 #include "lsp/LspDocument.h"
@@ -91,6 +96,8 @@ private:
         QString path;
         std::uint64_t generation = 0;
         std::optional<Clock::time_point> due;
+        Json checked;                                 // the last check's diagnostics, with data
+        std::optional<std::uint64_t> checkedGeneration; // the generation they are of
     };
 
     void request(const Json &id, const std::string &method, const Json &params,
@@ -106,6 +113,8 @@ private:
 
     void respond(const Json &id, Json result);
     void respondError(const Json &id, int code, const std::string &message);
+    void logMessage(const std::string &message);
+    const Json &checkedDiagnostics(OpenDocument &open);
 
     Sender m_send;
     CheckRunner m_runner;
@@ -114,6 +123,7 @@ private:
     std::map<std::string, OpenDocument> m_documents;
     std::chrono::milliseconds m_debounce{200};
     bool m_initialized = false;
+    bool m_dataSupport = false; // the client keeps a diagnostic's data for its code actions
     bool m_shutdown = false;
     bool m_exit = false;
 };

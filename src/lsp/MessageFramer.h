@@ -6,6 +6,13 @@
 // error frame; the framer then skips everything up to the next "Content-Length:" so that one bad
 // message never stops the stream. Nothing a client sends makes the framer hold more than the limit
 // plus one header block.
+//
+// A wrong Content-Length costs only its own message. Bytes that are not a header where one is
+// due (the rest of a body whose length was too short) are skipped up to the next header. A
+// header line ("Content-Length: N" and a line end) met inside a body cannot be part of a JSON
+// text, since JSON has no raw line breaks in strings and no bare words: the body was announced
+// too long, and reading starts again at that header instead of waiting for bytes that belong to
+// the next messages.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +44,11 @@ public:
 
 private:
     void skipToNextHeader();
+    // Offset (from m_start) of a header line inside the body being read; npos when there is
+    // none so far, kUndecided while the bytes end inside what may be one (the body then waits
+    // for them, so that how the bytes are split never changes what comes out).
+    static constexpr std::size_t kUndecided = std::size_t(-2);
+    std::size_t headerInsideBody();
     void compact();
 
     std::string m_buffer;
@@ -44,6 +56,7 @@ private:
     std::size_t m_bodyLength = 0; // of the frame whose header was read
     bool m_inBody = false;
     bool m_skipping = false; // after a bad header block: looking for the next one
+    std::size_t m_bodyScanned = 0; // bytes of the current body already searched for a header
     std::size_t m_maxBody;
 };
 

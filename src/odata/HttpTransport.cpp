@@ -455,4 +455,23 @@ FetchOutcome RunRequest(const std::string &url, const std::string &options,
     return runBasic(url, options, limits, auth, stop, cancel);
 }
 
+FetchOutcome ReadResponseParts(long status, const std::vector<std::string_view> &headLines,
+                               const std::vector<std::string_view> &bodyPieces,
+                               const FetchLimits &limits)
+{
+    Transfer t;
+    t.limits = &limits;
+    for (std::string_view line : headLines) {
+        std::string copy(line); // the callbacks get writable buffers, as from libcurl
+        if (onHeader(copy.data(), 1, copy.size(), &t) != copy.size())
+            return failed(hr::kHeaderSizeOverflow, "receive");
+    }
+    for (std::string_view piece : bodyPieces) {
+        std::string copy(piece);
+        if (onBody(copy.data(), 1, copy.size(), &t) != copy.size())
+            return failed(hr::kResponseTooLarge, "read");
+    }
+    return completed(t, status);
+}
+
 } // namespace tovix::odata

@@ -27,6 +27,8 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tovix::odata {
 
@@ -85,5 +87,12 @@ RequestAuth WorkOutAuth(AuthMode mode, const std::string &url, const FetchInputs
 FetchOutcome RunRequest(const std::string &url, const std::string &options,
                         const FetchLimits &limits, const FetchInputs &inputs,
                         const std::atomic<bool> &stop, const std::atomic<bool> *cancel = nullptr);
+
+// What the handling of one response makes of it without the network: the head lines (each as
+// received, line end included) and the body pieces go through the same steps as a transfer's.
+// The fuzz harness of responses calls this.
+FetchOutcome ReadResponseParts(long status, const std::vector<std::string_view> &headLines,
+                               const std::vector<std::string_view> &bodyPieces,
+                               const FetchLimits &limits);
 
 } // namespace tovix::odata

@@ -45,12 +45,12 @@ const LineCase kLineCases[] = {
     // Recognition
     {u"InputField (1,1) \"Label\" size=10", u"", u"", 0, u"", -1},
     {u"inputfeld (1,1) \"Label\"", u"Keyword not found", u"inputfeld   ->   inputfield   ?", 1,
-     u"InputField", -1},
+     u"InputField", 0},
     {u"endif", u"", u"", 0, u"", -1},
     {u"ENDIF", u"", u"", 0, u"", -1},
     {u"Set\tV[x]\t1", u"", u"", 0, u"", -1},
-    {u"(1,1) InputField", u"Keyword not found", u"(1,1)   ->   set   ?", 1, u"Set", -1},
-    {u"sets V[x] 1", u"Keyword not found", u"sets   ->   set   ?", 1, u"Set", -1},
+    {u"(1,1) InputField", u"Keyword not found", u"(1,1)   ->   set   ?", 1, u"Set", 0},
+    {u"sets V[x] 1", u"Keyword not found", u"sets   ->   set   ?", 1, u"Set", 0},
     {u"// inputfeld sise=", u"", u"", 0, u"", -1},
     {u"", u"", u"", 0, u"", -1},
     // Wrong quotation marks

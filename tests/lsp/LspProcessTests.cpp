@@ -173,11 +173,13 @@ TEST(LspProcess, BadInputIsAnsweredAndTheServerGoesOn)
     client.notify("workspace/somethingElse", Json::object()); // ignored, no answer
 
     open(client, kUri, QStringLiteral("Screen A\rSet V[x] \"1\"\r"));
-    for (const Json &position : {at(99, 0), at(0, 999), at(-5, -5)}) {
+    for (const Json &position : {at(99, 0), at(0, 999)}) {
         const Json params = {{"textDocument", {{"uri", kUri}}}, {"position", position}};
         EXPECT_TRUE(client.request("textDocument/completion", params).contains("result"));
         EXPECT_TRUE(client.request("textDocument/hover", params).contains("result"));
     }
+    const Json negative = {{"textDocument", {{"uri", kUri}}}, {"position", at(-5, -5)}};
+    EXPECT_EQ(client.request("textDocument/completion", negative)["error"]["code"], -32602);
     client.notify(
         "textDocument/didChange",
         {{"textDocument", {{"uri", kUri}, {"version", 2}}},
@@ -189,6 +191,23 @@ TEST(LspProcess, BadInputIsAnsweredAndTheServerGoesOn)
     EXPECT_EQ(client.request("textDocument/hover",
                              docAt(uriOf("never-opened.txt"), 0, 0))["error"]["code"],
               -32602);
+}
+
+// A wrong Content-Length costs only its own message: the request sent after it is answered at
+// once, whether the length was too long (the server must not wait for bytes that never come)
+// or too short (the rest of that body is skipped).
+TEST(LspProcess, WrongContentLengthCostsOnlyItsOwnMessage)
+{
+    LspTestClient client;
+    client.initialize();
+    const std::string body = R"({"jsonrpc":"2.0","id":"lost","method":"workspace/unknown"})";
+    for (const int wrongBy : {+40, -10}) {
+        client.sendRaw(QByteArray::fromStdString("Content-Length: " +
+                                                 std::to_string(int(body.size()) + wrongBy) +
+                                                 "\r\n\r\n" + body));
+        const Json answer = client.request("workspace/frobnicate", Json::object(), 5000);
+        EXPECT_EQ(answer["error"]["code"], -32601) << wrongBy << ": " << answer.dump();
+    }
 }
 
 // A client that goes away without shutdown and exit ends the server (exit code 1).
