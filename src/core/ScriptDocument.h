@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tovix::core {
@@ -90,6 +91,21 @@ struct DocumentMessage
     Icon icon = Icon::Warning;
 };
 
+// A save in ANSI whose code page cannot hold every character of the script.
+struct LossySaveQuestion
+{
+    int codePage = 0;
+    std::size_t count = 0;      // characters that would be written as "?"
+    std::u32string first;       // the first distinct ones, in text order
+    bool ansiIsDefault = false; // the runtime reports a non-Unicode SAP system
+};
+
+enum class LossySaveAnswer {
+    SaveUtf8, // the script becomes UTF-8 and is written so
+    SaveAnsi, // written in the code page; the characters above become "?"
+    Cancel,   // nothing written, the script stays modified
+};
+
 struct DocumentServices
 {
     // The save dialog; nullopt when the user cancels.
@@ -109,11 +125,16 @@ struct DocumentServices
     // Asked once before the first save (or Save As) of a document whose file had bytes that
     // could not be decoded; false keeps the file as it is (nothing is written). Unset: save.
     std::function<bool(const ScriptDocument &)> confirmSaveWithReplacedBytes;
+    // Asked before every write in ANSI that would lose characters. Unset: the script is
+    // saved as UTF-8, so that nothing is lost.
+    std::function<LossySaveAnswer(const ScriptDocument &, const LossySaveQuestion &)>
+        askLossySave;
 };
 
 enum class SaveOutcome {
     Saved,
-    Cancelled,      // Save As cancelled, or the user declined to save replaced bytes
+    Cancelled,      // Save As cancelled, or the user declined to save replaced bytes or to
+                    // lose characters
     NothingWritten, // policy 1 with a document whose encoding is None
     Failed,         // the file could not be written; the old one is as it was
 };
@@ -177,6 +198,7 @@ public:
 private:
     ScriptEncoding encodingForSave(int savePolicy) const;
     ScriptEncoding encodingFromRuntime() const;
+    std::optional<ScriptEncoding> settleLoss(ScriptEncoding target);
     bool write(const QString &path, ScriptEncoding encoding, SaveKind kind,
                bool deleteBeforeUpdate);
     void showEncodingName();
@@ -195,6 +217,8 @@ private:
     bool m_hadInvalidBytes = false;
     bool m_hadZeroBytes = false;
     bool m_replacedBytesConfirmed = false;
+    bool m_lossAcceptedBySaveAs = false; // the first save of a script asks once, not twice
+    bool m_lossCancelled = false;
     QString m_title;
     bool m_modified = false;
 };

@@ -6,9 +6,12 @@
 //   --check-format                  writes nothing; lists the files that pretty printing
 //                                   would change and exits 1 when there is one
 //   --code-page N, --code-page=N    code page of files without the UTF-8 signature
+//   --allow-lossy                   writes an ANSI file even when its code page cannot hold
+//                                   every character of the output (they become "?")
 // MODE is 0 to 3 as the editor's setting; the default 0 keeps the output independent of any
 // user's settings. Exit codes: 0 done / nothing to change, 1 files would change or (written
-// to standard output) held bytes that cannot be decoded, 2 usage or file errors. A file with
+// to standard output) held bytes that cannot be decoded, 2 usage or file errors, or output
+// that would lose characters without --allow-lossy (nothing of that file is written). A file with
 // undecodable bytes is never rewritten in place; on standard output it is written with
 // those bytes replaced, and a warning says so.
 #pragma once
@@ -29,6 +32,7 @@ struct PrettyPrintCommand
     PrettyPrintMode mode = PrettyPrintMode::IndentOnly;
     bool inPlace = false;
     bool checkFormat = false;
+    bool allowLossy = false; // ANSI output may turn characters into "?"
     int codePage = platform::defaultAnsiCodePage(); // for files without the UTF-8 signature
     QStringList files;
 };

@@ -1,5 +1,6 @@
 #include "shell/app/Prompts.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
 
@@ -50,6 +51,23 @@ PromptAnswer showPrompt(const PromptRequest &request)
         break;
     case PromptButtons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    }
+    if (QAbstractButton *yes = box.button(QMessageBox::Yes); yes && !request.yesText.isEmpty())
+        yes->setText(request.yesText);
+    if (QAbstractButton *no = box.button(QMessageBox::No); no && !request.noText.isEmpty())
+        no->setText(request.noText);
+    switch (request.defaultAnswer) {
+    case PromptAnswer::Yes:
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    case PromptAnswer::No:
+        box.setDefaultButton(QMessageBox::No);
+        break;
+    case PromptAnswer::Cancel:
+        box.setDefaultButton(QMessageBox::Cancel);
+        break;
+    case PromptAnswer::Ok:
         break;
     }
     switch (box.exec()) {

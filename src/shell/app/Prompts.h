@@ -23,6 +23,11 @@ struct PromptRequest
     QString text;
     PromptIcon icon = PromptIcon::None;
     PromptButtons buttons = PromptButtons::Ok;
+    // Own texts for the Yes and No buttons (empty: the standard ones), and the button that
+    // Enter presses (Ok: the message box's own choice).
+    QString yesText;
+    QString noText;
+    PromptAnswer defaultAnswer = PromptAnswer::Ok;
 };
 
 using PromptHandler = std::function<PromptAnswer(const PromptRequest &)>;
