@@ -80,7 +80,9 @@ bool writeCopyFile(const QString &path, const QByteArray &bytes, QString *error)
         return false;
     }
     std::error_code ec;
-    std::filesystem::rename(nativePath(temp), nativePath(path), ec);
+    // Renaming replaces whatever has the name, a link included, and follows nothing.
+    std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), ec);
     if (ec) {
         QFile::remove(temp);
         if (error)
