@@ -111,7 +111,8 @@ QJsonObject rowJson(const CheckRow &row)
 QString UsageText()
 {
     static constexpr char kUsage[] = R"(Usage: tovix-check [options] PATH...
-       tovix-check --pretty-print[=MODE] [--in-place | --check-format] [--code-page N] FILE...
+       tovix-check --pretty-print[=MODE] [--in-place | --check-format] [--code-page N]
+                   [--allow-lossy] FILE...
        tovix-check --write-manual FOLDER
 Checks the syntax of Tovix scripts. A file named here is always checked; in a folder
 only files ending in .txt are checked.
@@ -138,6 +139,8 @@ Pretty printing (the files as the editor would save them):
   --check-format        write nothing; list the files that would change
   --code-page N         as above
   --max-size BYTES      as above
+  --allow-lossy         write an ANSI file even where its code page cannot hold every
+                        character (they become "?"); without it such a file is not written
 
 Keyword manual:
   --write-manual FOLDER write the pages of the keyword manual into FOLDER
@@ -147,7 +150,8 @@ nowhere, a folder that cannot be read, a name that is not UTF-8, a file over --m
 are reported on standard error and in the JSON "unreadable" list.
 Exit status: 0 no errors, 1 syntax errors found, 2 bad usage or an entry not read (2 wins).
 With --pretty-print: 0 done, 1 a file would change (--check-format) or held bytes that
-cannot be decoded (written to standard output), 2 bad usage or a file error.
+cannot be decoded (written to standard output), 2 bad usage, a file error, or output
+that would lose characters without --allow-lossy.
 )";
     return QString::fromUtf8(kUsage)
         .arg(platform::defaultAnsiCodePage())

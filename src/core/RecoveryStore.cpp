@@ -2,6 +2,9 @@
 
 #include "core/ScriptFileWriter.h"
 #include "core/FileReading.h"
+#include "platform/InstanceLock.h"
+#include "platform/OwnFiles.h"
+#include "platform/PrivateFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -9,10 +12,13 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QUuid>
 
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
 
 namespace tovix::core {
 
@@ -20,6 +26,14 @@ namespace {
 
 constexpr char kMagic[] = "TOVIXREC 1\n";
 constexpr char kSuffix[] = ".tovixrec";
+constexpr char kLockSuffix[] = ".lock";
+// A copy is at most a few times the largest script; a larger file is not one of ours.
+constexpr std::size_t kMaxCopyBytes = (std::size_t(1) << 31) - 1;
+
+std::string nativePath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
 
 QByteArray textBytes(const QString &text)
 {
@@ -54,6 +68,32 @@ bool validId(const QString &id)
     });
 }
 
+// The one place a copy reaches the disk: a new private file of our own (never a link's target)
+// renamed over the copy's name (which replaces a link there, not what it points to).
+bool writeCopyFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    const QString temp = QStringLiteral("%1.~%2.tmp")
+                             .arg(path)
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+    if (!platform::CreatePrivateFile(nativePath(temp),
+                                     std::string_view(bytes.constData(), size_t(bytes.size())))) {
+        if (error)
+            *error = QStringLiteral("cannot write ") + temp;
+        return false;
+    }
+    std::error_code ec;
+    // Renaming replaces whatever has the name, a link included, and follows nothing.
+    std::filesystem::rename(std::filesystem::path(temp.toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), ec);
+    if (ec) {
+        QFile::remove(temp);
+        if (error)
+            *error = QString::fromStdString(ec.message());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 RecoveryStore::RecoveryStore(QString folder) : m_folder(std::move(folder)) {}
@@ -74,6 +114,51 @@ QString RecoveryStore::pathOf(const QString &id) const
     return m_folder + u'/' + id + QLatin1String(kSuffix);
 }
 
+QString RecoveryStore::lockPathOf(const QString &owner) const
+{
+    return m_folder + u'/' + owner + QLatin1String(kLockSuffix);
+}
+
+bool RecoveryStore::Open(QString *why)
+{
+    const auto fail = [why](const QString &reason) {
+        if (why)
+            *why = reason;
+        return false;
+    };
+    QDir().mkpath(QFileInfo(m_folder).absolutePath());
+    const platform::PrivateFolder folder = platform::PreparePrivateFolder(nativePath(m_folder), true);
+    if (folder.status != platform::PrivateFolderStatus::Ready)
+        return fail(QString::fromStdString(folder.reason));
+    const QString owner = NewId();
+    std::unique_ptr<platform::InstanceLock> lock =
+        platform::HoldInstanceLock(nativePath(lockPathOf(owner)));
+    if (!lock)
+        return fail(QStringLiteral("its lock file cannot be created"));
+    m_owner = owner;
+    m_lock = std::move(lock);
+    return true;
+}
+
+bool RecoveryStore::IsLiveCopyOfAnother(const RecoveryEntry &entry) const
+{
+    if (entry.owner.isEmpty() || entry.owner == m_owner)
+        return false;
+    return platform::ProbeInstanceLock(nativePath(lockPathOf(entry.owner))) ==
+           platform::InstanceLockState::Held;
+}
+
+void RecoveryStore::RemoveStaleLocks() const
+{
+    const QStringList names = QDir(m_folder).entryList(
+        {QStringLiteral("*") + QLatin1String(kLockSuffix)}, QDir::Files | QDir::System);
+    for (const QString &name : names) {
+        const QString owner = name.chopped(int(sizeof(kLockSuffix) - 1));
+        if (owner != m_owner && validId(owner))
+            platform::RemoveStaleInstanceLock(nativePath(lockPathOf(owner)));
+    }
+}
+
 QByteArray RecoveryStore::Encode(const RecoveryEntry &entry)
 {
     const QByteArray text = textBytes(entry.text);
@@ -91,6 +176,7 @@ QByteArray RecoveryStore::Encode(const RecoveryEntry &entry)
          entry.fileTime.isValid() ? QJsonValue(entry.fileTime.toMSecsSinceEpoch()) : QJsonValue()},
         {"fileHash", QString::fromLatin1(entry.fileHash)},
         {"written", entry.written.toMSecsSinceEpoch()},
+        {"owner", entry.owner},
         {"textBytes", qint64(text.size())},
         {"textHash", QString::fromLatin1(sha256Hex(text))},
     };
@@ -145,6 +231,9 @@ std::optional<RecoveryEntry> RecoveryStore::Decode(const QByteArray &bytes, QStr
         entry.fileTime = QDateTime::fromMSecsSinceEpoch(meta.value("fileTime").toInteger());
     entry.fileHash = meta.value("fileHash").toString().toLatin1();
     entry.written = QDateTime::fromMSecsSinceEpoch(meta.value("written").toInteger());
+    entry.owner = meta.value("owner").toString();
+    if (!entry.owner.isEmpty() && !validId(entry.owner))
+        return fail("bad owner"); // it names a lock file in the folder, nothing else
     return entry;
 }
 
@@ -157,15 +246,13 @@ bool RecoveryStore::Write(const RecoveryEntry &entry, QString *error) const
     };
     if (!validId(entry.id))
         return fail(QStringLiteral("bad id"));
-    if (!QDir().mkpath(m_folder))
-        return fail(QStringLiteral("cannot create ") + m_folder);
-    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    platform::FileWriteOptions options;
-    options.privateFile = true;
-    options.replaceAttributes = true; // 0600 whatever the old copy had
-    options.allowInPlace = false;
-    const ScriptWriteResult written = writeFileSafely(pathOf(entry.id), Encode(entry), options);
-    return written.ok || fail(written.reason);
+    QDir().mkpath(QFileInfo(m_folder).absolutePath());
+    const platform::PrivateFolder folder = platform::PreparePrivateFolder(nativePath(m_folder), true);
+    if (folder.status != platform::PrivateFolderStatus::Ready)
+        return fail(m_folder + QStringLiteral(": ") + QString::fromStdString(folder.reason));
+    RecoveryEntry stamped = entry;
+    stamped.owner = m_owner;
+    return writeCopyFile(pathOf(entry.id), Encode(stamped), error);
 }
 
 bool RecoveryStore::Remove(const QString &id) const
@@ -179,19 +266,28 @@ bool RecoveryStore::Remove(const QString &id) const
 RecoveryStore::ScanResult RecoveryStore::Scan() const
 {
     ScanResult result;
+    const platform::PrivateFolder folder = platform::PreparePrivateFolder(nativePath(m_folder), false);
+    if (folder.status == platform::PrivateFolderStatus::Missing)
+        return result;
+    if (folder.status != platform::PrivateFolderStatus::Ready) {
+        result.folderProblem = QString::fromStdString(folder.reason);
+        return result;
+    }
     const QDir dir(m_folder);
-    const QStringList names =
-        dir.entryList({QStringLiteral("*") + QLatin1String(kSuffix)}, QDir::Files, QDir::Name);
+    // System: links whose target is gone are listed too (and refused).
+    const QStringList names = dir.entryList({QStringLiteral("*") + QLatin1String(kSuffix)},
+                                            QDir::Files | QDir::System, QDir::Name);
     for (const QString &name : names) {
+        const platform::OwnFile file =
+            platform::ReadOwnFile(nativePath(dir.filePath(name)),
+                                  platform::kOwnFileNoLinks | platform::kOwnFilePrivate,
+                                  kMaxCopyBytes);
         std::optional<RecoveryEntry> entry;
-        // A copy is at most a few times the largest script; a huge file is not one of ours,
-        // and anything but a regular file is never opened for reading.
-        const FileBytes file = ReadFileBytes(dir.filePath(name), std::uint64_t(1) << 31);
-        if (file.ok())
-            entry = Decode(file.bytes);
+        if (file.status == platform::OwnFileStatus::Read)
+            entry = Decode(QByteArray::fromStdString(file.bytes));
         if (entry && name == entry->id + QLatin1String(kSuffix))
             result.entries.append(*entry);
-        else
+        else if (file.status != platform::OwnFileStatus::Missing)
             result.damaged.append(name);
     }
     std::stable_sort(

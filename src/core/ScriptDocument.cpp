@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace tovix::core {
 namespace {
 
@@ -119,29 +121,82 @@ bool ScriptDocument::write(const QString &path, ScriptEncoding encoding, SaveKin
     return result.ok;
 }
 
+// Before anything is written in ANSI: the characters the code page cannot hold are never
+// dropped without the user's word. Returns the encoding to write, nullopt when cancelled.
+std::optional<ScriptEncoding> ScriptDocument::settleLoss(ScriptEncoding target)
+{
+    if (target != ScriptEncoding::Ansi)
+        return target;
+    const QString text = m_text.text();
+    const platform::EncodeLoss loss = platform::findUnencodable(
+        std::u16string_view(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size())),
+        m_codePage);
+    if (loss.lossless())
+        return target;
+    LossySaveQuestion question;
+    question.codePage = m_codePage;
+    question.count = loss.count;
+    question.first = loss.first;
+    if (m_services.runtimeSystemIsNonUnicode) {
+        const std::optional<bool> nonUnicode = m_services.runtimeSystemIsNonUnicode();
+        question.ansiIsDefault = nonUnicode && *nonUnicode;
+    }
+    const LossySaveAnswer answer = m_services.askLossySave
+                                       ? m_services.askLossySave(*this, question)
+                                       : LossySaveAnswer::SaveUtf8;
+    switch (answer) {
+    case LossySaveAnswer::SaveAnsi:
+        return ScriptEncoding::Ansi;
+    case LossySaveAnswer::SaveUtf8:
+        m_encoding = ScriptEncoding::Utf8; // from now on the script is a UTF-8 one
+        return ScriptEncoding::Utf8;
+    case LossySaveAnswer::Cancel:
+        break;
+    }
+    m_lossCancelled = true;
+    return std::nullopt;
+}
+
 SaveOutcome ScriptDocument::Save(const SaveSettings &settings)
 {
+    bool lossAccepted = false;
     if (!m_hasFile) {
+        m_lossAcceptedBySaveAs = false;
+        m_lossCancelled = false;
         if (SaveAs(settings) == SaveOutcome::Failed)
             return SaveOutcome::Failed;
         if (!m_hasFile) {
-            setTitle(QString(m_title).remove(u'*'));
+            // A cancelled dialog clears the marker; a refused loss of characters does not,
+            // since the text is still unsaved.
+            if (!std::exchange(m_lossCancelled, false))
+                setTitle(QString(m_title).remove(u'*'));
             return SaveOutcome::Cancelled;
         }
+        lossAccepted = std::exchange(m_lossAcceptedBySaveAs, false);
     }
     if (!confirmDiskStateBeforeSave())
         return SaveOutcome::Cancelled;
     if (!confirmReplacedBytes())
         return SaveOutcome::Cancelled;
 
+    const ScriptEncoding ownEncoding = m_encoding;
+    ScriptEncoding target = encodingForSave(settings.savePolicy);
+    if (!lossAccepted) {
+        const std::optional<ScriptEncoding> settled = settleLoss(target);
+        if (!settled)
+            return SaveOutcome::Cancelled; // modified flag and title stay as they are
+        target = *settled;
+    }
+
     BackupBeforeSave();
-    const ScriptEncoding target = encodingForSave(settings.savePolicy);
     if (target != ScriptEncoding::Ansi && target != ScriptEncoding::Utf8) {
         setTitle(QString(m_title).remove(u'*'));
         return SaveOutcome::NothingWritten;
     }
-    if (!write(m_filePath, target, SaveKind::Save, settings.deleteBeforeUpdate))
+    if (!write(m_filePath, target, SaveKind::Save, settings.deleteBeforeUpdate)) {
+        m_encoding = ownEncoding;
         return SaveOutcome::Failed; // modified flag and title stay as they are
+    }
 
     // The document's own encoding stays: a later save under policy 1 writes it again.
     if (settings.savePolicy >= 2 && settings.savePolicy <= 4)
@@ -258,15 +313,23 @@ SaveOutcome ScriptDocument::SaveAs(const SaveSettings &settings)
     if (m_hasFile && namesSameFile(chosenPath, m_filePath) && !confirmDiskStateBeforeSave())
         return SaveOutcome::Cancelled;
 
+    // Entries 1 and 3 are the first name of the list, 2 and 4 the second.
+    const bool firstName = (choice->filterIndex - 1) % 2 == 0;
+    const ScriptEncoding previousEncoding = m_encoding;
+    const std::optional<ScriptEncoding> settled =
+        settleLoss((firstName != ansiFirst) ? ScriptEncoding::Utf8 : ScriptEncoding::Ansi);
+    if (!settled)
+        return SaveOutcome::Cancelled;
+    const ScriptEncoding chosen = *settled;
+    m_lossAcceptedBySaveAs = chosen == ScriptEncoding::Ansi;
+
     const QString previousPath = m_filePath;
     m_filePath = chosenPath;
     BackupBeforeSave();
-    // Entries 1 and 3 are the first name of the list, 2 and 4 the second.
-    const bool firstName = (choice->filterIndex - 1) % 2 == 0;
-    const ScriptEncoding chosen =
-        (firstName != ansiFirst) ? ScriptEncoding::Utf8 : ScriptEncoding::Ansi;
     if (!write(m_filePath, chosen, SaveKind::SaveAs, settings.deleteBeforeUpdate)) {
         m_filePath = previousPath; // the document still names the file it really has
+        m_encoding = previousEncoding;
+        m_lossAcceptedBySaveAs = false;
         return SaveOutcome::Failed;
     }
 

@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tovix::core {
@@ -101,6 +102,21 @@ enum class DiskChangeChoice {
     Cancel,    // nothing written, nothing changed
 };
 
+// A save in ANSI whose code page cannot hold every character of the script.
+struct LossySaveQuestion
+{
+    int codePage = 0;
+    std::size_t count = 0;      // characters that would be written as "?"
+    std::u32string first;       // the first distinct ones, in text order
+    bool ansiIsDefault = false; // the runtime reports a non-Unicode SAP system
+};
+
+enum class LossySaveAnswer {
+    SaveUtf8, // the script becomes UTF-8 and is written so
+    SaveAnsi, // written in the code page; the characters above become "?"
+    Cancel,   // nothing written, the script stays modified
+};
+
 struct DocumentServices
 {
     // The save dialog; nullopt when the user cancels.
@@ -127,11 +143,16 @@ struct DocumentServices
     // Save As: whether the chosen path names a file another open document holds (true
     // refuses the save with a message).
     std::function<bool(const ScriptDocument &, const QString &path)> isOpenElsewhere;
+    // Asked before every write in ANSI that would lose characters. Unset: the script is
+    // saved as UTF-8, so that nothing is lost.
+    std::function<LossySaveAnswer(const ScriptDocument &, const LossySaveQuestion &)>
+        askLossySave;
 };
 
 enum class SaveOutcome {
     Saved,
-    Cancelled,      // Save As cancelled, or the user declined to save replaced bytes
+    Cancelled,      // Save As cancelled, or the user declined to save replaced bytes or to
+                    // lose characters
     NothingWritten, // policy 1 with a document whose encoding is None
     Failed,         // the file could not be written; the old one is as it was
 };
@@ -204,6 +225,7 @@ public:
 private:
     ScriptEncoding encodingForSave(int savePolicy) const;
     ScriptEncoding encodingFromRuntime() const;
+    std::optional<ScriptEncoding> settleLoss(ScriptEncoding target);
     bool write(const QString &path, ScriptEncoding encoding, SaveKind kind,
                bool deleteBeforeUpdate);
     void showEncodingName();
@@ -227,6 +249,8 @@ private:
     bool m_replacedBytesConfirmed = false;
     QString m_backupTaken; // the copy taken for the write under way
     ScriptFileStamp m_diskStamp;
+    bool m_lossAcceptedBySaveAs = false; // the first save of a script asks once, not twice
+    bool m_lossCancelled = false;
     QString m_title;
     bool m_modified = false;
 };

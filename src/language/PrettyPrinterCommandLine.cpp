@@ -55,6 +55,8 @@ std::optional<PrettyPrintCommand> ParsePrettyPrintCommand(const QStringList &arg
             command.inPlace = true;
         } else if (a == u"--check-format") {
             command.checkFormat = true;
+        } else if (a == u"--allow-lossy") {
+            command.allowLossy = true;
         } else if (a == u"--code-page" || a.startsWith(u"--code-page=")) {
             if (a == u"--code-page" && i + 1 == arguments.size())
                 return fail(QStringLiteral("option --code-page needs a value"));
@@ -112,6 +114,25 @@ int RunPrettyPrintCommand(const PrettyPrintCommand &command, std::FILE *out, std
                 changes = true;
             }
             continue;
+        }
+        // An ANSI file is written in its code page; what it cannot hold is not given up
+        // unasked (bytes that could not be decoded come back as U+FFFD, which is one of them).
+        if (load.encoding == core::ScriptEncoding::Ansi && !command.allowLossy &&
+            (!command.inPlace || changed)) {
+            const platform::EncodeLoss loss =
+                platform::findUnencodable(pretty.toStdU16String(), command.codePage);
+            if (!loss.lossless()) {
+                QStringList shown;
+                for (const char32_t c : loss.first)
+                    shown << QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar(u'0')).toUpper();
+                std::fprintf(err,
+                             "%s: not written: code page %d cannot hold %zu characters (%s); "
+                             "--allow-lossy writes them as \"?\"\n",
+                             qPrintable(path), command.codePage, loss.count,
+                             qPrintable(shown.join(QStringLiteral(", "))));
+                status = 2;
+                continue;
+            }
         }
         // SaveAs keeps soft line breaks as they are: nothing but indentation and spelling moves.
         const QByteArray bytes =

@@ -7,9 +7,12 @@
 //                                   would change and exits 1 when there is one
 //   --code-page N, --code-page=N    code page of files without the UTF-8 signature
 //   --max-size BYTES                larger files (and anything but a regular file) fail
+//   --allow-lossy                   writes an ANSI file even when its code page cannot hold
+//                                   every character of the output (they become "?")
 // MODE is 0 to 3 as the editor's setting; the default 0 keeps the output independent of any
 // user's settings. Exit codes: 0 done / nothing to change, 1 files would change or (written
-// to standard output) held bytes that cannot be decoded, 2 usage or file errors. A file with
+// to standard output) held bytes that cannot be decoded, 2 usage or file errors, or output
+// that would lose characters without --allow-lossy (nothing of that file is written). A file with
 // undecodable bytes is never rewritten in place; on standard output it is written with
 // those bytes replaced, and a warning says so.
 #pragma once
@@ -31,6 +34,7 @@ struct PrettyPrintCommand
     PrettyPrintMode mode = PrettyPrintMode::IndentOnly;
     bool inPlace = false;
     bool checkFormat = false;
+    bool allowLossy = false; // ANSI output may turn characters into "?"
     int codePage = platform::defaultAnsiCodePage(); // for files without the UTF-8 signature
     std::uint64_t maxBytes = platform::kDefaultMaxFileBytes; // --max-size: larger files fail
     QStringList files;

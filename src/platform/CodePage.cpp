@@ -164,4 +164,27 @@ bool canEncode(char32_t codePoint, int codePage)
     return encodeSingle(*detail::singleBytePage(codePage), codePoint) >= 0;
 }
 
+EncodeLoss findUnencodable(std::u16string_view text, int codePage, std::size_t keep)
+{
+    EncodeLoss loss;
+    // The common case in one pass each way: everything came back, nothing is lost.
+    if (decodeAnsi(encodeAnsi(text, codePage), codePage).text == text)
+        return loss;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (isHighSurrogate(text[i]) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+            cp = 0x10000 + ((char32_t(text[i]) - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        // A lone surrogate is no character at all: no code page holds it.
+        const bool lone = cp >= 0xD800 && cp <= 0xDFFF;
+        if (cp < 0x80 || (!lone && canEncode(cp, codePage)))
+            continue;
+        ++loss.count;
+        if (loss.first.size() < keep && loss.first.find(cp) == std::u32string::npos)
+            loss.first.push_back(cp);
+    }
+    return loss;
+}
+
 } // namespace tovix::platform

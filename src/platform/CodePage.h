@@ -11,6 +11,7 @@
 // system code page for the language of the user's locale; it lives here and nowhere else.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -57,5 +58,18 @@ std::string encodeAnsi(std::u16string_view text, int codePage);
 // True when the code page can hold the character (a whole code point; surrogate pairs are
 // passed as one char32_t).
 bool canEncode(char32_t codePoint, int codePage);
+
+// What encoding a text in a code page would lose.
+struct EncodeLoss
+{
+    std::size_t count = 0; // characters that would become "?" (a surrogate pair is one)
+    std::u32string first;  // the first distinct ones of them, in text order, at most `keep`
+
+    bool lossless() const { return count == 0; }
+};
+
+// The characters of text that codePage cannot hold. An unsupported code page is judged as
+// kWesternCodePage, as encodeAnsi encodes it.
+EncodeLoss findUnencodable(std::u16string_view text, int codePage, std::size_t keep = 5);
 
 } // namespace tovix::platform

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 
 #include <sys/stat.h>
@@ -170,4 +171,43 @@ TEST_F(RecoveryProcessTest, TermWritesAFinalCopy)
     ASSERT_TRUE(entry.has_value());
     EXPECT_TRUE(entry->text.contains(QStringLiteral("Enter ")));
     EXPECT_EQ(ReadWholeFile(script), "Set V[a] 1\r\n");
+}
+
+// A second editor in another link namespace with the same home: the first one's live copy is
+// neither offered nor removed by it. A copy that no running editor owns, written after the
+// live one and so offered after it, shows that the second editor has made its offers.
+TEST_F(RecoveryProcessTest, ASecondEditorLeavesTheLiveCopiesOfTheFirst)
+{
+    auto first = startEditor({script.string()}, true);
+    typeIntoEditor("Title live ");
+    ASSERT_TRUE(waitFor([&] { return onlyCopy().has_value(); })) << "no recovery copy";
+    const fs::path live = copies(recoveryFolder)[0];
+
+    tovix::core::RecoveryEntry orphan;
+    orphan.id = tovix::core::RecoveryStore::NewId();
+    orphan.text = QStringLiteral("Title orphan\r");
+    orphan.document.filePath = QString::fromStdString((folder / "orphan.txt").string());
+    orphan.document.hasFile = true;
+    orphan.document.encoding = tovix::core::ScriptEncoding::Utf8;
+    orphan.written = QDateTime::currentDateTime().addSecs(60);
+    ASSERT_TRUE(tovix::core::RecoveryStore(QString::fromStdString(recoveryFolder.string()))
+                    .Write(orphan));
+
+    const char *linkNamespace = std::getenv("TOVIX_LINK_NAMESPACE");
+    std::map<std::string, std::string> env = {
+        {"TOVIX_PROMPT_TRANSCRIPT", transcript.string()},
+        {"TOVIX_LINK_NAMESPACE", std::string(linkNamespace ? linkNamespace : "t") + "-second"}};
+    ChildProcess second(TOVIX_EDITOR, {}, env, folder.string());
+    ASSERT_TRUE(waitFor([&] {
+        return ReadWholeFile(transcript).find("orphan.txt") != std::string::npos;
+    })) << ReadWholeFile(transcript);
+    EXPECT_EQ(ReadWholeFile(transcript).find(script.string()), std::string::npos)
+        << ReadWholeFile(transcript);
+    ASSERT_TRUE(waitFor([&] { return copies(recoveryFolder).size() == 1; }));
+    EXPECT_EQ(copies(recoveryFolder)[0], live);
+
+    second.signal(SIGTERM);
+    EXPECT_EQ(second.exitCode(10s), 0);
+    first->signal(SIGTERM);
+    EXPECT_EQ(first->exitCode(10s), 0);
 }

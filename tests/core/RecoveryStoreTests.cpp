@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tovix::core;
 
@@ -128,4 +131,158 @@ TEST(RecoveryStore, DiskStateAgainstTheCopy)
     EXPECT_EQ(CompareWithDisk(e), DiskState::Missing);
     e.document.hasFile = false;
     EXPECT_EQ(CompareWithDisk(e), DiskState::Untitled);
+}
+
+namespace {
+
+struct stat statOf(const QString &path, bool followLinks = true)
+{
+    struct stat info
+    {
+    };
+    const QByteArray name = QFile::encodeName(path);
+    EXPECT_EQ(followLinks ? ::stat(name.constData(), &info) : ::lstat(name.constData(), &info), 0)
+        << path.toStdString();
+    return info;
+}
+
+void putFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// A link put in place of a copy is replaced by the next copy, never written through: the
+// file it points to keeps its bytes and its mode. A link among the copies is not read.
+TEST(RecoveryStore, ALinkInPlaceOfACopyIsNeverFollowed)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("recovery"));
+    RecoveryStore store(folder);
+    ASSERT_TRUE(store.Open());
+    RecoveryEntry e = sampleEntry();
+    ASSERT_TRUE(store.Write(e));
+    const QString copy = folder + u'/' + e.id + QStringLiteral(".tovixrec");
+    const QString victim = dir.filePath(QStringLiteral("victim.txt"));
+    putFile(victim, "the user's own file");
+    ASSERT_EQ(::chmod(QFile::encodeName(victim).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::remove(copy));
+    ASSERT_TRUE(QFile::link(victim, copy));
+
+    EXPECT_EQ(store.Scan().entries.size(), 0) << "the link is not read as a copy";
+    EXPECT_TRUE(store.Scan().damaged.contains(e.id + QStringLiteral(".tovixrec")));
+
+    e.text = QStringLiteral("typed on");
+    ASSERT_TRUE(store.Write(e));
+    EXPECT_EQ(fileBytes(victim), QByteArray("the user's own file"));
+    EXPECT_EQ(statOf(victim).st_mode & 0777, 0644u);
+    EXPECT_TRUE(S_ISREG(statOf(copy, false).st_mode)) << "the copy took the link's place";
+    ASSERT_EQ(store.Scan().entries.size(), 1);
+    EXPECT_EQ(store.Scan().entries[0].text, e.text);
+}
+
+// A recovery folder that is a link is neither used nor re-moded: recovery is off, with the
+// reason, and nothing is written where it points.
+TEST(RecoveryStore, AFolderThatIsALinkTurnsRecoveryOff)
+{
+    QTemporaryDir dir;
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkdir(elsewhere));
+    ASSERT_EQ(::chmod(QFile::encodeName(elsewhere).constData(), 0755), 0);
+    const QString folder = dir.filePath(QStringLiteral("recovery"));
+    ASSERT_TRUE(QFile::link(elsewhere, folder));
+    putFile(elsewhere + QStringLiteral("/planted.tovixrec"), RecoveryStore::Encode(sampleEntry()));
+    ::chmod(QFile::encodeName(elsewhere + QStringLiteral("/planted.tovixrec")).constData(), 0600);
+
+    RecoveryStore store(folder);
+    QString why;
+    EXPECT_FALSE(store.Open(&why));
+    EXPECT_EQ(why, QStringLiteral("it is a link"));
+    QString error;
+    EXPECT_FALSE(store.Write(sampleEntry(), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("link"))) << error.toStdString();
+    const RecoveryStore::ScanResult scan = store.Scan();
+    EXPECT_TRUE(scan.entries.isEmpty());
+    EXPECT_FALSE(scan.folderProblem.isEmpty());
+    EXPECT_EQ(statOf(elsewhere).st_mode & 0777, 0755u);
+    EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files).size(), 1);
+}
+
+// A folder of the user's that others could write into is closed (0700); a copy in it that
+// belongs to another user is never taken for the user's own, even when it names their file.
+TEST(RecoveryStore, AnotherUsersCopyIsNotOffered)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("recovery"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    const RecoveryEntry planted = sampleEntry();
+    const QString path = folder + u'/' + planted.id + QStringLiteral(".tovixrec");
+    putFile(path, RecoveryStore::Encode(planted));
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+
+    RecoveryStore store(folder);
+    ASSERT_TRUE(store.Open());
+    EXPECT_EQ(statOf(folder).st_mode & 0777, 0700u);
+    const RecoveryStore::ScanResult scan = store.Scan();
+    EXPECT_TRUE(scan.entries.isEmpty());
+    EXPECT_EQ(scan.damaged, QStringList{planted.id + QStringLiteral(".tovixrec")});
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+// Two editors on one folder: each copy names the editor that wrote it; while that editor
+// runs its copies are live for the other; once it ends they are not, and its lock file goes.
+TEST(RecoveryStore, CopiesOfARunningEditorAreLive)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("recovery"));
+    auto first = std::make_unique<RecoveryStore>(folder);
+    RecoveryStore second(folder);
+    ASSERT_TRUE(first->Open());
+    ASSERT_TRUE(second.Open());
+    EXPECT_NE(first->owner(), second.owner());
+    ASSERT_TRUE(first->Write(sampleEntry()));
+    RecoveryEntry own = sampleEntry();
+    ASSERT_TRUE(second.Write(own));
+
+    const auto ownerOf = [&](const RecoveryEntry &e) {
+        for (const RecoveryEntry &found : second.Scan().entries)
+            if (found.id == e.id)
+                return found.owner;
+        return QString();
+    };
+    RecoveryStore::ScanResult scan = second.Scan();
+    ASSERT_EQ(scan.entries.size(), 2);
+    EXPECT_EQ(ownerOf(own), second.owner());
+    int live = 0;
+    for (const RecoveryEntry &e : scan.entries)
+        live += second.IsLiveCopyOfAnother(e) ? 1 : 0;
+    EXPECT_EQ(live, 1);
+    second.RemoveStaleLocks();
+    const QString firstLock = folder + u'/' + first->owner() + QStringLiteral(".lock");
+    EXPECT_TRUE(QFile::exists(firstLock)) << "a running editor's lock stays";
+
+    first.reset(); // the first editor ends
+    for (const RecoveryEntry &e : second.Scan().entries)
+        EXPECT_FALSE(second.IsLiveCopyOfAnother(e));
+    second.RemoveStaleLocks();
+    EXPECT_FALSE(QFile::exists(firstLock));
+    EXPECT_TRUE(QFile::exists(folder + u'/' + second.owner() + QStringLiteral(".lock")));
+
+    // An owner that is not a plain name is refused: it would name a path.
+    RecoveryEntry odd = sampleEntry();
+    odd.owner = QStringLiteral("../x");
+    EXPECT_FALSE(RecoveryStore::Decode(RecoveryStore::Encode(odd)));
 }

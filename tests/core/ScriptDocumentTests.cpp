@@ -424,6 +424,45 @@ TEST_F(ScriptDocumentTest, ReplacedBytesAreSavedOnlyAfterConfirmation)
     EXPECT_EQ(get(path(u"bad.txt"_qs)), "\xEF\xBB\xBFok \xEF\xBF\xBD\r\n");
 }
 
+// Characters the code page cannot hold: without anyone to ask the script is saved as UTF-8;
+// Save As to ANSI asks before the backup and the write, and Cancel there changes nothing.
+TEST_F(ScriptDocumentTest, LossyAnsiIsNeverWrittenUnasked)
+{
+    put(path(u"s.txt"_qs), "Title 1\r\n");
+    FakeControl control;
+    auto doc = newDocument(control); // no askLossySave
+    ASSERT_TRUE(doc->OnOpenDocument(path(u"s.txt"_qs), 1252));
+    control.m_text = u"Title \u03A9\r"_qs;
+    EXPECT_EQ(doc->Save({1, false}), SaveOutcome::Saved);
+    EXPECT_EQ(get(path(u"s.txt"_qs)), "\xEF\xBB\xBFTitle \xCE\xA9\r\n");
+    EXPECT_EQ(doc->encoding(), ScriptEncoding::Utf8);
+
+    DocumentServices asking = services();
+    std::vector<LossySaveQuestion> questions;
+    asking.askLossySave = [&](const ScriptDocument &, const LossySaveQuestion &q) {
+        questions.push_back(q);
+        return LossySaveAnswer::Cancel;
+    };
+    FakeControl other;
+    ScriptDocument asked(other, m_last, asking);
+    ASSERT_TRUE(asked.OnOpenDocument(path(u"s.txt"_qs), 1252));
+    asked.setModified(true);
+    asked.onTextChanged();
+    m_backups.clear();
+    m_dialogAnswers.push_back(SaveAsChoice{path(u"other.txt"_qs), 2}); // "ANSI"
+    EXPECT_EQ(asked.SaveAs({1, false}), SaveOutcome::Cancelled);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].codePage, 1252);
+    EXPECT_EQ(questions[0].count, 1u);
+    EXPECT_EQ(questions[0].first, U"\u03A9");
+    EXPECT_FALSE(QFile::exists(path(u"other.txt"_qs)));
+    EXPECT_TRUE(m_backups.empty());
+    EXPECT_EQ(asked.filePath(), path(u"s.txt"_qs));
+    EXPECT_EQ(asked.encoding(), ScriptEncoding::Utf8);
+    EXPECT_TRUE(asked.isModified());
+    EXPECT_TRUE(asked.title().contains(u'*'));
+}
+
 TEST(ScriptDocumentPaths, OpenRequestsAreMatchedToOpenDocuments)
 {
     struct Case

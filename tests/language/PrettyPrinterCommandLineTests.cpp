@@ -108,6 +108,32 @@ TEST(PrettyPrinterCommandLineTest, UndecodableBytesAreWarnedAndNeverRewritten)
     EXPECT_EQ(readFile(bad), badBytes);
 }
 
+// ANSI output that its code page cannot hold (here: bytes of a code page 932 file that did not
+// decode) is refused with status 2 and no output unless --allow-lossy; in place it is never
+// written, --allow-lossy or not.
+TEST(PrettyPrinterCommandLineTest, LossyAnsiOutputNeedsAllowLossy)
+{
+    QTemporaryDir dir;
+    const QString lossy = dir.filePath("lossy.txt");
+    const QByteArray bytes("if V[\x93\xFA\x81 ]\r\ndel F[a]\r\nendif\r\n");
+    writeFile(lossy, bytes);
+
+    const RunResult refused = run({"--pretty-print", "--code-page=932", lossy});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
+    EXPECT_TRUE(refused.err.contains("cannot hold 1 characters (U+FFFD)")) << refused.err.toStdString();
+
+    const RunResult allowed = run({"--pretty-print", "--code-page=932", "--allow-lossy", lossy});
+    EXPECT_EQ(allowed.status, 1); // written, with the warning about undecodable bytes
+    EXPECT_EQ(allowed.out, QByteArray("if V[\x93\xFA? ]\r\n  del F[a]\r\nendif\r\n"));
+
+    for (const QStringList &inPlace :
+         {QStringList{"--pretty-print", "--in-place", "--code-page=932", lossy},
+          QStringList{"--pretty-print", "--in-place", "--code-page=932", "--allow-lossy", lossy}})
+        EXPECT_EQ(run(inPlace).status, 2) << inPlace.join(u' ').toStdString();
+    EXPECT_EQ(readFile(lossy), bytes);
+}
+
 TEST(PrettyPrinterCommandLineTest, CheckFormatListsFilesThatWouldChange)
 {
     QTemporaryDir dir;
@@ -161,4 +187,11 @@ TEST(PrettyPrinterCommandLineTest, TovixCheckProgram)
               QByteArray("screen a.1\r\n  if V[a]\r\n    del F[a]\r\n  endif\r\n"));
     EXPECT_EQ(tovixCheck({"--pretty-print", "--check-format", script}).first, 0);
     EXPECT_EQ(tovixCheck({"--pretty-print=7", script}).first, 2);
+    // Output that would lose characters is refused by the program too.
+    const QString lossy = dir.filePath("lossy.txt");
+    writeFile(lossy, "if V[\x81 ]\r\ndel F[a]\r\nendif\r\n");
+    const auto [lossyStatus, lossyOut] = tovixCheck({"--pretty-print", "--code-page=932", lossy});
+    EXPECT_EQ(lossyStatus, 2);
+    EXPECT_TRUE(lossyOut.isEmpty());
+    EXPECT_EQ(tovixCheck({"--pretty-print", "--code-page=932", "--allow-lossy", lossy}).first, 1);
 }

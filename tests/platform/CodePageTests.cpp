@@ -221,6 +221,38 @@ TEST(CodePage, MultibyteEncodesExactMappingsOnly)
     EXPECT_TRUE(canEncode(U'?', 932));
 }
 
+// What a save in a code page would lose: counted per character (a surrogate pair is one),
+// the first distinct ones kept in text order; "?" itself and text that fits lose nothing.
+TEST(CodePage, FindsTheCharactersACodePageCannotHold)
+{
+    struct Case
+    {
+        const char *name;
+        std::u16string text;
+        int codePage;
+        std::size_t count;
+        std::u32string first;
+    };
+    const Case cases[] = {
+        {"fits", u"Set V[a] \"\u00E4\u20AC?\"\r", 1252, 0, U""},
+        {"cjk and greek in western", u"x \u4E2D\u6587 \u03A9 \u4E2D", 1252, 4, U"\u4E2D\u6587\u03A9"},
+        {"greek fits 1253", u"\u03A9\u03B1", 1253, 0, U""},
+        {"pair is one character", u"a\U0001F600b\U0001F600", 1250, 2, U"\U0001F600"},
+        {"lone surrogate", std::u16string{u'a', char16_t(0xD800), u'b'}, 1252, 1,
+         std::u32string(1, char32_t(0xD800))},
+        {"multibyte", u"\u65E5\u00A5\u672C\u0416\u03A9", 932, 1, U"\u00A5"},
+        {"keeps five", u"\u0100\u0101\u0102\u0103\u0104\u0105\u0106", 1252, 7,
+         U"\u0100\u0101\u0102\u0103\u0104"},
+    };
+    for (const Case &c : cases) {
+        const EncodeLoss loss = findUnencodable(c.text, c.codePage);
+        EXPECT_EQ(loss.count, c.count) << c.name;
+        EXPECT_EQ(loss.first, c.first) << c.name;
+        EXPECT_EQ(loss.lossless(), c.count == 0) << c.name;
+    }
+    EXPECT_EQ(findUnencodable(u"\u4E2D\u6587", 1252, 1).first, U"\u4E2D");
+}
+
 TEST(CodePage, MultibyteLongTextRoundTrips)
 {
     std::u16string text;

@@ -197,6 +197,30 @@ TEST(CompareWindow, NavigatesChangesOfTwoTexts)
     EXPECT_EQ(window.rightView()->markersAtLine(0) & 0x6, 0u);
 }
 
+// A zero byte is shown like any character: the lines behind it are there on both sides (a
+// recovered script with one was shown cut off at it).
+TEST(CompareWindow, ShowsTheTextBehindAZeroByte)
+{
+    const QString text = u"Set V[a] \"x"_qs + QChar(0) + u"y\"\nTitle \"after\"\n"_qs;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"nul.txt"_qs);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("Set V[a] \"x\0y\"\r\nTitle \"after\"\r\n", 30));
+    }
+    CompareWindow window(CompareSource::file(path),
+                         CompareSource::fromText(text + u"endif\n"_qs, u"recovered"_qs));
+    for (QsciScintilla *view : {window.leftView(), window.rightView()}) {
+        const long bytes = view->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        EXPECT_GE(bytes, 28) << "cut off at the zero byte";
+        EXPECT_GE(view->lines(), 2);
+    }
+    EXPECT_EQ(window.rightView()->lines(), 3);
+    ASSERT_EQ(window.diff().changes.size(), 1u); // only the added last line differs
+    EXPECT_NE(window.rightView()->markersAtLine(2), 0u);
+}
+
 } // namespace
 } // namespace tovix::shell::test
 

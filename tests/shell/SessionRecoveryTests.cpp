@@ -5,7 +5,10 @@
 
 #include "core/RecoveryStore.h"
 #include "core/UiText.h"
+#include "core/Settings.h"
+#include "platform/SettingsStore.h"
 #include "shell/app/DocumentManager.h"
+#include "shell/app/SessionHistory.h"
 #include "shell/app/ScriptSession.h"
 #include "shell/app/SessionRecovery.h"
 #include "shell/editor/EditorView.h"
@@ -218,6 +221,106 @@ TEST_F(SessionRecoveryTest, DamagedAndForeignFilesInTheFolder)
     // Saving writes the file again where it was.
     EXPECT_EQ(window->documents().save(restored), core::SaveOutcome::Saved);
     EXPECT_TRUE(QFile::exists(entry.document.filePath));
+}
+
+// Another editor that runs now (another link namespace, the same home) keeps its copies: they
+// are neither offered nor removed; once it has ended they are offered.
+TEST_F(SessionRecoveryTest, CopiesOfARunningEditorAreLeftToIt)
+{
+    auto other = std::make_unique<core::RecoveryStore>(storeFolder);
+    ASSERT_TRUE(other->Open());
+    core::RecoveryEntry entry;
+    entry.id = core::RecoveryStore::NewId();
+    entry.text = QStringLiteral("Set V[live] 1\r");
+    entry.written = QDateTime::currentDateTime();
+    ASSERT_TRUE(other->Write(entry));
+    {
+        PromptRecorder prompts;
+        EXPECT_EQ(recovery->offerRestore(), 0);
+        EXPECT_TRUE(prompts.requests.empty());
+    }
+    EXPECT_EQ(copyCount(), 1);
+
+    other.reset(); // that editor ends without removing its copy
+    PromptRecorder prompts;
+    prompts.answers = {PromptAnswer::No};
+    EXPECT_EQ(recovery->offerRestore(), 0);
+    EXPECT_EQ(prompts.requests.size(), 1u);
+    EXPECT_EQ(copyCount(), 0);
+}
+
+// A recovery folder that is a link turns recovery off: the start says so once, no copy is
+// written there.
+TEST_F(SessionRecoveryTest, AFolderThatIsALinkIsToldOnceAndNotUsed)
+{
+    recovery.reset();
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkdir(elsewhere));
+    storeFolder = dir.filePath(QStringLiteral("linked"));
+    ASSERT_TRUE(QFile::link(elsewhere, storeFolder));
+    startRecovery();
+    EXPECT_FALSE(recovery->enabled());
+    {
+        PromptRecorder prompts;
+        EXPECT_EQ(recovery->offerRestore(), 0);
+        EXPECT_EQ(recovery->offerRestore(), 0);
+        ASSERT_EQ(prompts.requests.size(), 1u);
+        EXPECT_TRUE(prompts.requests[0].text.contains(storeFolder));
+        EXPECT_TRUE(prompts.requests[0].text.contains(QStringLiteral("link")));
+    }
+    ScriptSession *session = window->documents().newDocument();
+    session->primaryView()->setFocus();
+    QTest::keyClicks(session->primaryView(), QStringLiteral("Title"));
+    recovery->writeAllNow();
+    EXPECT_TRUE(QDir(elsewhere).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Restoring a copy and then the last session opens both: the restored script does not take
+// the place of the list of scripts that were open. Two windows on one profile file stand for
+// the editor that ended and the next start.
+TEST_F(SessionRecoveryTest, RestoredCopiesAndTheLastSessionBothOpen)
+{
+    settings.WriteSetting(core::setting::kRestoreSession, 1u);
+    const std::string profilePath = dir.filePath(QStringLiteral("profile.json")).toStdString();
+    auto profile = platform::openSettingsFile(profilePath);
+    auto previous = std::make_unique<EditorWindow>(settings, profile.get());
+    QStringList paths;
+    for (const char *name : {"a.txt", "b.txt"}) {
+        paths << QFileInfo(dir.filePath(QString::fromLatin1(name))).absoluteFilePath();
+        QFile f(paths.last());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Title 1\r\n");
+        f.close();
+        ASSERT_TRUE(previous->documents().OpenDocumentFile(paths.last()));
+    }
+    core::RecoveryEntry entry; // an untitled script of the editor that ended
+    entry.id = core::RecoveryStore::NewId();
+    entry.text = QStringLiteral("Unsaved");
+    entry.document.encoding = core::ScriptEncoding::Utf8;
+    entry.written = QDateTime::currentDateTime();
+    ASSERT_TRUE(core::RecoveryStore(storeFolder).Write(entry));
+    previous->frame().canClose = nullptr;
+    previous.reset();
+    profile.reset();
+
+    profile = platform::openSettingsFile(profilePath);
+    auto next = std::make_unique<EditorWindow>(settings, profile.get());
+    auto nextRecovery =
+        std::make_unique<SessionRecovery>(next->documents(), core::RecoveryStore(storeFolder));
+    {
+        PromptRecorder prompts;
+        prompts.answers = {PromptAnswer::Yes};
+        EXPECT_EQ(nextRecovery->offerRestore(), 1);
+        EXPECT_EQ(next->history().restoreLastSession(), 2);
+    }
+    QStringList open;
+    for (ScriptSession *s : next->documents().sessions())
+        open << (s->document().hasFile() ? s->document().filePath() : s->text());
+    EXPECT_EQ(open, (QStringList{QStringLiteral("Unsaved"), paths[0], paths[1]}));
+    nextRecovery.reset();
+    PromptRecorder discard; // closing asks about the restored script: No
+    discard.answers.assign(4, PromptAnswer::No);
+    next.reset();
 }
 
 } // namespace

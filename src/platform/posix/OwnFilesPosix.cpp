@@ -91,8 +91,10 @@ bool CreatePrivateFile(const std::string &path, std::string_view bytes)
             break;
         done += std::size_t(wrote);
     }
+    // On disk before anyone renames it over an older file.
+    const bool synced = done == bytes.size() && ::fsync(fd.get()) == 0;
     const bool closed = fd.close();
-    if (done != bytes.size() || !closed) {
+    if (!synced || !closed) {
         ::unlink(path.c_str());
         return false;
     }

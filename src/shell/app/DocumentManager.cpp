@@ -181,6 +181,10 @@ core::DocumentServices DocumentManager::makeServices()
         }
         return false;
     };
+    services.askLossySave = [this](const core::ScriptDocument &,
+                                   const core::LossySaveQuestion &question) {
+        return askLossySave(question);
+    };
     return services;
 }
 
@@ -197,6 +201,33 @@ QString DocumentManager::runtimeEditRefusal(ScriptSession *session)
     m_frame.ShowSyntaxMessage(why, StatusKind::KeywordNotFound);
     m_watcher->scheduleCheck();
     return why;
+}
+
+core::LossySaveAnswer DocumentManager::askLossySave(const core::LossySaveQuestion &question)
+{
+    QStringList shown;
+    for (const char32_t c : question.first)
+        shown.append(QString::fromUcs4(&c, 1));
+    QString text = core::UiText(u"lossy_save_question");
+    for (const QString &argument :
+         {QString::number(question.codePage), QString::number(question.count),
+          shown.join(QStringLiteral(", "))}) {
+        const qsizetype at = text.indexOf(QStringLiteral("%s"));
+        if (at >= 0)
+            text.replace(at, 2, argument);
+    }
+    PromptRequest request{&m_frame, {}, text, PromptIcon::Warning, PromptButtons::YesNoCancel};
+    request.yesText = core::UiText(u"lossy_save_utf8");
+    request.noText = core::UiText(u"lossy_save_ansi");
+    request.defaultAnswer = question.ansiIsDefault ? PromptAnswer::No : PromptAnswer::Yes;
+    switch (showPrompt(request)) {
+    case PromptAnswer::Yes:
+        return core::LossySaveAnswer::SaveUtf8;
+    case PromptAnswer::No:
+        return core::LossySaveAnswer::SaveAnsi;
+    default:
+        return core::LossySaveAnswer::Cancel;
+    }
 }
 
 EditorView *DocumentManager::show(ScriptSession *session, EditorView *view)

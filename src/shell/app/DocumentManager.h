@@ -80,6 +80,7 @@ private:
     bool askYesNo(const QString &text) override;
 
     core::DocumentServices makeServices();
+    core::LossySaveAnswer askLossySave(const core::LossySaveQuestion &question);
     core::SaveSettings saveSettings() const;
     int codePage() const;
     EditorView *show(ScriptSession *session, EditorView *view);

@@ -1,5 +1,6 @@
 #include "shell/app/Prompts.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>

@@ -25,6 +25,7 @@ SessionHistory::SessionHistory(MainFrame &frame, DocumentManager &documents,
                                ShellSettings &settings)
     : QObject(&documents), m_frame(frame), m_documents(documents), m_settings(settings)
 {
+    m_startSession = lastSession();
     connect(&documents, &DocumentManager::sessionOpened, this, [this] { storeOpenScripts(); });
     connect(&documents, &DocumentManager::sessionClosed, this, [this](ScriptSession *session) {
         if (session->document().hasFile()) {
@@ -86,7 +87,7 @@ int SessionHistory::restoreLastSession()
         return 0;
     int opened = 0;
     // A script that has gone since is left out quietly: opening would create it.
-    for (const QString &path : lastSession()) {
+    for (const QString &path : std::as_const(m_startSession)) {
         if (QFileInfo(path).isFile() && m_documents.OpenDocumentFile(path))
             ++opened;
     }

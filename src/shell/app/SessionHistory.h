@@ -5,6 +5,8 @@
 // The open scripts are kept in the profile section "Last Session" ("File1", ...) after every
 // open and close, except the closes of ending the editor, so the list is the one of the
 // moment the editor ended, also after a signal or a crash. Only scripts with a file count.
+// The list is taken when the history is made, before anything opens: scripts opened first
+// (recovered copies) rewrite the stored list, and must not take the place of the others.
 #pragma once
 
 #include <QObject>
@@ -25,8 +27,9 @@ public:
 
     SessionHistory(MainFrame &frame, DocumentManager &documents, ShellSettings &settings);
 
-    // Opens the scripts of the last session that still exist (when the setting is on);
-    // returns how many were opened.
+    // Opens the scripts of the last session (as stored when the history was made) that still
+    // exist, when the setting is on; returns how many were opened (those open already count
+    // as opened).
     int restoreLastSession();
     // Opens the most recently closed script that is not open; false when there is none.
     bool reopenLastClosed();
@@ -43,6 +46,7 @@ private:
     DocumentManager &m_documents;
     ShellSettings &m_settings;
     QStringList m_closed;
+    QStringList m_startSession; // "Last Session" as the previous run left it
     bool m_ending = false;
 };
 

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <cstdio>
+#include <utility>
 
 namespace tovix::shell {
 
@@ -36,6 +37,7 @@ SessionRecovery::SessionRecovery(DocumentManager &documents, core::RecoveryStore
     : QObject(parent), m_documents(documents), m_store(std::move(store))
 {
     m_writer.setMaxThreadCount(1);
+    m_enabled = m_store.Open(&m_offReason);
     m_clock.start();
     m_timer.setInterval(250);
     connect(&m_timer, &QTimer::timeout, this, &SessionRecovery::tick);
@@ -136,6 +138,8 @@ void SessionRecovery::tick()
 void SessionRecovery::writeCopy(ScriptSession *session, Tracked &tracked)
 {
     tracked.firstChange = -1;
+    if (!m_enabled)
+        return;
     if (!session->document().isModified()) {
         removeCopy(tracked.id);
         return;
@@ -159,6 +163,8 @@ void SessionRecovery::writeCopy(ScriptSession *session, Tracked &tracked)
 
 void SessionRecovery::removeCopy(const QString &id)
 {
+    if (!m_enabled)
+        return;
     m_writer.start([this, id] { m_store.Remove(id); });
 }
 
@@ -178,6 +184,15 @@ void SessionRecovery::flush()
 
 int SessionRecovery::offerRestore()
 {
+    if (!m_enabled) {
+        if (!std::exchange(m_toldOff, true))
+            showPrompt({nullptr,
+                        {},
+                        filled(core::UiText(u"recovery_off"), {m_store.folder(), m_offReason}),
+                        PromptIcon::Warning,
+                        PromptButtons::Ok});
+        return 0;
+    }
     const core::RecoveryStore::ScanResult found = m_store.Scan();
     if (!found.damaged.isEmpty()) {
         showPrompt({nullptr,
@@ -189,6 +204,8 @@ int SessionRecovery::offerRestore()
     }
     int restored = 0;
     for (const core::RecoveryEntry &entry : found.entries) {
+        if (m_store.IsLiveCopyOfAnother(entry))
+            continue; // that editor still has the script open
         const core::DiskState disk = core::CompareWithDisk(entry);
         const QString name =
             entry.document.hasFile ? entry.document.filePath : core::UiText(u"titlenewscript");
@@ -219,6 +236,7 @@ int SessionRecovery::offerRestore()
             break; // kept for the next start
         }
     }
+    m_store.RemoveStaleLocks();
     return restored;
 }
 
@@ -248,6 +266,11 @@ void SessionRecovery::restore(const core::RecoveryEntry &entry)
     session->document().restoreState(entry.document);
     if (view->text() != entry.text)
         view->replacePositions(0, view->textLength(), entry.text); // one undo step, modified
+    // The copy is this editor's now: written again at once under its name, so that no other
+    // editor offers it while this one runs.
+    const auto adopted = m_tracked.find(session);
+    if (adopted != m_tracked.end())
+        writeCopy(session, adopted->second);
 }
 
 } // namespace tovix::shell

@@ -10,6 +10,8 @@
 // showing first how it differs from the file on disk: Yes restores it into a window (the
 // change from the file's text is one undo step), No discards it, Cancel keeps it for the
 // next start. Copies that cannot be read are named in one message and left in the folder.
+// Copies of another editor that is running now are left to it. When the folder cannot be
+// trusted (a link, another user's) recovery is off and the start says so once.
 #pragma once
 
 #include "core/RecoveryStore.h"
@@ -46,6 +48,10 @@ public:
 
     // Asks about each copy found in the folder (see above); returns the scripts restored.
     int offerRestore();
+
+    // False when the folder could not be trusted; `offReason` says why.
+    bool enabled() const { return m_enabled; }
+    const QString &offReason() const { return m_offReason; }
 
     // Shows how a recovered text differs from the file on disk (the compare window) while
     // the user is asked about it; returns that window, which is closed once answered.
@@ -85,6 +91,9 @@ private:
     int m_idleMs = 2000;
     int m_maxMs = 30000;
     bool m_reportedFailure = false;
+    bool m_enabled = false;
+    bool m_toldOff = false;
+    QString m_offReason;
 };
 
 } // namespace tovix::shell

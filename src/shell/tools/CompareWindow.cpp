@@ -61,7 +61,11 @@ QsciScintilla *makeView(const QStringList &lines, QWidget *parent)
     auto *view = new QsciScintilla(parent);
     view->setUtf8(true);
     view->setEolMode(QsciScintilla::EolMac);
-    view->setText(lines.join(u'\r'));
+    // The length goes with the bytes: a zero byte in a line must not end the text there.
+    const QByteArray utf8 = lines.join(u'\r').toUtf8();
+    view->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
+    view->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
+    view->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     view->setReadOnly(true);
     view->setMarginType(0, QsciScintilla::NumberMargin);
     view->setMarginWidth(0, u"00000"_qs);
