@@ -23,6 +23,8 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <thread>
 #include <unistd.h>
 
@@ -238,28 +240,100 @@ TEST_F(LinkPeerTest, MessagesWaitingForAThreadAreBoundedInBytes)
     DestroyMessageWindow(mine);
 }
 
-// Connection after connection from one peer: beyond the cap they are closed at once.
-TEST_F(LinkPeerTest, IncomingConnectionsAreCapped)
+// Connection after connection from one peer: each new one is served, and what stays open
+// of that peer's connections is capped, the oldest idle one closed first.
+TEST_F(LinkPeerTest, OnePeersConnectionsAreCappedOldestIdleFirst)
 {
     LoopThread echo([](const WindowMessage &) { return 1; });
     const int total = int(kMaxIncomingConnections) + 20;
     std::vector<int> fds;
-    int answered = 0, closed = 0;
+    int answered = 0;
     for (int i = 0; i < total; ++i) {
         const int fd = connectTo(OwnSocket(echo.window()));
         ASSERT_GE(fd, 0) << i;
         fds.push_back(fd);
-        // Either the connection is served or it was closed: both show without waiting long.
         if (sendFrame(fd, request(FrameKind::Send, std::uint64_t(i + 1), echo.window())) &&
             receiveFrame(fd))
             ++answered;
-        else
-            ++closed;
     }
+    EXPECT_EQ(answered, total);
+    // A closed connection reads as end of file at once; an open one has nothing to read.
+    int open = 0, olderOpen = 0;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        char byte;
+        if (recv(fds[i], &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN) {
+            ++open;
+            olderOpen += i < fds.size() - kMaxConnectionsPerPeer;
+        }
+    }
+    EXPECT_EQ(open, int(kMaxConnectionsPerPeer));
+    EXPECT_EQ(olderOpen, 0) << "an older connection was kept instead of a newer one";
     for (int fd : fds)
         close(fd);
-    EXPECT_LE(answered, int(kMaxIncomingConnections));
-    EXPECT_GE(closed, 20);
+}
+
+// Another process holds as many idle connections as the link takes in all: a new peer
+// (here this process) is still served, and the holder keeps no more than its quota.
+TEST_F(LinkPeerTest, IdleConnectionsOfOnePeerDoNotLockOthersOut)
+{
+    LoopThread echo([](const WindowMessage &) { return 4; });
+    const sockaddr_un address = addressOf(OwnSocket(echo.window()));
+    int ready[2], counted[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(counted), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // Only plain system calls in the child of a threaded process.
+        int fds[kMaxIncomingConnections];
+        for (std::size_t i = 0; i < kMaxIncomingConnections; ++i) {
+            fds[i] = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+            if (connect(fds[i], reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+                _exit(2);
+        }
+        char go = 0;
+        if (write(ready[1], &go, 1) != 1 || read(counted[0], &go, 1) != 1)
+            _exit(3);
+        // Which of them the link still keeps open.
+        int open = 0;
+        for (int fd : fds) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 0) == 0)
+                ++open;
+        }
+        _exit(open);
+    }
+    struct Reaper // the holder ends with the test, whatever fails first
+    {
+        pid_t pid;
+        ~Reaper()
+        {
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{holder};
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+
+    const int fd = connectTo(OwnSocket(echo.window()));
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(sendFrame(fd, request(FrameKind::Send, 1, echo.window())));
+    const std::optional<Frame> reply = receiveFrame(fd);
+    ASSERT_TRUE(reply.has_value()) << "a new peer was locked out";
+    EXPECT_EQ(reply->lParam, 4);
+    close(fd);
+
+    // Once this process's connection is answered, every one of the holder's was accepted.
+    ASSERT_EQ(write(counted[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    reaper.pid = 0;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_LE(WEXITSTATUS(status), int(kMaxConnectionsPerPeer));
+    for (int p : {ready[0], ready[1], counted[0], counted[1]})
+        close(p);
 }
 
 // With no file descriptor left, a peer's connection cannot be accepted: the link pauses

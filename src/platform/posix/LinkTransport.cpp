@@ -19,13 +19,20 @@ namespace tovix::platform::posix {
 namespace {
 
 // The peer's credentials; only the user's own processes may speak to us.
-bool peerIsUser(int fd, int expectedPid = 0)
+bool peerIsUser(int fd, int expectedPid = 0, int *pid = nullptr)
 {
     ucred cred{};
     socklen_t length = sizeof cred;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
         return false;
+    if (pid)
+        *pid = cred.pid;
     return cred.uid == geteuid() && (expectedPid == 0 || cred.pid == expectedPid);
+}
+
+std::int64_t nowTicks()
+{
+    return std::chrono::steady_clock::now().time_since_epoch().count();
 }
 
 } // namespace
@@ -226,16 +233,53 @@ void LinkCore::Accept()
         return;
     }
     m_acceptBackoff = std::chrono::milliseconds(0);
-    if (!peerIsUser(fd)) {
+    int pid = 0;
+    if (!peerIsUser(fd, 0, &pid)) {
         close(fd);
         return;
     }
     auto connection = std::make_shared<Connection>();
     connection->fd = fd;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_incoming.size() >= kMaxIncomingConnections)
-        return; // over the cap: the connection closes at once (with connection)
-    m_incoming.push_back(connection);
+    connection->peerPid = pid;
+    connection->lastActive = nowTicks();
+    std::shared_ptr<Connection> victim;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        victim = VictimFor(pid);
+        if (victim && victim->unanswered.load() > 0)
+            return; // every candidate is busy: the new connection closes (with connection)
+        m_incoming.push_back(connection);
+    }
+    if (victim)
+        CloseConnection(victim);
+}
+
+std::shared_ptr<Connection> LinkCore::VictimFor(int peerPid) const
+{
+    std::unordered_map<int, std::size_t> perPeer;
+    for (const auto &c : m_incoming)
+        ++perPeer[c->peerPid];
+    int from = 0;
+    if (perPeer[peerPid] >= kMaxConnectionsPerPeer) {
+        from = peerPid; // the peer gives up one of its own
+    } else if (m_incoming.size() >= kMaxIncomingConnections) {
+        std::size_t most = 0;
+        for (const auto &[pid, count] : perPeer)
+            if (count > most)
+                most = count, from = pid;
+    } else {
+        return nullptr;
+    }
+    // Idle before busy, then the one silent longest.
+    std::shared_ptr<Connection> victim;
+    for (const auto &c : m_incoming) {
+        if (c->peerPid != from)
+            continue;
+        if (!victim || std::make_pair(c->unanswered.load() > 0, c->lastActive.load()) <
+                           std::make_pair(victim->unanswered.load() > 0, victim->lastActive.load()))
+            victim = c;
+    }
+    return victim;
 }
 
 void LinkCore::OnFrame(const std::shared_ptr<Connection> &connection, Frame frame)
@@ -258,8 +302,12 @@ void LinkCore::OnFrame(const std::shared_ptr<Connection> &connection, Frame fram
     const bool sent = frame.kind == FrameKind::Send;
     std::weak_ptr<Connection> weak = connection;
     const std::uint64_t id = frame.id;
+    if (sent)
+        ++connection->unanswered;
     auto reply = [this, weak, id](LResult value, bool handled) {
         if (auto c = weak.lock()) {
+            --c->unanswered;
+            c->lastActive = nowTicks();
             Frame answer;
             answer.kind = FrameKind::Reply;
             answer.id = id;
@@ -356,6 +404,7 @@ void LinkCore::IoRound(std::vector<std::uint8_t> &buffer)
             }
             if (header.msg_flags & MSG_TRUNC)
                 continue; // longer than any valid frame: dropped
+            c->lastActive = nowTicks();
             if (auto frame = DecodeFrame(buffer.data(), static_cast<std::size_t>(n)))
                 OnFrame(c, std::move(*frame));
         }
