@@ -83,6 +83,7 @@ std::vector<SettingDefinition> settingDefinitions(const DefaultLanguage &languag
         numberSetting(kIconPickTheme, 0),
         numberSetting(kAnsiCodePage, quint32(platform::defaultAnsiCodePage())),
         numberSetting(kLinkSendTimeout, 10000),
+        numberSetting(kTraceMaxBytes, 64u << 20),
         numberSetting(kRestoreSession, 1),
         textSetting(kDocumentationAddress, QString()),
         numberSetting(kODataResolveTimeout, 15000),

@@ -1,7 +1,8 @@
 // The link against misbehaving peers of the same user: a peer that never reads, one that
 // floods us, one that answers requests it never got, one that opens connection after
-// connection, and one that connects while this process has no descriptor left. The peers are written here with plain socket calls; only the registry (to be
-// findable) and the frame codec are the program's own.
+// connection, and one that connects while this process has no descriptor left. The peers are
+// written here with plain socket calls; only the registry (to be findable) and the frame codec are
+// the program's own.
 #include "LinkTestNamespace.h"
 #include "platform/posix/LinkCore.h"
 #include "platform/posix/LinkFrame.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
@@ -24,7 +26,6 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <thread>
 #include <unistd.h>
 
@@ -334,6 +335,64 @@ TEST_F(LinkPeerTest, IdleConnectionsOfOnePeerDoNotLockOthersOut)
     EXPECT_LE(WEXITSTATUS(status), int(kMaxConnectionsPerPeer));
     for (int p : {ready[0], ready[1], counted[0], counted[1]})
         close(p);
+}
+
+// Long texts travel as Part frames joined by the receiver: a list line arrives whole up to
+// its limit; a joined text beyond what its message may carry is dropped and the send
+// answered as not handled, and the next message on the connection is unharmed.
+TEST_F(LinkPeerTest, PartFramesJoinWithinTheMessagesLimit)
+{
+    std::vector<std::size_t> lengths;
+    LoopThread sink([&](const WindowMessage &m) {
+        lengths.push_back(m.text.size());
+        return 1;
+    });
+    const int fd = connectTo(OwnSocket(sink.window()));
+    ASSERT_GE(fd, 0);
+    const auto sendLong = [&](std::uint32_t message, std::size_t units, std::uint64_t id) {
+        Frame f = request(FrameKind::Send, id, sink.window(), std::u16string(units, u'y'));
+        f.message = message;
+        for (const auto &datagram : EncodeFrames(f))
+            if (send(fd, datagram.data(), datagram.size(), MSG_NOSIGNAL) !=
+                ssize_t(datagram.size()))
+                return std::optional<Frame>();
+        return receiveFrame(fd);
+    };
+    struct Case
+    {
+        std::uint32_t message;
+        std::size_t units;
+        std::uint32_t status; // 0 handled, 1 refused
+    } cases[] = {
+        {kLbAddString, 100000, 0},   {kLbAddString, kMaxListLineText, 0},
+        {0x400, kMaxMessageText, 0}, {0x400, kMaxMessageText + 1, 1},
+        {kLbAddString, 5, 0}, // the connection goes on after a refusal
+    };
+    std::uint64_t id = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.units);
+        const auto reply = sendLong(c.message, c.units, id++);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->status, c.status);
+        if (c.status == 0) {
+            ASSERT_FALSE(lengths.empty());
+            EXPECT_EQ(lengths.back(), c.units);
+        }
+    }
+    EXPECT_EQ(lengths.size(), 4u);
+
+    // More Part frames than any message may carry: dropped, not gathered without end.
+    Frame part = request(FrameKind::Part, id, sink.window(), std::u16string(kMaxFrameText, u'z'));
+    for (std::size_t sent = 0; sent <= kMaxJoinedText; sent += kMaxFrameText)
+        ASSERT_TRUE(sendFrame(fd, part));
+    Frame last = request(FrameKind::Send, id, sink.window(), u"end");
+    last.message = kLbAddString;
+    ASSERT_TRUE(sendFrame(fd, last));
+    const auto reply = receiveFrame(fd);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, 1u);
+    EXPECT_EQ(lengths.size(), 4u);
+    close(fd);
 }
 
 // With no file descriptor left, a peer's connection cannot be accepted: the link pauses

@@ -86,8 +86,13 @@ struct Connection
     // are still waiting for their answer. A connection without such sends is idle.
     std::atomic<std::int64_t> lastActive{0};
     std::atomic<int> unanswered{0};
+    // Incoming, I/O thread only: the text of the Part frames received so far, and whether
+    // they went beyond kMaxJoinedText (the message they belong to is then dropped).
+    std::u16string joined;
+    bool joinedTooLong = false;
     ~Connection();
-    // Sends the frame at once when the socket takes it, else queues it behind the others.
+    // Sends the frame (with its Part frames) at once when the socket takes it, else queues
+    // it behind the others.
     WriteResult Write(const Frame &frame);
     // Sends what is queued as far as the socket takes it; false when the socket failed.
     bool Flush();

@@ -45,26 +45,34 @@ Connection::~Connection()
 
 Connection::WriteResult Connection::Write(const Frame &frame)
 {
-    auto bytes = EncodeFrame(frame);
-    std::lock_guard<std::mutex> lock(m_writeMutex);
+    auto datagrams = EncodeFrames(frame);
+    std::lock_guard<std::mutex> lock(m_writeMutex); // the pieces go out one after the other
     if (!FlushLocked())
         return WriteResult::Failed;
-    if (m_queued.empty()) {
-        for (;;) {
-            const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n == static_cast<ssize_t>(bytes.size()))
-                return WriteResult::Sent;
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                break;
-            return WriteResult::Failed;
+    std::size_t next = 0;
+    while (m_queued.empty() && next < datagrams.size()) {
+        const auto &bytes = datagrams[next];
+        const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n == static_cast<ssize_t>(bytes.size())) {
+            ++next;
+            continue;
         }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        return WriteResult::Failed;
     }
-    if (m_queuedBytes + bytes.size() > kMaxOutgoingBytes)
+    if (next == datagrams.size())
+        return WriteResult::Sent;
+    std::size_t rest = 0;
+    for (std::size_t i = next; i < datagrams.size(); ++i)
+        rest += datagrams[i].size();
+    if (m_queuedBytes + rest > kMaxOutgoingBytes)
         return WriteResult::Overflow; // the peer does not take what we send
-    m_queuedBytes += bytes.size();
-    m_queued.push_back(std::move(bytes));
+    m_queuedBytes += rest;
+    for (std::size_t i = next; i < datagrams.size(); ++i)
+        m_queued.push_back(std::move(datagrams[i]));
     return WriteResult::Queued;
 }
 
@@ -284,6 +292,36 @@ std::shared_ptr<Connection> LinkCore::VictimFor(int peerPid) const
 
 void LinkCore::OnFrame(const std::shared_ptr<Connection> &connection, Frame frame)
 {
+    // Part frames: the text of a long message, joined before the message is looked at.
+    if (frame.kind == FrameKind::Part) {
+        if (connection->joined.size() + frame.text.size() > kMaxJoinedText) {
+            connection->joinedTooLong = true;
+            std::u16string().swap(connection->joined);
+        } else if (!connection->joinedTooLong) {
+            connection->joined += frame.text;
+        }
+        return;
+    }
+    if (connection->joinedTooLong || !connection->joined.empty()) {
+        bool tooLong = connection->joinedTooLong ||
+                       connection->joined.size() + frame.text.size() > kMaxJoinedText;
+        if (!tooLong) {
+            frame.text = std::move(connection->joined) + frame.text;
+            tooLong = frame.text.size() > MaxMessageText(frame.message);
+        }
+        std::u16string().swap(connection->joined);
+        connection->joinedTooLong = false;
+        if (tooLong) {
+            if (frame.kind == FrameKind::Send && !connection->outgoing) {
+                Frame answer;
+                answer.kind = FrameKind::Reply;
+                answer.id = frame.id;
+                answer.status = 1;
+                WriteTo(connection, answer);
+            }
+            return; // a message whose text is beyond any allowed length
+        }
+    }
     if (connection->outgoing) {
         if (frame.kind == FrameKind::Reply)
             Complete(frame.id, frame.lParam,

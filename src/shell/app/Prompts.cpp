@@ -52,6 +52,11 @@ PromptAnswer showPrompt(const PromptRequest &request)
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         break;
     }
+    if (request.defaultNo && request.buttons != PromptButtons::Ok &&
+        request.buttons != PromptButtons::OkCancel) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    }
     switch (box.exec()) {
     case QMessageBox::Yes:
         return PromptAnswer::Yes;

@@ -23,6 +23,7 @@ struct PromptRequest
     QString text;
     PromptIcon icon = PromptIcon::None;
     PromptButtons buttons = PromptButtons::Ok;
+    bool defaultNo = false; // Yes/No questions: No is the default button (and Escape)
 };
 
 using PromptHandler = std::function<PromptAnswer(const PromptRequest &)>;
