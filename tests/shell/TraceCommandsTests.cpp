@@ -125,7 +125,7 @@ TEST_F(TraceTest, LongLinesKeptWholeAndTraceBoundedInBytes)
     window->frame().commands().trigger(cmd::RuntimeTrace);
     TraceView *view = traces().view(TraceKind::Runtime);
     ASSERT_NE(view, nullptr);
-    const auto line = [](std::size_t units) { return "C0001 " + std::string(units - 6, 'x'); };
+    const auto line = [](std::size_t units) { return "C0001" + std::string(units - 5, 'x'); };
 
     auto r = m_sim.Command("trace runtime " + line(100000));
     ASSERT_TRUE(r.ok) << r.rest;
