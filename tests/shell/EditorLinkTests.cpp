@@ -219,6 +219,9 @@ TEST_F(EditorLinkTest, CaptionBarSaysWhyTheLinkIsOff)
     const std::string folder = platform::posix::LinkFolder(m_ns);
     std::string error;
     ASSERT_TRUE(platform::posix::EnsurePrivateFolder(folder, &error)) << error;
+    // The window messaging of this process is up already (it checks the folder once, when
+    // the process first uses it); the block is looked for afresh at every use.
+    ASSERT_EQ(platform::MessagingError(), "");
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     MakeLink();
     const QString off = core::UiText(u"runtimelink_off");
