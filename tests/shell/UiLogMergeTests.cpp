@@ -188,8 +188,10 @@ TEST_F(UiLogTest, TargetFoundIgnoringLetterCase)
     const QString openOne = WriteFile("ZOPEN.E1.txt", "\xEF\xBB\xBFopen\r\n");
     ScriptSession *s = window->documents().OpenDocumentFile(openOne);
     ASSERT_NE(s, nullptr);
-    WriteFile("Z2.E1.txt", "\xEF\xBB\xBF2\r\n");
-    const QString second = WriteFile("z2.e1.TXT", "\xEF\xBB\xBF2\r\n");
+    WriteFile("Z2.E1.txt", "\xEF\xBB\xBF"
+                           "2\r\n");
+    const QString second = WriteFile("z2.e1.TXT", "\xEF\xBB\xBF"
+                                                  "2\r\n");
     const std::string head = "// uilog insert\n// path " + folder() + "\n// language E\n// screen ";
     PromptRecorder prompts;
     prompts.answers = {PromptAnswer::No, PromptAnswer::Yes}; // not the first, the second
