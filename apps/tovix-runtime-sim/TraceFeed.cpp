@@ -3,8 +3,10 @@
 //   trace-flood runtime|inputscript N  N numbered lines, one message each
 //                                      -> ok trace-flood SENT LINES_PER_SECOND
 // Lines go only to a trace the editor has opened (its open flag and list handle in the
-// block); otherwise the answer is "error trace not-open". A refused line (the list is
-// full) ends a flood with "error trace-flood list-full".
+// block); otherwise the answer is "error trace not-open". A line the list refuses (it is
+// full) answers "error trace list-full" and ends a flood with "error trace-flood list-full";
+// a line longer than an "add string" message may carry is refused by this process's link
+// before it is sent: "error trace too-long".
 #include "CommandDispatcher.h"
 #include "hostlink/ListRecords.h"
 #include "RuntimeSide.h"
@@ -39,8 +41,13 @@ void setUp(CommandDispatcher &d, RuntimeSide &runtime)
         if (!hostlink::Utf8ToUtf16(a[1], text))
             return CommandReply::Error("bad-text");
         const auto r = platform::Send(*list, platform::kLbAddString, 0, 0, text, kTraceTimeoutMs);
+        if (r.status == platform::SendStatus::Refused)
+            return CommandReply::Error(text.size() > platform::kMaxListLineText ? "too-long"
+                                                                                : "refused");
         if (!r.ok())
             return CommandReply::Error("no-window");
+        if (r.value < 0)
+            return CommandReply::Error("list-full");
         return CommandReply::Ok({std::to_string(r.value)});
     });
     d.Add("trace-flood", 2, 2, [&runtime](const std::vector<std::string> &a) {

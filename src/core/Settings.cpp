@@ -85,6 +85,7 @@ std::vector<SettingDefinition> settingDefinitions(const DefaultLanguage &languag
         numberSetting(kAnsiCodePage, quint32(platform::defaultAnsiCodePage())),
         numberSetting(kLinkSendTimeout, 10000),
         numberSetting(kMaxFileSizeMB, quint32(platform::kDefaultMaxFileBytes >> 20)),
+        numberSetting(kTraceMaxBytes, 64u << 20),
         numberSetting(kRestoreSession, 1),
         textSetting(kDocumentationAddress, QString()),
         numberSetting(kODataResolveTimeout, 15000),

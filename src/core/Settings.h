@@ -69,6 +69,9 @@ inline constexpr QStringView kIconPickTheme = u"Tovix Editor.IconPickTheme";
 inline constexpr QStringView kAnsiCodePage = u"Tovix Editor.AnsiCodePage";
 // 1: the scripts open when the editor last ended are opened again at start.
 inline constexpr QStringView kRestoreSession = u"Tovix Editor.RestoreSession";
+// Bytes one trace view holds at most (two per character of its lines); a line beyond them
+// is refused until the trace is reset.
+inline constexpr QStringView kTraceMaxBytes = u"Tovix Editor.TraceMaxBytes";
 // Milliseconds the GUI waits for the runtime to answer one sent message.
 inline constexpr QStringView kLinkSendTimeout = u"Tovix Editor.LinkSendTimeout";
 // Base address of the keyword documentation; empty means the HTML manual shipped with the

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -108,8 +109,17 @@ const HostLink::ListBuffer *HostLink::List(ListKind kind) const
 bool HostLink::FetchList(ListKind kind, WindowHandle target)
 {
     const std::size_t recordSize = RecordSize(kind);
-    if (recordSize == 0 || !Open())
+    if (recordSize == 0 || m_fetching || !Open())
         return false;
+    m_fetching = true;
+    struct Done
+    {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_fetching};
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(m_fetchDeadlineMs);
+
     LinkBlock &block = *m_view;
     if (target == 0)
         target = block.runtimeWindow();
@@ -131,6 +141,8 @@ bool HostLink::FetchList(ListKind kind, WindowHandle target)
     if (count <= 0 || count > kMaxListItems || size != std::int32_t(recordSize))
         return false;
     const std::size_t total = std::size_t(count) * recordSize;
+    if (total > kMaxListBytes)
+        return false;
     try {
         if (list.bytes.size() < total)
             list.bytes.resize(total); // grown, never shrunk: refreshes reuse it
@@ -138,12 +150,18 @@ bool HostLink::FetchList(ListKind kind, WindowHandle target)
         return false;
     }
     std::memset(list.bytes.data(), 0, total);
-    list.count = count;
-    list.itemSize = size;
 
     const std::int32_t maxPerChunk = std::int32_t(layout::kDataAreaBytes / recordSize);
     std::int32_t start = 0;
     while (start < count) {
+        if (start > 0) {
+            // The block (and this link) stay as they are while the shell's loop turns;
+            // a runtime message handled there sees the fetch as running.
+            if (m_fetchYield)
+                m_fetchYield();
+            if (std::chrono::steady_clock::now() >= deadline || !m_view)
+                return false;
+        }
         if (!SendToRuntime(target, m_messages.request, WParam(int(kind)), start).ok())
             return false;
         if (block.sequenceNumber() != sequence)
@@ -156,7 +174,12 @@ bool HostLink::FetchList(ListKind kind, WindowHandle target)
                     std::size_t(take) * recordSize);
         start += chunk;
     }
-    return block.sequenceNumber() == sequence;
+    if (block.sequenceNumber() != sequence)
+        return false;
+    // The kind's count says a list is there only once all of it came in.
+    list.count = count;
+    list.itemSize = size;
+    return true;
 }
 
 std::int32_t HostLink::ListCount(ListKind kind) const

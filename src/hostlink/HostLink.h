@@ -9,8 +9,12 @@
 // Sends wait at most sendTimeoutMs (a setting; the runtime can also hang): an unanswered
 // send reads nothing back and leaves the runtime busy until it answers (see
 // platform/WindowMessaging.h). What the runtime reports is bounded before use: a list's
-// count, its item size (must be the kind's record size) and every chunk (must fit the data
-// area); a fetch that breaks a bound fails without reading past the block.
+// count, its item size (must be the kind's record size), its bytes in all (kMaxListBytes)
+// and every chunk (must fit the data area); a fetch that breaks a bound fails without
+// reading past the block. A fetch also ends, failed, once it has run longer than the fetch
+// deadline, however the runtime answers; between chunks it calls the yield set by the
+// shell, so the editor's event loop turns while a long list comes in. A fetch asked for
+// while one runs (from within that yield) fails at once.
 //
 // The link is off while the block cannot be opened (for example because the user's link
 // folder was created by somebody else) or the window messaging is unavailable; Status()
@@ -30,6 +34,7 @@
 #include "platform/WindowMessaging.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +75,8 @@ constexpr std::array<const char *, 4> kRuntimeMainTitles = {"Pelorinex Tovix", "
 
 // Largest list accepted from the runtime; more is taken for a faulty runtime.
 constexpr std::int32_t kMaxListItems = 65536;
+constexpr std::size_t kMaxListBytes = 8u << 20; // count * record size
+constexpr int kDefaultFetchDeadlineMs = 10000;  // one list fetch, all its chunks
 
 enum class LinkState {
     On,  // block mapped and messaging available (the runtime may still be absent)
@@ -102,6 +109,9 @@ public:
     int CodePage() const { return m_codePage; }
     void SetSendTimeout(int ms) { m_sendTimeoutMs = ms; }
     int SendTimeout() const { return m_sendTimeoutMs; }
+    void SetFetchDeadline(int ms) { m_fetchDeadlineMs = ms; }
+    // Called between the chunks of a list fetch (the shell turns its event loop there).
+    void SetFetchYield(std::function<void()> yield) { m_fetchYield = std::move(yield); }
     // How the last send went (for "not responding" reports).
     platform::SendStatus LastSendStatus() const { return m_lastStatus; }
 
@@ -162,6 +172,9 @@ private:
     std::array<ListBuffer, 4> m_lists;
     int m_codePage = platform::defaultAnsiCodePage();
     int m_sendTimeoutMs = 10000;
+    int m_fetchDeadlineMs = kDefaultFetchDeadlineMs;
+    std::function<void()> m_fetchYield;
+    bool m_fetching = false;
     platform::SendStatus m_lastStatus = platform::SendStatus::Ok;
 };
 

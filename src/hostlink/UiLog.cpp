@@ -67,13 +67,13 @@ std::vector<UiLogBlock> ReadUiLogBlocks(std::u16string_view text, bool keepPathC
             end = text.size();
         std::u16string_view line = text.substr(start, end - start);
         start = end + 1;
+        if (!line.empty() && line.back() == u'\r')
+            line.remove_suffix(1);
         if (line.empty()) {
             if (end == text.size())
                 break;
             continue;
         }
-        if (!line.empty() && line.back() == u'\r')
-            line.remove_suffix(1);
         const std::u16string t = trim(line);
         if (startsWith(line, u"// uilog") || (blocks.empty() && startsWith(t, u"// uilog"))) {
             blocks.emplace_back();
@@ -107,13 +107,36 @@ std::u16string UiLogFileName(const UiLogBlock &b, bool withoutLanguage)
                 u".txt");
 }
 
+UiLogNameFault CheckUiLogName(const UiLogBlock &b)
+{
+    UiLogNameFault fault = UiLogNameFault::None;
+    for (const std::u16string *part : {&b.program, &b.language, &b.screen}) {
+        for (char16_t c : *part) {
+            if (c < 0x20 || c == 0x7F)
+                return UiLogNameFault::ControlCharacter;
+            if (c == u'/' || c == u'\\')
+                fault = UiLogNameFault::Separator;
+        }
+        if (fault == UiLogNameFault::None && part->find(u"..") != std::u16string::npos)
+            fault = UiLogNameFault::ParentFolder;
+    }
+    return fault;
+}
+
 UiLogPlan PlanUiLogMerge(const std::vector<UiLogBlock> &blocks, bool withoutLanguage,
                          const std::function<std::u16string(const std::u16string &)> &findTarget)
 {
     UiLogPlan plan;
     for (const UiLogBlock &b : blocks) {
         if (b.action == u"insert") {
-            const std::u16string name = UiLogFileName(b, withoutLanguage);
+            std::u16string name = UiLogFileName(b, withoutLanguage);
+            if (const UiLogNameFault fault = CheckUiLogName(b); fault != UiLogNameFault::None) {
+                for (char16_t &c : name)
+                    if (c < 0x20 || c == 0x7F)
+                        c = u'\uFFFD';
+                plan.refused.push_back({std::move(name), fault});
+                continue;
+            }
             const std::u16string target = b.path.empty() ? findTarget(name) : b.path + u"\\" + name;
             plan.inserts[target] += b.content;
         } else if (b.action == u"open") {

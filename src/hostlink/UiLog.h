@@ -7,7 +7,12 @@
 // "replace"; anything else does nothing) and runs to the next such line. Header lines
 // ("// screen", "// language", "// path", "// program", "// filename") are recognised
 // after trimming, case-sensitively; the later of two equal keys wins; every other line is
-// content, kept as it is (a CR before its LF dropped).
+// content, kept as it is (a CR before its LF dropped). A line with nothing in it but that CR
+// is dropped like an empty one, so a log with CR LF line ends reads as the same log with LF.
+//
+// An "insert" block names its script by program, language and screen inside its folder;
+// a block whose parts could name anything else (a path separator, "..", a control
+// character) is refused, and the plan keeps why.
 #pragma once
 
 #include <functional>
@@ -29,12 +34,24 @@ struct UiLogBlock
 std::vector<UiLogBlock> ReadUiLogBlocks(std::u16string_view clipboardText,
                                         bool keepPathCase = false);
 
+// Why an "insert" block's program, language and screen cannot make a file name inside
+// the block's folder.
+enum class UiLogNameFault { None, Separator, ParentFolder, ControlCharacter };
+UiLogNameFault CheckUiLogName(const UiLogBlock &block);
+
+struct UiLogRefusal
+{
+    std::u16string fileName; // as the block would name it, control characters shown as U+FFFD
+    UiLogNameFault fault = UiLogNameFault::None;
+};
+
 struct UiLogPlan
 {
     std::map<std::u16string, std::u16string> inserts;  // target path -> content (appended)
     std::map<std::u16string, std::u16string> replaces; // file name -> content (the last)
     std::vector<std::u16string> openNames;             // "// filename" values, once each
-    std::size_t work() const { return inserts.size() + replaces.size(); }
+    std::vector<UiLogRefusal> refused;                 // "insert" blocks, in block order
+    std::size_t work() const { return inserts.size() + replaces.size() + refused.size(); }
 };
 
 // findTarget(file name) places an "insert" block without a path (FindUiLogTarget);

@@ -18,7 +18,8 @@
 //   id is reused.
 //
 // A message may carry one text (the list-box messages carry their line); texts longer than
-// kMaxMessageText code units are refused.
+// MaxMessageText(message) code units are refused: kMaxMessageText for every message but
+// "add string", whose line (a trace line) may be up to kMaxListLineText long.
 #pragma once
 
 #include <atomic>
@@ -48,7 +49,12 @@ constexpr std::uint32_t kLbAddString = 0x0180;
 constexpr std::uint32_t kLbResetContent = 0x0184;
 constexpr std::uint32_t kLbGetCount = 0x018B;
 
-constexpr std::size_t kMaxMessageText = 32768; // code units
+constexpr std::size_t kMaxMessageText = 32768;    // code units
+constexpr std::size_t kMaxListLineText = 1048576; // code units, "add string" only
+inline std::size_t MaxMessageText(std::uint32_t message)
+{
+    return message == kLbAddString ? kMaxListLineText : kMaxMessageText;
+}
 constexpr int kWaitForever = -1;
 
 struct WindowMessage

@@ -142,6 +142,54 @@ TEST_F(LinkTest, OtherKindsAndAnsiTextsDecode)
     EXPECT_FALSE(m_link.FetchList(ListKind(5)));
 }
 
+// A forged runtime reports a huge list and hands it over one record per chunk: the fetch is
+// bounded in bytes before it asks for any chunk, and in time however many chunks remain;
+// between chunks the link's yield runs (the editor turns its event loop there).
+TEST_F(LinkTest, ForgedListIsBoundedInBytesAndTime)
+{
+    json elements = json::array();
+    for (int i = 0; i < 3; ++i)
+        elements.push_back(element(i));
+    int yields = 0;
+    {
+        // 65,536 records of 204 bytes: more than a list may hold.
+        tovix::testing::SimProcess sim;
+        ASSERT_TRUE(sim.Start({{"chunkSize", 1},
+                               {"screenElements", elements},
+                               {"faults", {{"count", 65536}, {"chunkCount", 1}}}},
+                              m_ns))
+            << sim.error();
+        HostLink link;
+        link.SetFetchYield([&] { ++yields; });
+        EXPECT_FALSE(link.FetchList(ListKind::ScreenElements));
+        EXPECT_EQ(yields, 0) << "chunks were asked for";
+        EXPECT_LE(link.ListCapacity(ListKind::ScreenElements), kMaxListBytes);
+        sim.Terminate();
+    }
+    {
+        // 40,000 records fit, but at one per chunk they would take 40,000 round trips.
+        tovix::testing::SimProcess sim;
+        ASSERT_TRUE(sim.Start({{"chunkSize", 1},
+                               {"screenElements", elements},
+                               {"faults", {{"count", 40000}, {"chunkCount", 1}}}},
+                              m_ns))
+            << sim.error();
+        HostLink link;
+        link.SetFetchDeadline(300);
+        link.SetFetchYield([&] { ++yields; });
+        EXPECT_FALSE(link.FetchList(ListKind::ScreenElements));
+        EXPECT_GT(yields, 0);
+        EXPECT_LT(yields, 39999) << "the fetch ran to its end";
+        EXPECT_EQ(link.ListCount(ListKind::ScreenElements), 0);
+        // A fetch asked for from within the yield (a second request while one runs) fails.
+        bool nested = true;
+        link.SetFetchYield([&] { nested = link.FetchList(ListKind::GridColumns); });
+        link.FetchList(ListKind::ScreenElements);
+        EXPECT_FALSE(nested);
+        sim.Terminate();
+    }
+}
+
 // What a faulty or changing runtime reports ends the fetch as a failure, at once.
 TEST_F(LinkTest, FaultyListAnswersFailTheFetch)
 {

@@ -50,6 +50,70 @@ TEST(UiLog, BlocksHeadersAndTables)
     EXPECT_TRUE(ReadUiLogBlocks(u"no blocks\nat all\n").empty());
 }
 
+// Program, language and screen make a file name inside the block's folder: anything that
+// could name another folder or hide in a name is refused, and the plan says why.
+TEST(UiLog, InsertNamesStayInsideTheirFolder)
+{
+    struct Case
+    {
+        const char16_t *program, *language, *screen;
+        UiLogNameFault fault;
+    };
+    const Case cases[] = {
+        {u"SAPMV45A", u"E", u"0101", UiLogNameFault::None},
+        {u"../../escaped", u"E", u"0101", UiLogNameFault::Separator},
+        {u"..", u"E", u"0101", UiLogNameFault::ParentFolder},
+        {u"Z", u"..", u"1", UiLogNameFault::ParentFolder},
+        {u"Z", u"E", u"a\\b", UiLogNameFault::Separator},
+        {u"Z\x01", u"E", u"1", UiLogNameFault::ControlCharacter},
+        {u"Z", u"E", u"1\x7F", UiLogNameFault::ControlCharacter},
+        {u"Z.1", u"E", u"1", UiLogNameFault::None}, // one dot is a name
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        UiLogBlock b;
+        b.action = u"insert";
+        b.path = u"/p";
+        b.program = c.program;
+        b.language = c.language;
+        b.screen = c.screen;
+        b.content = u"x\n";
+        EXPECT_EQ(CheckUiLogName(b), c.fault);
+        const UiLogPlan plan = PlanUiLogMerge({b}, false, none);
+        if (c.fault == UiLogNameFault::None) {
+            EXPECT_EQ(plan.inserts.size(), 1u);
+            EXPECT_TRUE(plan.refused.empty());
+        } else {
+            EXPECT_TRUE(plan.inserts.empty());
+            ASSERT_EQ(plan.refused.size(), 1u);
+            EXPECT_EQ(plan.refused[0].fault, c.fault);
+            EXPECT_EQ(plan.refused[0].fileName.find_first_of(u"\x01\x7F"), std::u16string::npos);
+            EXPECT_EQ(plan.work(), 1u) << "a refusal is reported like an entry";
+        }
+    }
+}
+
+// The same log with LF and with CR LF line ends reads as the same blocks, empty lines
+// included.
+TEST(UiLog, CrLfAndLfLogsReadTheSame)
+{
+    const std::u16string lf = u"// uilog insert\n// path /p\n// program Z\n// screen 1\n"
+                              u"Set V[a] 1\n\n  \nSet V[b] 2\n"
+                              u"// uilog replace\n// filename /p/r.txt\n\nline\n";
+    std::u16string crlf;
+    for (char16_t c : lf)
+        crlf += c == u'\n' ? std::u16string(u"\r\n") : std::u16string(1, c);
+    const auto a = ReadUiLogBlocks(lf), b = ReadUiLogBlocks(crlf);
+    ASSERT_EQ(a.size(), 2u);
+    ASSERT_EQ(b.size(), 2u);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].content, b[i].content) << i;
+        EXPECT_EQ(a[i].program, b[i].program) << i;
+        EXPECT_EQ(a[i].fileName, b[i].fileName) << i;
+    }
+    EXPECT_EQ(a[0].content, u"Set V[a] 1\n  \nSet V[b] 2\n");
+}
+
 TEST(UiLog, TenThousandFilesPlanOneEntryEach)
 {
     std::u16string log;

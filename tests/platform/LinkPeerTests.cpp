@@ -1,7 +1,8 @@
 // The link against misbehaving peers of the same user: a peer that never reads, one that
 // floods us, one that answers requests it never got, one that opens connection after
-// connection, and one that connects while this process has no descriptor left. The peers are written here with plain socket calls; only the registry (to be
-// findable) and the frame codec are the program's own.
+// connection, and one that connects while this process has no descriptor left. The peers are
+// written here with plain socket calls; only the registry (to be findable) and the frame codec are
+// the program's own.
 #include "LinkTestNamespace.h"
 #include "platform/posix/LinkCore.h"
 #include "platform/posix/LinkFrame.h"
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
@@ -23,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -238,28 +241,158 @@ TEST_F(LinkPeerTest, MessagesWaitingForAThreadAreBoundedInBytes)
     DestroyMessageWindow(mine);
 }
 
-// Connection after connection from one peer: beyond the cap they are closed at once.
-TEST_F(LinkPeerTest, IncomingConnectionsAreCapped)
+// Connection after connection from one peer: each new one is served, and what stays open
+// of that peer's connections is capped, the oldest idle one closed first.
+TEST_F(LinkPeerTest, OnePeersConnectionsAreCappedOldestIdleFirst)
 {
     LoopThread echo([](const WindowMessage &) { return 1; });
     const int total = int(kMaxIncomingConnections) + 20;
     std::vector<int> fds;
-    int answered = 0, closed = 0;
+    int answered = 0;
     for (int i = 0; i < total; ++i) {
         const int fd = connectTo(OwnSocket(echo.window()));
         ASSERT_GE(fd, 0) << i;
         fds.push_back(fd);
-        // Either the connection is served or it was closed: both show without waiting long.
         if (sendFrame(fd, request(FrameKind::Send, std::uint64_t(i + 1), echo.window())) &&
             receiveFrame(fd))
             ++answered;
-        else
-            ++closed;
     }
+    EXPECT_EQ(answered, total);
+    // A closed connection reads as end of file at once; an open one has nothing to read.
+    int open = 0, olderOpen = 0;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+        char byte;
+        if (recv(fds[i], &byte, 1, MSG_DONTWAIT) < 0 && errno == EAGAIN) {
+            ++open;
+            olderOpen += i < fds.size() - kMaxConnectionsPerPeer;
+        }
+    }
+    EXPECT_EQ(open, int(kMaxConnectionsPerPeer));
+    EXPECT_EQ(olderOpen, 0) << "an older connection was kept instead of a newer one";
     for (int fd : fds)
         close(fd);
-    EXPECT_LE(answered, int(kMaxIncomingConnections));
-    EXPECT_GE(closed, 20);
+}
+
+// Another process holds as many idle connections as the link takes in all: a new peer
+// (here this process) is still served, and the holder keeps no more than its quota.
+TEST_F(LinkPeerTest, IdleConnectionsOfOnePeerDoNotLockOthersOut)
+{
+    LoopThread echo([](const WindowMessage &) { return 4; });
+    const sockaddr_un address = addressOf(OwnSocket(echo.window()));
+    int ready[2], counted[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(counted), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // Only plain system calls in the child of a threaded process.
+        int fds[kMaxIncomingConnections];
+        for (std::size_t i = 0; i < kMaxIncomingConnections; ++i) {
+            fds[i] = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+            if (connect(fds[i], reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+                _exit(2);
+        }
+        char go = 0;
+        if (write(ready[1], &go, 1) != 1 || read(counted[0], &go, 1) != 1)
+            _exit(3);
+        // Which of them the link still keeps open.
+        int open = 0;
+        for (int fd : fds) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 0) == 0)
+                ++open;
+        }
+        _exit(open);
+    }
+    struct Reaper // the holder ends with the test, whatever fails first
+    {
+        pid_t pid;
+        ~Reaper()
+        {
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reaper{holder};
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+
+    const int fd = connectTo(OwnSocket(echo.window()));
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(sendFrame(fd, request(FrameKind::Send, 1, echo.window())));
+    const std::optional<Frame> reply = receiveFrame(fd);
+    ASSERT_TRUE(reply.has_value()) << "a new peer was locked out";
+    EXPECT_EQ(reply->lParam, 4);
+    close(fd);
+
+    // Once this process's connection is answered, every one of the holder's was accepted.
+    ASSERT_EQ(write(counted[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    reaper.pid = 0;
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_LE(WEXITSTATUS(status), int(kMaxConnectionsPerPeer));
+    for (int p : {ready[0], ready[1], counted[0], counted[1]})
+        close(p);
+}
+
+// Long texts travel as Part frames joined by the receiver: a list line arrives whole up to
+// its limit; a joined text beyond what its message may carry is dropped and the send
+// answered as not handled, and the next message on the connection is unharmed.
+TEST_F(LinkPeerTest, PartFramesJoinWithinTheMessagesLimit)
+{
+    std::vector<std::size_t> lengths;
+    LoopThread sink([&](const WindowMessage &m) {
+        lengths.push_back(m.text.size());
+        return 1;
+    });
+    const int fd = connectTo(OwnSocket(sink.window()));
+    ASSERT_GE(fd, 0);
+    const auto sendLong = [&](std::uint32_t message, std::size_t units, std::uint64_t id) {
+        Frame f = request(FrameKind::Send, id, sink.window(), std::u16string(units, u'y'));
+        f.message = message;
+        for (const auto &datagram : EncodeFrames(f))
+            if (send(fd, datagram.data(), datagram.size(), MSG_NOSIGNAL) !=
+                ssize_t(datagram.size()))
+                return std::optional<Frame>();
+        return receiveFrame(fd);
+    };
+    struct Case
+    {
+        std::uint32_t message;
+        std::size_t units;
+        std::uint32_t status; // 0 handled, 1 refused
+    } cases[] = {
+        {kLbAddString, 100000, 0},   {kLbAddString, kMaxListLineText, 0},
+        {0x400, kMaxMessageText, 0}, {0x400, kMaxMessageText + 1, 1},
+        {kLbAddString, 5, 0}, // the connection goes on after a refusal
+    };
+    std::uint64_t id = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.units);
+        const auto reply = sendLong(c.message, c.units, id++);
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_EQ(reply->status, c.status);
+        if (c.status == 0) {
+            ASSERT_FALSE(lengths.empty());
+            EXPECT_EQ(lengths.back(), c.units);
+        }
+    }
+    EXPECT_EQ(lengths.size(), 4u);
+
+    // More Part frames than any message may carry: dropped, not gathered without end.
+    Frame part = request(FrameKind::Part, id, sink.window(), std::u16string(kMaxFrameText, u'z'));
+    for (std::size_t sent = 0; sent <= kMaxJoinedText; sent += kMaxFrameText)
+        ASSERT_TRUE(sendFrame(fd, part));
+    Frame last = request(FrameKind::Send, id, sink.window(), u"end");
+    last.message = kLbAddString;
+    ASSERT_TRUE(sendFrame(fd, last));
+    const auto reply = receiveFrame(fd);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->status, 1u);
+    EXPECT_EQ(lengths.size(), 4u);
+    close(fd);
 }
 
 // With no file descriptor left, a peer's connection cannot be accepted: the link pauses

@@ -4,19 +4,26 @@
 // the context menus.
 #include "RuntimeFixture.h"
 
+#include "core/UiText.h"
 #include "hostlink/HostLink.h"
 #include "language/CallDescriber.h"
 #include "language/ContextMenuModel.h"
 #include "language/ReferencedFile.h"
+#include "platform/posix/LinkRegistry.h"
 #include "shell/app/DocumentManager.h"
 #include "shell/app/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
+#include "shell/frame/CaptionBar.h"
+#include "shell/frame/MainFrame.h"
 #include "shell/link/EditorLink.h"
 #include "shell/link/LinkServices.h"
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 namespace tovix::shell::test {
 namespace {
@@ -203,6 +210,46 @@ TEST_F(EditorLinkTest, ReferencedFilesResolveThroughTheRuntime)
     EXPECT_FALSE(files.ResolvesNames());
     EXPECT_FALSE(files.ResolveName(QStringLiteral("sapwr:ZORDER"), 10).has_value());
     EXPECT_FALSE(files.ScriptDirectories().has_value());
+}
+
+// A link folder that is not private to the user turns the link off: the caption bar says
+// so and why, and stops saying it once the folder is right again.
+TEST_F(EditorLinkTest, CaptionBarSaysWhyTheLinkIsOff)
+{
+    const std::string folder = platform::posix::LinkFolder(m_ns);
+    std::string error;
+    ASSERT_TRUE(platform::posix::EnsurePrivateFolder(folder, &error)) << error;
+    // The window messaging of this process is up already (it checks the folder once, when
+    // the process first uses it); the block is looked for afresh at every use.
+    ASSERT_EQ(platform::MessagingError(), "");
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    MakeLink();
+    const QString off = core::UiText(u"runtimelink_off");
+    const QString shown = window->frame().captionBar()->text();
+    EXPECT_TRUE(shown.startsWith(off)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromStdString(folder))) << shown.toStdString();
+
+    ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+    editorLink->CheckRuntime();
+    EXPECT_FALSE(window->frame().captionBar()->text().startsWith(off));
+}
+
+// A runtime that hands over a long list one record per chunk does not stop the window:
+// its event loop turns between the chunks.
+TEST_F(EditorLinkTest, EventLoopTurnsWhileAListComesIn)
+{
+    json elements = json::array();
+    for (int i = 0; i < 300; ++i)
+        elements.push_back({{"type", "F"}, {"text", "t" + std::to_string(i)}, {"row", i}});
+    StartSim({{"chunkSize", 1}, {"screenElements", elements}});
+    MakeLink();
+    int turns = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++turns; });
+    tick.start(0);
+    ASSERT_TRUE(editorLink->link().FetchList(hostlink::ListKind::ScreenElements));
+    EXPECT_EQ(editorLink->link().ListCount(hostlink::ListKind::ScreenElements), 300);
+    EXPECT_GT(turns, 0) << "the list was fetched without the event loop turning";
 }
 
 } // namespace

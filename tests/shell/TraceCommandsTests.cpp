@@ -68,10 +68,6 @@ TEST_F(TraceTest, TheRuntimeFillsThePaneFromItsProcess)
     EXPECT_TRUE(tovix::testing::WaitUntil([&] { return view->model().rowCount() == 3002; }));
     EXPECT_GT(view->extent(), extent * 10) << "the extent follows the widest line";
 
-    // A line longer than a message may carry is refused at the sender; the pane is unharmed.
-    EXPECT_FALSE(m_sim.Command("trace runtime " + std::string(100000, 'x')).ok);
-    EXPECT_EQ(view->model().rowCount(), 3002);
-
     EXPECT_GE(view->list()->horizontalScrollBar()->maximum() + view->list()->viewport()->width(),
               view->extent())
         << "the list scrolls over the widest line";
@@ -119,13 +115,49 @@ TEST_F(TraceTest, TheRuntimeFillsThePaneFromItsProcess)
     EXPECT_FALSE(block().runtimeTraceOpen());
 }
 
+// Trace lines up to 1,048,576 UTF-16 units arrive whole, longer ones are refused by the
+// sender with their reason, and what a trace holds is bounded in bytes by its setting.
+TEST_F(TraceTest, LongLinesKeptWholeAndTraceBoundedInBytes)
+{
+    constexpr std::size_t kLongest = 1048576;
+    settings.WriteSetting(core::setting::kTraceMaxBytes, quint32(2 * (kLongest + 100000)));
+    StartRuntime({{"version", runtimeVersion(2024, 3, 2)}});
+    window->frame().commands().trigger(cmd::RuntimeTrace);
+    TraceView *view = traces().view(TraceKind::Runtime);
+    ASSERT_NE(view, nullptr);
+    const auto line = [](std::size_t units) { return "C0001" + std::string(units - 5, 'x'); };
+
+    auto r = m_sim.Command("trace runtime " + line(100000));
+    ASSERT_TRUE(r.ok) << r.rest;
+    r = m_sim.Command("trace runtime " + line(kLongest));
+    ASSERT_TRUE(r.ok) << r.rest;
+    ASSERT_TRUE(tovix::testing::WaitUntil([&] { return view->model().rowCount() == 2; }));
+    EXPECT_EQ(view->model().line(0).size(), 100000u);
+    EXPECT_EQ(view->model().line(1).size(), kLongest);
+
+    // The trace's bytes are used up: the next line, however short, is refused.
+    r = m_sim.Command("trace runtime C0001x");
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.rest, "list-full");
+    r = m_sim.Command("trace runtime " + line(kLongest + 1));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.rest, "too-long");
+    EXPECT_EQ(view->model().rowCount(), 2);
+
+    // A reset gives the bytes back.
+    QTest::keyClick(view->list(), Qt::Key_T, Qt::ControlModifier);
+    r = m_sim.Command("trace runtime C0001x");
+    EXPECT_TRUE(r.ok) << r.rest;
+}
+
 // The extent takes a plain ASCII line's summed advances without shaping it: never narrower
 // than the drawn line, and without kerning a pixel or two wider at most, in a proportional
 // font as well (kerning only narrows the drawn line).
 TEST(TraceExtent, PlainLinesAreTakenByTheirAdvances)
 {
     for (const auto &[family, kerning] : {std::pair{"Liberation Mono", true},
-                                          {"Liberation Sans", true}, {"Liberation Sans", false}}) {
+                                          {"Liberation Sans", true},
+                                          {"Liberation Sans", false}}) {
         TraceModel model;
         TraceDelegate delegate(model, TraceKind::Runtime, nullptr);
         QFont font(QString::fromLatin1(family), 10);

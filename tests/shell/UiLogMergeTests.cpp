@@ -18,7 +18,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace tovix::shell::test {
 namespace {
@@ -38,6 +40,14 @@ protected:
     {
         return merge().report() ? merge().report()->list()->displayedRows() : QList<QStringList>{};
     }
+    // Merges log and waits for the end.
+    void Merge(const std::string &log)
+    {
+        QSignalSpy merged(&merge(), &UiLogMerge::merged);
+        merge().MergeUiLog(QString::fromStdString(log));
+        ASSERT_TRUE(tovix::testing::WaitUntil([&] { return merged.count() == 1; }));
+    }
+    std::string folder() const { return dir.path().toStdString(); }
 };
 
 TEST_F(UiLogTest, TheRuntimesMessageMergesTheClipboard)
@@ -74,6 +84,8 @@ TEST_F(UiLogTest, TheRuntimesMessageMergesTheClipboard)
                             "// uilog replace\n// filename " +
                             blocked.toStdString() + "\nz\n";
     QApplication::clipboard()->setText(QString::fromStdString(log));
+    PromptRecorder prompts; // the two replace targets are not open: each is asked for
+    prompts.answers = {PromptAnswer::Yes, PromptAnswer::Yes};
     StartRuntime({});
     QSignalSpy merged(&merge(), &UiLogMerge::merged);
     const auto sent = m_sim.Command("send editor MsgGuideEditorCommand 1 0");
@@ -109,6 +121,9 @@ TEST_F(UiLogTest, TheRuntimesMessageMergesTheClipboard)
     EXPECT_EQ(got.mid(4), expected);
     // Inserted targets are open now (the one already there too); replaced ones are not.
     EXPECT_EQ(window->documents().sessions().size(), 3);
+    ASSERT_EQ(prompts.requests.size(), 2u);
+    EXPECT_TRUE(prompts.requests[0].text.contains(blocked));
+    EXPECT_TRUE(prompts.requests[1].text.contains(replaced));
 }
 
 // An open script that another program changed on disk is not merged into (no question
@@ -137,17 +152,106 @@ TEST_F(UiLogTest, AScriptThatDoesNotDecodeIsLeftAlone)
 {
     const QByteArray broken("\xEF\xBB\xBFok\r\n\xFF\xFE bad\r\n");
     const QString path = WriteFile("zbad.e1.txt", broken);
-    merge().MergeUiLog(
-        QString::fromStdString("// uilog insert\n// path " + dir.path().toStdString() +
-                               "\n// program zbad\n// language e\n// screen 1\nx\n"));
+    Merge("// uilog insert\n// path " + dir.path().toStdString() +
+          "\n// program zbad\n// language e\n// screen 1\nx\n");
     EXPECT_EQ(ReadFile(path), broken);
     ASSERT_EQ(rows().size(), 1) << dump(rows());
     EXPECT_TRUE(rows()[0][1].contains("decoded"));
 
     // No blocks: nothing happens, no new report.
     DialogUIlog *before = merge().report();
-    merge().MergeUiLog(QStringLiteral("just text\nno log\n"));
+    Merge("just text\nno log\n");
     EXPECT_EQ(merge().report(), before);
+}
+
+// A log names files inside its folder only: an insert whose program climbs out is refused
+// with a row that says why, and a replace target that is not open (here one whose name
+// climbs back into the folder) is asked for with its real path, No being the default.
+TEST_F(UiLogTest, NamesThatLeaveTheFolderAreRefusedAndReplacesAsked)
+{
+    settings.WriteSetting(core::setting::kBackupfiles, 1u); // a backup at every save
+    ASSERT_TRUE(QDir(dir.path()).mkpath("a/b"));
+    const QString victim = WriteFile("victim.txt", "precious\r\n");
+    const std::string log = "// uilog insert\n// path " + folder() +
+                            "/a/b\n// program ../../escaped\n// language E\n// screen 1\nx\n"
+                            "// uilog replace\n// filename " +
+                            folder() + "/dir/../victim.txt\nowned\n";
+    {
+        PromptRecorder prompts; // no answer queued: the question is declined
+        prompts.answers = {PromptAnswer::No};
+        Merge(log);
+        ASSERT_EQ(prompts.requests.size(), 1u);
+        EXPECT_TRUE(prompts.requests[0].text.contains(victim))
+            << prompts.requests[0].text.toStdString();
+        EXPECT_EQ(prompts.requests[0].defaultAnswer, PromptAnswer::No);
+    }
+    EXPECT_EQ(ReadFile(victim), QByteArray("precious\r\n"));
+    EXPECT_TRUE(QDir(dir.path()).entryList({"escaped*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(dir.path() + "/a").entryList({"escaped*"}, QDir::Files).isEmpty());
+    const QList<QStringList> got = rows();
+    ASSERT_EQ(got.size(), 2) << dump(got);
+    EXPECT_EQ(got[0][1], core::UiText(u"uilog_name_separator"));
+    EXPECT_EQ(got[1], (QStringList{victim, core::UiText(u"uilog_notreplaced")}));
+
+    // Agreed to: replaced, and the old content kept in a backup as a save keeps it.
+    PromptRecorder prompts;
+    prompts.answers = {PromptAnswer::Yes};
+    Merge(log);
+    EXPECT_EQ(ReadFile(victim), QByteArray("\xEF\xBB\xBFowned\r\n"));
+    const QStringList backups = QDir(dir.path()).entryList({"victim.txt.*.bak"}, QDir::Files);
+    ASSERT_EQ(backups.size(), 1) << backups.join(' ').toStdString();
+    EXPECT_EQ(ReadFile(dir.filePath(backups[0])), QByteArray("precious\r\n"));
+}
+
+// Letter case: the log's lower-cased name finds the one file (or open script) that differs
+// only in case; with several the user picks one.
+TEST_F(UiLogTest, TargetFoundIgnoringLetterCase)
+{
+    settings.WriteSetting(core::setting::kBackupfiles, 0u);
+    const QString upper = WriteFile("SAPMV45A.E0101.txt", "\xEF\xBB\xBFold\r\n");
+    const QString openOne = WriteFile("ZOPEN.E1.txt", "\xEF\xBB\xBFopen\r\n");
+    ScriptSession *s = window->documents().OpenDocumentFile(openOne);
+    ASSERT_NE(s, nullptr);
+    WriteFile("Z2.E1.txt", "\xEF\xBB\xBF"
+                           "2\r\n");
+    const QString second = WriteFile("z2.e1.TXT", "\xEF\xBB\xBF"
+                                                  "2\r\n");
+    const std::string head = "// uilog insert\n// path " + folder() + "\n// language E\n// screen ";
+    PromptRecorder prompts;
+    prompts.answers = {PromptAnswer::No, PromptAnswer::Yes}; // not the first, the second
+    Merge(head + "0101\n// program SAPMV45A\nSet V[a] 1\n" + head +
+          "1\n// program ZOPEN\nSet V[o] 1\n" + head + "1\n// program Z2\nSet V[z] 1\n");
+    EXPECT_TRUE(ReadFile(upper).contains("Set V[a] 1\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("sapmv45a.e0101.txt")));
+    EXPECT_TRUE(s->primaryView()->text().contains("Set V[o] 1"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("zopen.e1.txt")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("z2.e1.txt")));
+    ASSERT_EQ(prompts.requests.size(), 2u);
+    EXPECT_TRUE(ReadFile(second).contains("Set V[z] 1\r\n"));
+    EXPECT_FALSE(ReadFile(dir.filePath("Z2.E1.txt")).contains("Set V[z] 1"));
+}
+
+// A long log is merged an entry per turn of the event loop: the window stays responsive
+// and the runtime's messages are answered while it runs.
+TEST_F(UiLogTest, EventLoopTurnsBetweenEntries)
+{
+    settings.WriteSetting(core::setting::kBackupfiles, 0u);
+    std::string log;
+    for (int i = 0; i < 20; ++i)
+        log += "// uilog insert\n// path " + folder() + "\n// program p" + std::to_string(i) +
+               "\n// screen 1\nx\n";
+    QSignalSpy merged(&merge(), &UiLogMerge::merged);
+    int turnsDuringMerge = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (merge().running() && merge().report() && !rows().isEmpty())
+            ++turnsDuringMerge;
+    });
+    tick.start(0);
+    merge().MergeUiLog(QString::fromStdString(log));
+    ASSERT_TRUE(tovix::testing::WaitUntil([&] { return merged.count() == 1; }));
+    EXPECT_GT(turnsDuringMerge, 0) << "the merge ran without letting the event loop turn";
+    EXPECT_EQ(rows().size(), 40); // a new file and its text, twenty times
 }
 
 } // namespace

@@ -127,7 +127,7 @@ SendResult LinkCore::SendTo(WindowHandle window, WindowMessage message, int time
 {
     if (window == 0)
         return {0, SendStatus::NoWindow};
-    if (message.text.size() > kMaxMessageText || !m_ok)
+    if (message.text.size() > MaxMessageText(message.message) || !m_ok)
         return {0, SendStatus::Refused};
     message.window = window;
     message.sent = true;
@@ -266,7 +266,7 @@ void LinkCore::Complete(std::uint64_t id, LResult value, SendStatus status, cons
 
 bool LinkCore::PostTo(WindowHandle window, WindowMessage message)
 {
-    if (window == 0 || !m_ok || message.text.size() > kMaxMessageText)
+    if (window == 0 || !m_ok || message.text.size() > MaxMessageText(message.message))
         return false;
     message.window = window;
     message.sent = false;

@@ -10,8 +10,11 @@
 // non-blocking and what a peer does not take at once waits in its connection's outgoing
 // queue, which is bounded (a peer that lets it fill up is dropped); the queues of messages
 // waiting for a thread are bounded in bytes and in count (beyond them a post is dropped and
-// a send answered 0); incoming connections are capped, and when the process runs out of
-// file descriptors accepting pauses for a while instead of spinning. A reply completes a
+// a send answered 0); incoming connections are capped per peer process and in all, and a
+// new connection beyond a cap closes an idle one of the peer with the most connections
+// (the one silent longest) instead of being refused, so one process holding connections
+// open cannot lock another out; when the process runs out of file descriptors accepting
+// pauses for a while instead of spinning. A reply completes a
 // request only when it arrives on the connection that carried the request.
 #pragma once
 
@@ -68,6 +71,7 @@ struct Pending
 
 constexpr std::size_t kMaxOutgoingBytes = 4u << 20; // per connection, waiting to be sent
 constexpr std::size_t kMaxIncomingConnections = 128;
+constexpr std::size_t kMaxConnectionsPerPeer = 16; // incoming, from one process
 
 struct Connection
 {
@@ -77,8 +81,18 @@ struct Connection
     std::uint32_t slot = 0;
     std::uint32_t generation = 0;
     bool outgoing = false; // we send requests on it and read replies
+    int peerPid = 0;       // incoming: the process on the other side
+    // Incoming: when a frame last arrived (steady clock ticks), and the sends on it that
+    // are still waiting for their answer. A connection without such sends is idle.
+    std::atomic<std::int64_t> lastActive{0};
+    std::atomic<int> unanswered{0};
+    // Incoming, I/O thread only: the text of the Part frames received so far, and whether
+    // they went beyond kMaxJoinedText (the message they belong to is then dropped).
+    std::u16string joined;
+    bool joinedTooLong = false;
     ~Connection();
-    // Sends the frame at once when the socket takes it, else queues it behind the others.
+    // Sends the frame (with its Part frames) at once when the socket takes it, else queues
+    // it behind the others.
     WriteResult Write(const Frame &frame);
     // Sends what is queued as far as the socket takes it; false when the socket failed.
     bool Flush();
@@ -137,6 +151,9 @@ private:
     void IoRound(std::vector<std::uint8_t> &buffer);
     void OnFrame(const std::shared_ptr<Connection> &connection, Frame frame);
     void Accept();
+    // The incoming connection to give up for a new one from peerPid, or null while the
+    // caps allow one more. Called with m_mutex held.
+    std::shared_ptr<Connection> VictimFor(int peerPid) const;
     void WakeIo();
 
     bool m_ok = false;

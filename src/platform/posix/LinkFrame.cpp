@@ -42,6 +42,24 @@ std::vector<std::uint8_t> EncodeFrame(const Frame &frame)
     return out;
 }
 
+std::vector<std::vector<std::uint8_t>> EncodeFrames(const Frame &frame)
+{
+    std::vector<std::vector<std::uint8_t>> out;
+    const std::size_t units = std::min(frame.text.size(), kMaxJoinedText);
+    std::size_t at = 0;
+    Frame piece = frame;
+    while (units - at > kMaxFrameText) {
+        piece.kind = FrameKind::Part;
+        piece.text = frame.text.substr(at, kMaxFrameText);
+        out.push_back(EncodeFrame(piece));
+        at += kMaxFrameText;
+    }
+    piece.kind = frame.kind;
+    piece.text = frame.text.substr(at, units - at);
+    out.push_back(EncodeFrame(piece));
+    return out;
+}
+
 std::optional<Frame> DecodeFrame(const std::uint8_t *bytes, std::size_t size)
 {
     if (!bytes || size < kFrameHeaderSize || size > kMaxFrameSize)
@@ -49,7 +67,7 @@ std::optional<Frame> DecodeFrame(const std::uint8_t *bytes, std::size_t size)
     if (get<std::uint32_t>(bytes, 0) != kFrameMagic)
         return std::nullopt;
     const auto kind = get<std::uint16_t>(bytes, 4);
-    if (kind < 1 || kind > 3)
+    if (kind < 1 || kind > 4)
         return std::nullopt;
     const auto units = get<std::uint32_t>(bytes, 44);
     if (units > kMaxFrameText || size != kFrameHeaderSize + std::size_t(units) * 2)

@@ -7,11 +7,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tovix::platform::posix {
 namespace {
@@ -126,10 +127,37 @@ struct LinkRegistry::Lock
 
 LinkRegistry::~LinkRegistry()
 {
-    if (m_map)
-        munmap(m_map, kFileSize);
     if (m_fd >= 0)
         close(m_fd);
+}
+
+bool LinkRegistry::Read(std::size_t offset, std::uint8_t *out, std::size_t size) const
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pread(m_fd, out + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // the end of a file cut short: the rest reads as zeros
+        done += std::size_t(n);
+    }
+    std::memset(out + done, 0, size - done);
+    return done == size;
+}
+
+bool LinkRegistry::Write(std::size_t offset, const std::uint8_t *bytes, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = pwrite(m_fd, bytes + done, size - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
 }
 
 bool LinkRegistry::Open(const std::string &folder, std::string *error)
@@ -148,26 +176,20 @@ bool LinkRegistry::Open(const std::string &folder, std::string *error)
         *error = path + " is not private to this user";
         return false;
     }
-    {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        flock(m_fd, LOCK_EX);
-        bool ok = true;
-        if (fstat(m_fd, &st) == 0 && static_cast<std::size_t>(st.st_size) < kFileSize)
-            ok = ftruncate(m_fd, kFileSize) == 0;
-        if (ok) {
-            void *p = mmap(nullptr, kFileSize, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
-            m_map = p == MAP_FAILED ? nullptr : static_cast<std::uint8_t *>(p);
+    Lock lock(*this, LOCK_EX);
+    std::uint8_t magic[4];
+    Read(0, magic, sizeof magic);
+    if (load<std::uint32_t>(magic) != kRegistryMagic) {
+        // A fresh file, or one we cannot read: start it afresh at its full size.
+        if (ftruncate(m_fd, 0) != 0 || ftruncate(m_fd, off_t(kFileSize)) != 0) {
+            *error = "cannot size " + path + ": " + std::strerror(errno);
+            return false;
         }
-        if (m_map && load<std::uint32_t>(m_map) != kRegistryMagic) {
-            std::memset(m_map, 0, kWindowsOffset); // a fresh file, or one we cannot read
-            std::memset(m_map + kWindowsOffset, 0, kRegistryWindows * kWindowSize);
-            store<std::uint32_t>(m_map, kRegistryMagic);
+        store<std::uint32_t>(magic, kRegistryMagic);
+        if (!Write(0, magic, sizeof magic)) {
+            *error = "cannot write " + path + ": " + std::strerror(errno);
+            return false;
         }
-        flock(m_fd, LOCK_UN);
-    }
-    if (!m_map) {
-        *error = "cannot map " + path;
-        return false;
     }
     return true;
 }
@@ -175,11 +197,15 @@ bool LinkRegistry::Open(const std::string &folder, std::string *error)
 std::uint32_t LinkRegistry::ClaimSlot(const ProcessIdentity &self, std::uint32_t *generation)
 {
     Lock lock(*this, LOCK_EX);
+    std::vector<std::uint8_t> slots(kRegistrySlots * kSlotSize);
+    Read(kSlotsOffset, slots.data(), slots.size());
+    std::uint8_t lastBytes[4];
+    Read(4, lastBytes, sizeof lastBytes);
     // Start after the slot handed out last, so a freed slot is reused as late as possible.
-    const std::uint32_t last = load<std::uint32_t>(m_map + 4) % kRegistrySlots;
+    const std::uint32_t last = load<std::uint32_t>(lastBytes) % kRegistrySlots;
     for (std::uint32_t i = 1; i < kRegistrySlots; ++i) {
         const std::uint32_t slot = 1 + (last + i - 1) % (kRegistrySlots - 1);
-        std::uint8_t *rec = m_map + kSlotsOffset + slot * kSlotSize;
+        std::uint8_t *rec = slots.data() + slot * kSlotSize;
         const ProcessIdentity owner{load<std::int32_t>(rec), load<std::uint64_t>(rec + 8)};
         if (owner.pid != 0 && IsAlive(owner))
             continue;
@@ -187,7 +213,10 @@ std::uint32_t LinkRegistry::ClaimSlot(const ProcessIdentity &self, std::uint32_t
         store<std::int32_t>(rec, self.pid);
         store<std::uint32_t>(rec + 4, gen);
         store<std::uint64_t>(rec + 8, self.startTime);
-        store<std::uint32_t>(m_map + 4, slot);
+        store<std::uint32_t>(lastBytes, slot);
+        if (!Write(kSlotsOffset + slot * kSlotSize, rec, kSlotSize) ||
+            !Write(4, lastBytes, sizeof lastBytes))
+            return 0;
         *generation = gen;
         return slot;
     }
@@ -199,72 +228,95 @@ ProcessIdentity LinkRegistry::SlotOwner(std::uint32_t slot, std::uint32_t genera
     if (slot == 0 || slot >= kRegistrySlots)
         return {};
     Lock lock(*this, LOCK_SH);
-    const std::uint8_t *rec = m_map + kSlotsOffset + slot * kSlotSize;
+    std::uint8_t rec[kSlotSize];
+    Read(kSlotsOffset + slot * kSlotSize, rec, kSlotSize);
     if ((load<std::uint32_t>(rec + 4) & 0x3F) != generation)
         return {};
     const ProcessIdentity owner{load<std::int32_t>(rec), load<std::uint64_t>(rec + 8)};
     return IsAlive(owner) ? owner : ProcessIdentity{};
 }
 
+template <typename Visit> void LinkRegistry::ForEachWindow(Visit &&visit)
+{
+    // A window record at a time would be a system call each; a batch keeps it to a few.
+    constexpr std::uint32_t kBatch = 256;
+    std::vector<std::uint8_t> batch(kBatch * kWindowSize);
+    for (std::uint32_t first = 0; first < kRegistryWindows; first += kBatch) {
+        Read(kWindowsOffset + first * kWindowSize, batch.data(), batch.size());
+        for (std::uint32_t i = 0; i < kBatch; ++i)
+            if (visit(first + i, batch.data() + i * kWindowSize))
+                return;
+    }
+}
+
 bool LinkRegistry::AddWindow(std::uint32_t handle, const ProcessIdentity &owner,
                              std::string_view className, std::string_view title)
 {
     Lock lock(*this, LOCK_EX);
-    std::uint8_t *free = nullptr;
-    for (std::uint32_t i = 0; i < kRegistryWindows; ++i) {
-        std::uint8_t *rec = m_map + kWindowsOffset + i * kWindowSize;
+    std::optional<std::uint32_t> free;
+    ForEachWindow([&](std::uint32_t index, const std::uint8_t *rec) {
         if (load<std::uint32_t>(rec) == 0) {
-            free = rec;
-            break;
+            free = index;
+            return true;
         }
         const ProcessIdentity o{load<std::int32_t>(rec + 4), load<std::uint64_t>(rec + 8)};
         if (!free && !IsAlive(o))
-            free = rec; // left behind by a process that ended
-    }
+            free = index; // left behind by a process that ended
+        return false;
+    });
     if (!free)
         return false;
-    store<std::uint32_t>(free, handle);
-    store<std::int32_t>(free + 4, owner.pid);
-    store<std::uint64_t>(free + 8, owner.startTime);
-    putText(free + 16, kClassSize, className);
-    putText(free + 16 + kClassSize, kTitleSize, title);
-    return true;
+    std::uint8_t rec[kWindowSize];
+    store<std::uint32_t>(rec, handle);
+    store<std::int32_t>(rec + 4, owner.pid);
+    store<std::uint64_t>(rec + 8, owner.startTime);
+    putText(rec + 16, kClassSize, className);
+    putText(rec + 16 + kClassSize, kTitleSize, title);
+    return Write(kWindowsOffset + *free * kWindowSize, rec, kWindowSize);
 }
 
 void LinkRegistry::RemoveWindow(std::uint32_t handle)
 {
     Lock lock(*this, LOCK_EX);
-    for (std::uint32_t i = 0; i < kRegistryWindows; ++i) {
-        std::uint8_t *rec = m_map + kWindowsOffset + i * kWindowSize;
+    std::vector<std::uint32_t> found;
+    ForEachWindow([&](std::uint32_t index, const std::uint8_t *rec) {
         if (load<std::uint32_t>(rec) == handle)
-            std::memset(rec, 0, kWindowSize);
-    }
+            found.push_back(index);
+        return false;
+    });
+    const std::uint8_t zeros[kWindowSize] = {};
+    for (std::uint32_t index : found)
+        Write(kWindowsOffset + index * kWindowSize, zeros, kWindowSize);
 }
 
 bool LinkRegistry::HasWindow(std::uint32_t handle)
 {
     Lock lock(*this, LOCK_SH);
-    for (std::uint32_t i = 0; i < kRegistryWindows; ++i) {
-        const std::uint8_t *rec = m_map + kWindowsOffset + i * kWindowSize;
-        if (load<std::uint32_t>(rec) == handle)
-            return IsAlive({load<std::int32_t>(rec + 4), load<std::uint64_t>(rec + 8)});
-    }
-    return false;
+    bool alive = false;
+    ForEachWindow([&](std::uint32_t, const std::uint8_t *rec) {
+        if (load<std::uint32_t>(rec) != handle)
+            return false;
+        alive = IsAlive({load<std::int32_t>(rec + 4), load<std::uint64_t>(rec + 8)});
+        return true;
+    });
+    return alive;
 }
 
 std::uint32_t LinkRegistry::Find(std::string_view className, std::string_view title)
 {
     Lock lock(*this, LOCK_SH);
-    for (std::uint32_t i = 0; i < kRegistryWindows; ++i) {
-        const std::uint8_t *rec = m_map + kWindowsOffset + i * kWindowSize;
+    std::uint32_t found = 0;
+    ForEachWindow([&](std::uint32_t, const std::uint8_t *rec) {
         const auto handle = load<std::uint32_t>(rec);
         if (handle == 0 || fieldText(rec + 16, kClassSize) != className ||
             fieldText(rec + 16 + kClassSize, kTitleSize) != title)
-            continue;
-        if (IsAlive({load<std::int32_t>(rec + 4), load<std::uint64_t>(rec + 8)}))
-            return handle;
-    }
-    return 0;
+            return false;
+        if (!IsAlive({load<std::int32_t>(rec + 4), load<std::uint64_t>(rec + 8)}))
+            return false;
+        found = handle;
+        return true;
+    });
+    return found;
 }
 
 } // namespace tovix::platform::posix

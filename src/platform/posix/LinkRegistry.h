@@ -9,7 +9,9 @@
 //   handle = slot (10 bits, from 1) << 22 | generation (6 bits) << 16 | window number (16 bits)
 //
 // Every record read from the file is validated; the file itself must be the user's own
-// and private, like the folder it lives in.
+// and private, like the folder it lives in. The file is read and written with pread and
+// pwrite, never mapped: another process of the user may cut it short at any time, and then
+// the missing part simply reads as zeros (no records) instead of faulting.
 #pragma once
 
 #include <cstdint>
@@ -75,9 +77,14 @@ public:
 
 private:
     struct Lock;
+    // size bytes at offset; what lies past the end of the file reads as zeros.
+    bool Read(std::size_t offset, std::uint8_t *out, std::size_t size) const;
+    bool Write(std::size_t offset, const std::uint8_t *bytes, std::size_t size);
+    // visit(index, record) for each window record until it returns true.
+    template <typename Visit> void ForEachWindow(Visit &&visit);
+
     std::mutex m_mutex; // flock is per open file, so threads of this process queue here
     int m_fd = -1;
-    std::uint8_t *m_map = nullptr;
 };
 
 } // namespace tovix::platform::posix

@@ -19,13 +19,20 @@ namespace tovix::platform::posix {
 namespace {
 
 // The peer's credentials; only the user's own processes may speak to us.
-bool peerIsUser(int fd, int expectedPid = 0)
+bool peerIsUser(int fd, int expectedPid = 0, int *pid = nullptr)
 {
     ucred cred{};
     socklen_t length = sizeof cred;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
         return false;
+    if (pid)
+        *pid = cred.pid;
     return cred.uid == geteuid() && (expectedPid == 0 || cred.pid == expectedPid);
+}
+
+std::int64_t nowTicks()
+{
+    return std::chrono::steady_clock::now().time_since_epoch().count();
 }
 
 } // namespace
@@ -38,26 +45,34 @@ Connection::~Connection()
 
 Connection::WriteResult Connection::Write(const Frame &frame)
 {
-    auto bytes = EncodeFrame(frame);
-    std::lock_guard<std::mutex> lock(m_writeMutex);
+    auto datagrams = EncodeFrames(frame);
+    std::lock_guard<std::mutex> lock(m_writeMutex); // the pieces go out one after the other
     if (!FlushLocked())
         return WriteResult::Failed;
-    if (m_queued.empty()) {
-        for (;;) {
-            const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n == static_cast<ssize_t>(bytes.size()))
-                return WriteResult::Sent;
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                break;
-            return WriteResult::Failed;
+    std::size_t next = 0;
+    while (m_queued.empty() && next < datagrams.size()) {
+        const auto &bytes = datagrams[next];
+        const ssize_t n = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n == static_cast<ssize_t>(bytes.size())) {
+            ++next;
+            continue;
         }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        return WriteResult::Failed;
     }
-    if (m_queuedBytes + bytes.size() > kMaxOutgoingBytes)
+    if (next == datagrams.size())
+        return WriteResult::Sent;
+    std::size_t rest = 0;
+    for (std::size_t i = next; i < datagrams.size(); ++i)
+        rest += datagrams[i].size();
+    if (m_queuedBytes + rest > kMaxOutgoingBytes)
         return WriteResult::Overflow; // the peer does not take what we send
-    m_queuedBytes += bytes.size();
-    m_queued.push_back(std::move(bytes));
+    m_queuedBytes += rest;
+    for (std::size_t i = next; i < datagrams.size(); ++i)
+        m_queued.push_back(std::move(datagrams[i]));
     return WriteResult::Queued;
 }
 
@@ -226,20 +241,87 @@ void LinkCore::Accept()
         return;
     }
     m_acceptBackoff = std::chrono::milliseconds(0);
-    if (!peerIsUser(fd)) {
+    int pid = 0;
+    if (!peerIsUser(fd, 0, &pid)) {
         close(fd);
         return;
     }
     auto connection = std::make_shared<Connection>();
     connection->fd = fd;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_incoming.size() >= kMaxIncomingConnections)
-        return; // over the cap: the connection closes at once (with connection)
-    m_incoming.push_back(connection);
+    connection->peerPid = pid;
+    connection->lastActive = nowTicks();
+    std::shared_ptr<Connection> victim;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        victim = VictimFor(pid);
+        if (victim && victim->unanswered.load() > 0)
+            return; // every candidate is busy: the new connection closes (with connection)
+        m_incoming.push_back(connection);
+    }
+    if (victim)
+        CloseConnection(victim);
+}
+
+std::shared_ptr<Connection> LinkCore::VictimFor(int peerPid) const
+{
+    std::unordered_map<int, std::size_t> perPeer;
+    for (const auto &c : m_incoming)
+        ++perPeer[c->peerPid];
+    int from = 0;
+    if (perPeer[peerPid] >= kMaxConnectionsPerPeer) {
+        from = peerPid; // the peer gives up one of its own
+    } else if (m_incoming.size() >= kMaxIncomingConnections) {
+        std::size_t most = 0;
+        for (const auto &[pid, count] : perPeer)
+            if (count > most)
+                most = count, from = pid;
+    } else {
+        return nullptr;
+    }
+    // Idle before busy, then the one silent longest.
+    std::shared_ptr<Connection> victim;
+    for (const auto &c : m_incoming) {
+        if (c->peerPid != from)
+            continue;
+        if (!victim || std::make_pair(c->unanswered.load() > 0, c->lastActive.load()) <
+                           std::make_pair(victim->unanswered.load() > 0, victim->lastActive.load()))
+            victim = c;
+    }
+    return victim;
 }
 
 void LinkCore::OnFrame(const std::shared_ptr<Connection> &connection, Frame frame)
 {
+    // Part frames: the text of a long message, joined before the message is looked at.
+    if (frame.kind == FrameKind::Part) {
+        if (connection->joined.size() + frame.text.size() > kMaxJoinedText) {
+            connection->joinedTooLong = true;
+            std::u16string().swap(connection->joined);
+        } else if (!connection->joinedTooLong) {
+            connection->joined += frame.text;
+        }
+        return;
+    }
+    if (connection->joinedTooLong || !connection->joined.empty()) {
+        bool tooLong = connection->joinedTooLong ||
+                       connection->joined.size() + frame.text.size() > kMaxJoinedText;
+        if (!tooLong) {
+            frame.text = std::move(connection->joined) + frame.text;
+            tooLong = frame.text.size() > MaxMessageText(frame.message);
+        }
+        std::u16string().swap(connection->joined);
+        connection->joinedTooLong = false;
+        if (tooLong) {
+            if (frame.kind == FrameKind::Send && !connection->outgoing) {
+                Frame answer;
+                answer.kind = FrameKind::Reply;
+                answer.id = frame.id;
+                answer.status = 1;
+                WriteTo(connection, answer);
+            }
+            return; // a message whose text is beyond any allowed length
+        }
+    }
     if (connection->outgoing) {
         if (frame.kind == FrameKind::Reply)
             Complete(frame.id, frame.lParam,
@@ -258,8 +340,12 @@ void LinkCore::OnFrame(const std::shared_ptr<Connection> &connection, Frame fram
     const bool sent = frame.kind == FrameKind::Send;
     std::weak_ptr<Connection> weak = connection;
     const std::uint64_t id = frame.id;
+    if (sent)
+        ++connection->unanswered;
     auto reply = [this, weak, id](LResult value, bool handled) {
         if (auto c = weak.lock()) {
+            --c->unanswered;
+            c->lastActive = nowTicks();
             Frame answer;
             answer.kind = FrameKind::Reply;
             answer.id = id;
@@ -356,6 +442,7 @@ void LinkCore::IoRound(std::vector<std::uint8_t> &buffer)
             }
             if (header.msg_flags & MSG_TRUNC)
                 continue; // longer than any valid frame: dropped
+            c->lastActive = nowTicks();
             if (auto frame = DecodeFrame(buffer.data(), static_cast<std::size_t>(n)))
                 OnFrame(c, std::move(*frame));
         }

@@ -47,7 +47,7 @@ SendResult Send(WindowHandle window, std::uint32_t message, WParam wParam, LPara
     m.message = message;
     m.wParam = wParam;
     m.lParam = lParam;
-    m.text = std::u16string(text.substr(0, kMaxMessageText + 1));
+    m.text = std::u16string(text.substr(0, MaxMessageText(message) + 1));
     return LinkCore::Instance().SendTo(window, std::move(m), timeoutMs);
 }
 

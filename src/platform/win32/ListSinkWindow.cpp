@@ -22,7 +22,8 @@ struct ListSinkNative
             m.window = win32::fromHwnd(hwnd);
             m.message = message;
             m.sent = InSendMessage();
-            if (message == LB_ADDSTRING && lParam && !win32::messageText(lParam, m.text))
+            if (message == LB_ADDSTRING && lParam &&
+                !win32::messageText(lParam, m.text, kMaxListLineText))
                 return LB_ERR;
             const LResult ours = sink->Handle(m);
             if (ours == ListSink::kErrorSpace)

@@ -40,14 +40,14 @@ inline std::uint32_t fromHwnd(HWND hwnd)
 }
 
 // The NUL-terminated text a message's lParam points to, read no further than
-// kMaxMessageText code units; false when it is longer (the message is refused then).
-inline bool messageText(LPARAM lParam, std::u16string &out)
+// limit code units; false when it is longer (the message is refused then).
+inline bool messageText(LPARAM lParam, std::u16string &out, std::size_t limit = kMaxMessageText)
 {
     const auto *text = reinterpret_cast<const wchar_t *>(lParam);
     std::size_t n = 0;
-    while (n <= kMaxMessageText && text[n])
+    while (n <= limit && text[n])
         ++n;
-    if (n > kMaxMessageText)
+    if (n > limit)
         return false;
     out = toU16(std::wstring_view(text, n));
     return true;

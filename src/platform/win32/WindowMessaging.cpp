@@ -102,7 +102,8 @@ LRESULT CALLBACK linkWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     m.wParam = wParam;
     m.lParam = lParam;
     m.sent = InSendMessage() || t_directSends > 0;
-    if (carriesText(message) && lParam && !win32::messageText(lParam, m.text))
+    if (carriesText(message) && lParam &&
+        !win32::messageText(lParam, m.text, MaxMessageText(message)))
         return LB_ERR;
     ++t_handled;
     return LRESULT(data->proc(m));
@@ -185,7 +186,7 @@ SendResult Send(WindowHandle window, std::uint32_t message, WParam wParam, LPara
     HWND hwnd = toHwnd(window);
     if (!window || !::IsWindow(hwnd))
         return {0, SendStatus::NoWindow};
-    if (text.size() > kMaxMessageText || (!text.empty() && !carriesText(message)))
+    if (text.size() > MaxMessageText(message) || (!text.empty() && !carriesText(message)))
         return {0, SendStatus::Refused};
     auto call = std::make_shared<PendingCall>();
     call->target = hwnd;

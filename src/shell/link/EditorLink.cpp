@@ -1,6 +1,7 @@
 #include "shell/link/EditorLink.h"
 
 #include "core/Settings.h"
+#include "core/UiText.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/HostLinkCallDescriber.h"
 #include "hostlink/QtMessagePump.h"
@@ -10,12 +11,14 @@
 #include "shell/app/ShellSettings.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
+#include "shell/frame/CaptionBar.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/link/LinkReferencedFiles.h"
 #include "shell/link/LinkServices.h"
 #include "shell/link/ScreenListProducers.h"
 #include "shell/runtime/RuntimeFeatures.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 
@@ -71,6 +74,8 @@ EditorLink::EditorLink(EditorWindow &window, hostlink::HostLink &link)
     PublishFrame();
     m_window.runtime().attachLink(this);
     m_window.frame().installEventFilter(this);
+    m_link.SetFetchYield([] { QCoreApplication::processEvents(); });
+    CheckRuntime();
     m_watch = new QTimer(this);
     m_watch->setInterval(kRuntimeCheckMs);
     connect(m_watch, &QTimer::timeout, this, &EditorLink::CheckRuntime);
@@ -79,6 +84,7 @@ EditorLink::EditorLink(EditorWindow &window, hostlink::HostLink &link)
 
 EditorLink::~EditorLink()
 {
+    m_link.SetFetchYield({});
     m_window.frame().removeEventFilter(this);
     m_window.runtime().attachLink(nullptr);
     m_window.documents().runtimeSystemIsNonUnicode = nullptr;
@@ -134,6 +140,20 @@ void EditorLink::CheckRuntime()
         CallDescriptions::instance().reset();
         emit runtimeAppeared();
     }
+
+    const hostlink::LinkStatus status = l.Status();
+    CaptionBar *bar = m_window.frame().captionBar();
+    const QString text =
+        status.state == hostlink::LinkState::Off
+            ? core::UiText(u"runtimelink_off") + QString::fromStdString(status.reason)
+            : QString();
+    if (text == m_shownLinkState || !bar)
+        return;
+    if (!text.isEmpty())
+        bar->showMessage(text, StatusKind::KeywordNotFound);
+    else if (bar->text() == m_shownLinkState)
+        bar->clearMessage(); // only our own text: a later check's outcome stays
+    m_shownLinkState = text;
 }
 
 bool EditorLink::eventFilter(QObject *watched, QEvent *event)

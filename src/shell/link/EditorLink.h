@@ -13,11 +13,18 @@
 // ERP-system flag, call descriptions come from the runtime (the colouring's cache is asked
 // again whenever a runtime appears), and the referenced-file and screen-list interfaces
 // are answered through the link (see LinkServices.h).
+//
+// While the link is off (its folder or block belongs to somebody else, the window messaging
+// is unavailable) the caption bar says so and why, checked with the runtime every second;
+// the text goes away once the link works again. Between the chunks of a list fetch the
+// link turns this thread's event loop, so the window stays usable while a runtime is slow
+// to hand over a long list.
 #pragma once
 
 #include "platform/WindowMessaging.h"
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 #include <memory>
@@ -62,7 +69,8 @@ public:
     // What the frame's window answers to a message of the runtime; 0 without a handler.
     void setHandler(std::uint32_t message, Handler handler);
 
-    // Notices a runtime that started (or restarted) since the last look; runs every second.
+    // Notices a runtime that started (or restarted) since the last look, and shows the
+    // link's state on the caption bar; runs every second.
     void CheckRuntime();
 
 signals:
@@ -84,6 +92,7 @@ private:
     std::unordered_map<std::uint32_t, Handler> m_handlers;
     platform::WindowHandle m_frameWindow = 0;
     platform::WindowHandle m_lastRuntime = 0;
+    QString m_shownLinkState; // the caption bar's text while it tells the link's state
     QTimer *m_watch = nullptr;
     bool m_shutDown = false;
 };

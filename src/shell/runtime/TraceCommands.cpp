@@ -6,6 +6,7 @@
 #include "hostlink/HostLink.h"
 #include "hostlink/TraceLine.h"
 #include "platform/CodePage.h"
+#include "platform/ListSink.h"
 #include "shell/app/Prompts.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/frame/CommandRegistry.h"
@@ -105,6 +106,9 @@ void TraceCommands::Toggle(TraceKind kind)
         QDockWidget *pane = frame->panes().open(paneOf(kind));
         if (!m_views[i]) {
             m_views[i] = new TraceView(kind, traceFont(m_context.settings), pane);
+            const int maxBytes = m_context.settings.number(core::setting::kTraceMaxBytes);
+            m_views[i]->model().setMaxBytes(maxBytes > 0 ? std::size_t(maxBytes)
+                                                         : platform::ListSink::kDefaultMaxBytes);
             connect(m_views[i], &TraceView::saveRequested, this, [this, kind] {
                 const QString proposed =
                     QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +

@@ -74,6 +74,11 @@ TraceModel::TraceModel(QObject *parent) : QAbstractListModel(parent)
 
 TraceModel::~TraceModel() = default;
 
+void TraceModel::setMaxBytes(std::size_t bytes)
+{
+    m_sink->SetMaxBytes(bytes);
+}
+
 std::uint32_t TraceModel::sinkHandle() const
 {
     return m_sink->handle();

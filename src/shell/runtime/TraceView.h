@@ -11,8 +11,9 @@
 // extent follows the widest line as lines arrive: a line is looked at once, when it comes,
 // by the advances of its characters, and measured only when it could be wider than the
 // widest so far (never all lines again). The sink holds at most
-// platform::ListSink::kMaxLines lines; a line beyond that is refused with the list box's
-// "out of space" answer and not shown, until the trace is reset.
+// platform::ListSink::kMaxLines lines and at most the bytes of the setting "TraceMaxBytes";
+// a line beyond either is refused with the list box's "out of space" answer and not shown,
+// until the trace is reset. A line is kept whole up to platform::kMaxListLineText units.
 #pragma once
 
 #include <array>
@@ -55,6 +56,8 @@ public:
     void flush();
     // Removes every line (as the runtime's "reset content" does).
     void reset();
+    // The bytes the trace holds at most (the setting "TraceMaxBytes").
+    void setMaxBytes(std::size_t bytes);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;

@@ -1,5 +1,7 @@
 #include "shell/runtime/UiLogMerge.h"
 
+#include "core/BackupWriter.h"
+#include "core/DocumentOpening.h"
 #include "core/FilePaths.h"
 #include "core/FileReading.h"
 #include "core/ScriptFile.h"
@@ -10,6 +12,7 @@
 #include "hostlink/UiLog.h"
 #include "platform/CodePage.h"
 #include "shell/app/DocumentManager.h"
+#include "shell/app/Prompts.h"
 #include "shell/app/ScriptSession.h"
 #include "shell/app/ShellSettings.h"
 #include "shell/editor/EditorView.h"
@@ -50,6 +53,32 @@ QString folderOf(const QString &path)
     return cut > 0 ? path.left(cut) : QString();
 }
 
+QString fullPath(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString refusalText(hostlink::UiLogNameFault fault)
+{
+    switch (fault) {
+    case hostlink::UiLogNameFault::Separator:
+        return core::UiText(u"uilog_name_separator");
+    case hostlink::UiLogNameFault::ParentFolder:
+        return core::UiText(u"uilog_name_parent");
+    case hostlink::UiLogNameFault::ControlCharacter:
+    case hostlink::UiLogNameFault::None:
+        break;
+    }
+    return core::UiText(u"uilog_name_control");
+}
+
+bool askDefaultNo(QWidget *parent, const QString &text)
+{
+    PromptRequest request{parent, {}, text, PromptIcon::Question, PromptButtons::YesNo};
+    request.defaultAnswer = PromptAnswer::No;
+    return showPrompt(request) == PromptAnswer::Yes;
+}
+
 } // namespace
 
 UiLogMerge::UiLogMerge(const FeatureContext &context, RuntimeCommands &runtime)
@@ -77,6 +106,13 @@ void UiLogMerge::attachLink(EditorLink &link)
     });
 }
 
+int UiLogMerge::codePage() const
+{
+    return m_context.settings.number(core::setting::kAnsiCodePage) > 0
+               ? m_context.settings.number(core::setting::kAnsiCodePage)
+               : platform::defaultAnsiCodePage();
+}
+
 void UiLogMerge::MergeUiLog(const QString &clipboardText)
 {
     if (m_running)
@@ -91,14 +127,11 @@ void UiLogMerge::MergeUiLog(const QString &clipboardText)
     frame.raise();
     frame.activateWindow();
 
-    const int codePage = m_context.settings.number(core::setting::kAnsiCodePage) > 0
-                             ? m_context.settings.number(core::setting::kAnsiCodePage)
-                             : platform::defaultAnsiCodePage();
     std::vector<std::u16string> dirs;
     bool directoryMode = false;
     if (block) {
         for (int k = 1; k <= 4; ++k)
-            dirs.push_back(platform::decodeAnsi(block->secondScriptDirectory(k), codePage).text);
+            dirs.push_back(platform::decodeAnsi(block->secondScriptDirectory(k), codePage()).text);
         directoryMode = block->directoryMode();
     }
     const auto findTarget = [&](const std::u16string &name) {
@@ -111,49 +144,123 @@ void UiLogMerge::MergeUiLog(const QString &clipboardText)
                                   core::fileNameCase() == Qt::CaseSensitive),
         withoutLanguage, findTarget);
 
-    const int work = int(plan.work());
-    if (work > 0) {
-        delete m_report;
-        m_report = new DialogUIlog;
-        connect(m_report, &DialogUIlog::openRequested, this,
-                [this](const QString &path) { m_context.documents.OpenDocumentFile(path); });
-        m_report->show();
-        m_report->progress()->setRange(0, work);
-        m_report->progress()->setValue(0);
-        m_report->progress()->show();
-    }
     const QString header = core::UiText(u"uilog_added") + QDateTime::currentDateTime().toString(
                                                               QStringLiteral("yyyy-MM-dd HH:mm"));
-    for (const auto &[target, content] : plan.inserts) {
-        insert(RuntimePath(q(target)), q(content),
-               q(hostlink::UiLogInsertedBlock(header.toStdU16String(), content)));
-        m_report->progress()->setValue(m_report->progress()->value() + 1);
+    m_entries.clear();
+    for (const hostlink::UiLogRefusal &r : plan.refused)
+        m_entries.push_back({Entry::Kind::Refused, q(r.fileName), refusalText(r.fault), {}});
+    for (const auto &[target, content] : plan.inserts)
+        m_entries.push_back({Entry::Kind::Insert, RuntimePath(q(target)), q(content),
+                             q(hostlink::UiLogInsertedBlock(header.toStdU16String(), content))});
+    for (const auto &[name, content] : plan.replaces)
+        m_entries.push_back({Entry::Kind::Replace, RuntimePath(q(name)), q(content), {}});
+    m_openNames.clear();
+    for (const std::u16string &name : plan.openNames)
+        m_openNames.push_back(q(name));
+
+    const int work = int(m_entries.size());
+    if (work == 0) {
+        finish();
+        return;
     }
-    for (const auto &[name, content] : plan.replaces) {
-        replace(RuntimePath(q(name)), q(content));
-        m_report->progress()->setValue(m_report->progress()->value() + 1);
+    delete m_report;
+    m_report = new DialogUIlog;
+    connect(m_report, &DialogUIlog::openRequested, this,
+            [this](const QString &path) { m_context.documents.OpenDocumentFile(path); });
+    m_report->show();
+    m_report->progress()->setRange(0, work);
+    m_report->progress()->setValue(0);
+    m_report->progress()->show();
+    QTimer::singleShot(0, this, &UiLogMerge::nextEntry);
+}
+
+void UiLogMerge::nextEntry()
+{
+    if (m_entries.empty()) {
+        if (m_report)
+            m_report->progress()->hide();
+        finish();
+        return;
     }
-    if (work > 0)
-        m_report->progress()->hide();
-    for (const std::u16string &name : plan.openNames) {
-        const std::u16string resolved = link ? link->ResolveScriptPath(name, false) : name;
-        const QString path = RuntimePath(q(resolved.empty() ? name : resolved));
+    const Entry entry = std::move(m_entries.front());
+    m_entries.pop_front();
+    switch (entry.kind) {
+    case Entry::Kind::Refused:
+        addRow(entry.target, entry.content);
+        break;
+    case Entry::Kind::Insert:
+        insert(entry.target, entry.content, entry.block);
+        break;
+    case Entry::Kind::Replace:
+        replace(entry.target, entry.content);
+        break;
+    }
+    if (m_report)
+        m_report->progress()->setValue(m_report->progress()->value() + 1);
+    QTimer::singleShot(0, this, &UiLogMerge::nextEntry); // the event loop turns in between
+}
+
+void UiLogMerge::finish()
+{
+    hostlink::HostLink *link = m_runtime.link();
+    for (const QString &name : std::as_const(m_openNames)) {
+        const std::u16string resolved =
+            link ? link->ResolveScriptPath(name.toStdU16String(), false) : std::u16string();
+        const QString path = RuntimePath(resolved.empty() ? name : q(resolved));
         if (QFileInfo(path).isFile())
             m_context.documents.OpenDocumentFile(path);
     }
+    m_openNames.clear();
     m_running = false;
     emit merged();
 }
 
-QString UiLogMerge::openScriptText(const QString &path, ScriptSession **session) const
+void UiLogMerge::addRow(const QString &path, const QString &message)
 {
+    if (m_report) // the user may have closed the report meanwhile; rows then go nowhere
+        m_report->AddUiLogRow(path, message);
+}
+
+ScriptSession *UiLogMerge::openSession(const QString &path) const
+{
+    ScriptSession *byCase = nullptr;
+    int sameButCase = 0;
+    const QString full = fullPath(path);
     for (ScriptSession *s : m_context.documents.sessions()) {
-        if (RuntimeNamesFile(path, s->document().filePath())) {
-            *session = s;
-            return s->text();
+        const QString file = s->document().filePath();
+        if (RuntimeNamesFile(path, file))
+            return s;
+        if (!file.isEmpty() && fullPath(file).compare(full, Qt::CaseInsensitive) == 0) {
+            byCase = s;
+            ++sameButCase;
         }
     }
-    *session = nullptr;
+    return sameButCase == 1 ? byCase : nullptr;
+}
+
+QString UiLogMerge::insertTarget(const QString &target)
+{
+    if (ScriptSession *s = openSession(target))
+        return s->document().filePath();
+    if (QFileInfo::exists(target))
+        return target;
+    const QString folder = folderOf(target);
+    const QString name = target.mid(folder.size() + 1);
+    QStringList matches;
+    const QStringList files =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString &file : files)
+        if (file.compare(name, Qt::CaseInsensitive) == 0)
+            matches.push_back(folder + u'/' + file);
+    if (matches.isEmpty())
+        return target; // a new file
+    if (matches.size() == 1)
+        return matches.front();
+    for (const QString &candidate : std::as_const(matches))
+        if (askDefaultNo(&m_context.window,
+                         core::formatWithString(core::UiText(u"uilog_case_question"),
+                                                QDir::toNativeSeparators(candidate))))
+            return candidate;
     return {};
 }
 
@@ -162,10 +269,24 @@ bool UiLogMerge::makeFolder(const QString &path, const QString &failureRow)
     const QString folder = folderOf(path);
     if (!folder.isEmpty() && (QFileInfo(folder).isDir() || QDir().mkdir(folder)))
         return true;
-    m_report->AddUiLogRow(path, failureRow.endsWith(u' ') ? failureRow + folder : failureRow);
+    addRow(path, failureRow.endsWith(u' ') ? failureRow + folder : failureRow);
     return false;
 }
 
+void UiLogMerge::backup(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return;
+    const core::BackupWriter writer([this](const core::BackupMessage &m) {
+        showPrompt(
+            {&m_context.window, m.title, m.text,
+             m.icon == core::BackupMessage::Icon::Warning ? PromptIcon::Warning : PromptIcon::None,
+             PromptButtons::Ok});
+    });
+    writer.BackupBeforeSave(path, m_context.settings.core().backup());
+}
+
+// The one place where the merge writes a file.
 bool UiLogMerge::writeUtf8(const QString &path, const QString &text)
 {
     QByteArray bytes("\xEF\xBB\xBF");
@@ -173,22 +294,25 @@ bool UiLogMerge::writeUtf8(const QString &path, const QString &text)
     return core::writeScriptFileSafely(path, bytes, false).ok;
 }
 
-void UiLogMerge::insert(const QString &target, const QString &content, const QString &block)
+void UiLogMerge::insert(const QString &requested, const QString &content, const QString &block)
 {
-    ScriptSession *session = nullptr;
-    openScriptText(target, &session);
-    if (session) {
+    const QString target = insertTarget(requested);
+    if (target.isEmpty()) {
+        addRow(requested, core::UiText(u"uilog_notinserted"));
+        return;
+    }
+    if (ScriptSession *session = openSession(target)) {
         m_context.documents.OpenDocumentFile(session->document().filePath());
         if (const QString why = m_context.documents.runtimeEditRefusal(session); !why.isEmpty()) {
-            m_report->AddUiLogRow(target, why); // changed on disk: not edited, not saved
+            addRow(target, why); // changed on disk: not edited, not saved
             return;
         }
         EditorView *view = session->primaryView();
         if (hostlink::UiLogContains(view->text().toStdU16String(), content.toStdU16String())) {
-            m_report->AddUiLogRow(target, core::UiText(u"uilog_alreadyadded"));
+            addRow(target, core::UiText(u"uilog_alreadyadded"));
             return;
         }
-        m_report->AddUiLogRow(target, core::UiText(u"uilog_textadded"));
+        addRow(target, core::UiText(u"uilog_textadded"));
         const long from = view->selectionStart(), to = view->selectionEnd();
         const QString inserted = EditorView::toControlLineEnds(block) + u'\r';
         view->beginUndoAction();
@@ -206,23 +330,23 @@ void UiLogMerge::insert(const QString &target, const QString &content, const QSt
     if (!QFileInfo::exists(target)) {
         if (!writeUtf8(target, QString()))
             return; // no row: the file could not be made
-        m_report->AddUiLogRow(target, core::UiText(u"uilog_newfilecreated"));
+        addRow(target, core::UiText(u"uilog_newfilecreated"));
     }
-    const int codePage = m_context.settings.number(core::setting::kAnsiCodePage) > 0
-                             ? m_context.settings.number(core::setting::kAnsiCodePage)
-                             : platform::defaultAnsiCodePage();
     const core::ScriptLoad load = core::loadScriptFile(
-        target, codePage,
+        target, codePage(),
         core::MaxFileBytesFromMegabytes(m_context.settings.number(core::setting::kMaxFileSizeMB)));
     if (load.ok() && load.hadInvalidBytes) {
-        m_report->AddUiLogRow(target, QStringLiteral("Not changed: the script cannot be decoded"));
+        addRow(target, QStringLiteral("Not changed: the script cannot be decoded"));
         return;
     }
     if (load.ok()) {
         if (hostlink::UiLogContains(load.text.toStdU16String(), content.toStdU16String())) {
-            m_report->AddUiLogRow(target, core::UiText(u"uilog_alreadyadded"));
-        } else if (writeUtf8(target, block + load.text)) {
-            m_report->AddUiLogRow(target, core::UiText(u"uilog_textadded"));
+            addRow(target, core::UiText(u"uilog_alreadyadded"));
+        } else {
+            if (!load.text.isEmpty())
+                backup(target);
+            if (writeUtf8(target, block + load.text))
+                addRow(target, core::UiText(u"uilog_textadded"));
         }
     }
     m_context.documents.OpenDocumentFile(target);
@@ -230,12 +354,10 @@ void UiLogMerge::insert(const QString &target, const QString &content, const QSt
 
 void UiLogMerge::replace(const QString &name, const QString &content)
 {
-    ScriptSession *session = nullptr;
-    openScriptText(name, &session);
-    if (session) {
+    if (ScriptSession *session = openSession(name)) {
         m_context.documents.OpenDocumentFile(session->document().filePath());
         if (const QString why = m_context.documents.runtimeEditRefusal(session); !why.isEmpty()) {
-            m_report->AddUiLogRow(name, why);
+            addRow(name, why);
             return;
         }
         EditorView *view = session->primaryView();
@@ -245,18 +367,28 @@ void UiLogMerge::replace(const QString &name, const QString &content)
         view->endUndoAction();
         view->colouring().RecolourDocument();
         m_context.documents.save(session);
-        m_report->AddUiLogRow(name, core::UiText(u"uilog_textreplaced"));
+        addRow(name, core::UiText(u"uilog_textreplaced"));
         return;
     }
-    if (!makeFolder(name, QStringLiteral("Failed to create directory")))
+    // Not open: the log may name any file, so the user decides, seeing the real path.
+    const QString path = fullPath(name);
+    if (!askDefaultNo(&m_context.window,
+                      core::formatWithString(core::UiText(u"uilog_replace_question"),
+                                             QDir::toNativeSeparators(path)))) {
+        addRow(path, core::UiText(u"uilog_notreplaced"));
         return;
-    if (!QFileInfo::exists(name)) {
-        if (!writeUtf8(name, QString()))
+    }
+    if (!makeFolder(path, QStringLiteral("Failed to create directory")))
+        return;
+    if (!QFileInfo::exists(path)) {
+        if (!writeUtf8(path, QString()))
             return;
-        m_report->AddUiLogRow(name, core::UiText(u"uilog_newfilecreated"));
+        addRow(path, core::UiText(u"uilog_newfilecreated"));
+    } else {
+        backup(path);
     }
-    if (writeUtf8(name, content))
-        m_report->AddUiLogRow(name, core::UiText(u"uilog_textreplaced"));
+    if (writeUtf8(path, content))
+        addRow(path, core::UiText(u"uilog_textreplaced"));
 }
 
 } // namespace tovix::shell
