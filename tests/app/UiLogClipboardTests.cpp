@@ -135,7 +135,8 @@ protected:
     std::unique_ptr<ChildProcess> editor;
 };
 
-// Inserting and replacing from a log that crossed the X clipboard between two processes;
+// Inserting from a log that crossed the X clipboard between two processes (its replace of a
+// script that is not open is asked, and refused);
 // then a megabyte of binary text whose only block is at its very end: the block arrives
 // (the whole megabyte crossed), nothing else is touched, and the editor keeps running.
 TEST_F(UiLogClipboardTest, EditorMergesTheLogTheRuntimePutOnTheClipboard)
@@ -152,8 +153,16 @@ TEST_F(UiLogClipboardTest, EditorMergesTheLogTheRuntimePutOnTheClipboard)
                             (folder / "r.txt").string() + "\nsecond\n");
     EXPECT_EQ(command("uilog " + log.string()), "ok uilog 0");
     const fs::path inserted = folder / "zclip.e0100.txt";
-    ASSERT_TRUE(waitFor([&] { return ReadWholeFile(folder / "r.txt") == bom + "second\r\n"; }))
-        << ReadWholeFile(folder / "r.txt");
+    // The replace target is not open in the editor: it is asked first, and the transcript's
+    // safe answer (No) leaves it unwritten.
+    ASSERT_TRUE(waitFor([&] {
+        return ReadWholeFile(folder / "prompts.txt").find((folder / "r.txt").string()) !=
+               std::string::npos;
+    })) << ReadWholeFile(folder / "prompts.txt");
+    ASSERT_TRUE(waitFor([&] {
+        return ReadWholeFile(inserted).find("\r\nSet V[\xC3\xA4] 1\r\n") != std::string::npos;
+    })) << ReadWholeFile(inserted);
+    EXPECT_FALSE(fs::exists(folder / "r.txt"));
     const std::string text = ReadWholeFile(inserted);
     EXPECT_EQ(text.rfind(bom + std::string(96, '/') + "\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("\r\nSet V[\xC3\xA4] 1\r\n"), std::string::npos) << text;
@@ -167,7 +176,7 @@ TEST_F(UiLogClipboardTest, EditorMergesTheLogTheRuntimePutOnTheClipboard)
                std::string::npos;
     }));
     EXPECT_EQ(ReadWholeFile(folder / "keep.txt"), "Set V[keep] 1\r\n");
-    EXPECT_EQ(ReadWholeFile(folder / "r.txt"), bom + "second\r\n");
+    EXPECT_FALSE(fs::exists(folder / "r.txt"));
     EXPECT_EQ(editor->exitCode(0ms), -1) << "the editor ended";
 }
 

@@ -137,9 +137,8 @@ TEST_F(UiLogTest, AnOpenScriptChangedOnDiskIsNotMergedInto)
     ASSERT_NE(s, nullptr);
     const QByteArray theirs("\xEF\xBB\xBFSet V[old] 1\r\nSet V[theirs] 2\r\n");
     WriteFile("zchg.e1.txt", theirs);
-    merge().MergeUiLog(
-        QString::fromStdString("// uilog insert\n// path " + dir.path().toStdString() +
-                               "\n// program zchg\n// language e\n// screen 1\nSet V[new] 3\n"));
+    Merge("// uilog insert\n// path " + dir.path().toStdString() +
+          "\n// program zchg\n// language e\n// screen 1\nSet V[new] 3\n");
     EXPECT_EQ(ReadFile(path), theirs);
     EXPECT_FALSE(s->primaryView()->text().contains("V[new]"));
     ASSERT_EQ(rows().size(), 1) << dump(rows());
