@@ -28,6 +28,29 @@ std::string systemErrorText(int error)
 
 } // namespace
 
+// The backends own close(); moving and ending a handle are the same on both.
+BoundedFile::~BoundedFile()
+{
+    close();
+}
+
+BoundedFile::BoundedFile(BoundedFile &&other) noexcept
+    : m_handle(other.m_handle), m_ownsHandle(other.m_ownsHandle)
+{
+    other.m_handle = -1;
+}
+
+BoundedFile &BoundedFile::operator=(BoundedFile &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_handle = other.m_handle;
+        m_ownsHandle = other.m_ownsHandle;
+        other.m_handle = -1;
+    }
+    return *this;
+}
+
 std::string DescribeFileRead(const FileRead &read)
 {
     switch (read.status) {

@@ -25,28 +25,6 @@ FileKind kindOf(mode_t mode)
 
 } // namespace
 
-BoundedFile::~BoundedFile()
-{
-    close();
-}
-
-BoundedFile::BoundedFile(BoundedFile &&other) noexcept
-    : m_handle(other.m_handle), m_ownsHandle(other.m_ownsHandle)
-{
-    other.m_handle = -1;
-}
-
-BoundedFile &BoundedFile::operator=(BoundedFile &&other) noexcept
-{
-    if (this != &other) {
-        close();
-        m_handle = other.m_handle;
-        m_ownsHandle = other.m_ownsHandle;
-        other.m_handle = -1;
-    }
-    return *this;
-}
-
 void BoundedFile::close()
 {
     if (m_handle >= 0 && m_ownsHandle)
