@@ -84,9 +84,26 @@ TEST_F(TraceTest, TheRuntimeFillsThePaneFromItsProcess)
     QTest::keyClick(view->list(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("C0001 flood line 3000"));
 
-    // Save: header, then every line, ANSI with "?" for what 1252 cannot hold, CR LF.
+    // Save: header, then every line, CR LF. What 1252 cannot hold is asked about first:
+    // Cancel writes nothing, "Save as UTF-8" keeps every character, "Save as ANSI anyway"
+    // writes "?" for it.
+    settings.WriteSetting(core::setting::kAnsiCodePage, 1252u);
+    PromptRecorder prompts;
+    prompts.answers = {PromptAnswer::Cancel, PromptAnswer::Yes, PromptAnswer::No};
     const QString path = dir.filePath("trace.txt");
+    EXPECT_FALSE(traces().Save(TraceKind::Runtime, path));
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(prompts.requests.size(), 1u);
+    EXPECT_TRUE(prompts.requests[0].text.contains(QStringLiteral("1252")))
+        << prompts.requests[0].text.toStdString();
+    EXPECT_TRUE(prompts.requests[0].text.contains(QStringLiteral("\u4e2d")));
+    EXPECT_EQ(prompts.requests[0].defaultAnswer, PromptAnswer::Yes);
     ASSERT_TRUE(traces().Save(TraceKind::Runtime, path));
+    const QByteArray utf8 = ReadFile(path);
+    EXPECT_TRUE(utf8.startsWith("\xEF\xBB\xBFT o v i x  T r a c e\r\n"));
+    EXPECT_TRUE(utf8.endsWith("w\xC3\xA9\xE4\xB8\xAD\r\n"));
+    ASSERT_TRUE(traces().Save(TraceKind::Runtime, path));
+    EXPECT_EQ(prompts.requests.size(), 3u);
     const QByteArray saved = ReadFile(path);
     EXPECT_TRUE(saved.startsWith("T o v i x  T r a c e\r\n"));
     EXPECT_TRUE(

@@ -205,22 +205,8 @@ QString DocumentManager::runtimeEditRefusal(ScriptSession *session)
 
 core::LossySaveAnswer DocumentManager::askLossySave(const core::LossySaveQuestion &question)
 {
-    QStringList shown;
-    for (const char32_t c : question.first)
-        shown.append(QString::fromUcs4(&c, 1));
-    QString text = core::UiText(u"lossy_save_question");
-    for (const QString &argument :
-         {QString::number(question.codePage), QString::number(question.count),
-          shown.join(QStringLiteral(", "))}) {
-        const qsizetype at = text.indexOf(QStringLiteral("%s"));
-        if (at >= 0)
-            text.replace(at, 2, argument);
-    }
-    PromptRequest request{&m_frame, {}, text, PromptIcon::Warning, PromptButtons::YesNoCancel};
-    request.yesText = core::UiText(u"lossy_save_utf8");
-    request.noText = core::UiText(u"lossy_save_ansi");
-    request.defaultAnswer = question.ansiIsDefault ? PromptAnswer::No : PromptAnswer::Yes;
-    switch (showPrompt(request)) {
+    switch (shell::askLossySave(&m_frame, u"lossy_save_question", question.codePage, question.count,
+                                question.first, question.ansiIsDefault)) {
     case PromptAnswer::Yes:
         return core::LossySaveAnswer::SaveUtf8;
     case PromptAnswer::No:

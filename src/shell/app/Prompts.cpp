@@ -1,9 +1,12 @@
 #include "shell/app/Prompts.h"
 
+#include "core/UiText.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 
 namespace tovix::shell {
 namespace {
@@ -77,6 +80,26 @@ PromptAnswer showPrompt(const PromptRequest &request)
     default:
         return PromptAnswer::Ok;
     }
+}
+
+PromptAnswer askLossySave(QWidget *parent, const char16_t *textKey, int codePage, std::size_t count,
+                          std::u32string_view first, bool ansiIsDefault)
+{
+    QStringList shown;
+    for (const char32_t c : first)
+        shown.append(QString::fromUcs4(&c, 1));
+    QString text = core::UiText(textKey);
+    for (const QString &argument :
+         {QString::number(codePage), QString::number(count), shown.join(QStringLiteral(", "))}) {
+        const qsizetype at = text.indexOf(QStringLiteral("%s"));
+        if (at >= 0)
+            text.replace(at, 2, argument);
+    }
+    PromptRequest request{parent, {}, text, PromptIcon::Warning, PromptButtons::YesNoCancel};
+    request.yesText = core::UiText(u"lossy_save_utf8");
+    request.noText = core::UiText(u"lossy_save_ansi");
+    request.defaultAnswer = ansiIsDefault ? PromptAnswer::No : PromptAnswer::Yes;
+    return showPrompt(request);
 }
 
 void setPromptHandler(PromptHandler h)

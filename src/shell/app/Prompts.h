@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 class QWidget;
 
@@ -35,6 +36,12 @@ using PromptHandler = std::function<PromptAnswer(const PromptRequest &)>;
 
 // Shows the request (a QMessageBox unless a handler is installed) and returns the answer.
 PromptAnswer showPrompt(const PromptRequest &request);
+
+// The question before a save in a code page that cannot hold every character: Yes is
+// "Save as UTF-8", No "Save as ANSI anyway", Cancel writes nothing. The text of textKey
+// takes the code page, the count and the first characters lost for its three "%s".
+PromptAnswer askLossySave(QWidget *parent, const char16_t *textKey, int codePage, std::size_t count,
+                          std::u32string_view first, bool ansiIsDefault);
 
 // Installs a handler (tests); an empty function restores the message boxes.
 void setPromptHandler(PromptHandler handler);

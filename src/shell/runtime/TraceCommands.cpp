@@ -156,7 +156,21 @@ bool TraceCommands::Save(TraceKind kind, const QString &path)
         header.sapPatch = fromAnsi(b.sapGuiPatch(), codePage);
         header.sapFurther = fromAnsi(b.sapGuiFurther(), codePage);
     }
-    if (v->SaveTrace(path, header, codePage))
+    // Characters the code page cannot hold are not lost without a word: UTF-8 is offered.
+    bool utf8 = false;
+    if (const platform::EncodeLoss loss = v->AnsiLoss(codePage); !loss.lossless()) {
+        switch (askLossySave(&m_context.window, u"lossy_save_trace_question", codePage, loss.count,
+                             loss.first, false)) {
+        case PromptAnswer::Yes:
+            utf8 = true;
+            break;
+        case PromptAnswer::No:
+            break;
+        default:
+            return false;
+        }
+    }
+    if (v->SaveTrace(path, header, codePage, utf8))
         return true;
     showPrompt({&m_context.window,
                 {},

@@ -424,8 +424,27 @@ void TraceView::copySelectedLine() const
     QApplication::clipboard()->setText(QString::fromUtf16(l.data(), qsizetype(l.size())));
 }
 
-bool TraceView::SaveTrace(const QString &path, const TraceHeaderInfo &header, int codePage) const
+platform::EncodeLoss TraceView::AnsiLoss(int codePage) const
 {
+    platform::EncodeLoss loss;
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const platform::EncodeLoss line =
+            platform::findUnencodable(m_model->line(row), codePage, 5 - loss.first.size());
+        loss.count += line.count;
+        for (const char32_t c : line.first)
+            if (loss.first.find(c) == std::u32string::npos && loss.first.size() < 5)
+                loss.first += c;
+    }
+    return loss;
+}
+
+bool TraceView::SaveTrace(const QString &path, const TraceHeaderInfo &header, int codePage,
+                          bool utf8) const
+{
+    // One encoder for the header and the lines: the code page, or UTF-8.
+    const auto encode = [&](const std::u16string &text) {
+        return utf8 ? hostlink::Utf16ToUtf8(text) : platform::encodeAnsi(text, codePage);
+    };
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     const bool haveTime = platform::localTime(now, local);
@@ -434,15 +453,15 @@ bool TraceView::SaveTrace(const QString &path, const TraceHeaderInfo &header, in
         header.sapRelease, header.sapPatch, header.sapFurther);
     std::u16string wideHeader;
     hostlink::Utf8ToUtf16(text, wideHeader);
-    QByteArray bytes;
-    for (char c : platform::encodeAnsi(wideHeader, codePage)) {
+    QByteArray bytes = utf8 ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    for (char c : encode(wideHeader)) {
         if (c == '\n')
             bytes += "\r\n";
         else
             bytes += c;
     }
     for (int row = 0; row < m_model->rowCount(); ++row) {
-        bytes += QByteArray::fromStdString(platform::encodeAnsi(m_model->line(row), codePage));
+        bytes += QByteArray::fromStdString(encode(m_model->line(row)));
         bytes += "\r\n";
     }
     return core::writeFileSafely(path, bytes).ok;

@@ -16,6 +16,8 @@
 // until the trace is reset. A line is kept whole up to platform::kMaxListLineText units.
 #pragma once
 
+#include "platform/CodePage.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -150,8 +152,12 @@ public:
     // The width the list scrolls over: the widest line seen.
     int extent() const { return m_widest; }
 
-    // Writes the header and every line; false when the file cannot be written.
-    bool SaveTrace(const QString &path, const TraceHeaderInfo &header, int codePage) const;
+    // Writes the header and every line in codePage, or as UTF-8 with its signature when
+    // utf8; false when the file cannot be written.
+    bool SaveTrace(const QString &path, const TraceHeaderInfo &header, int codePage,
+                   bool utf8 = false) const;
+    // The characters of the lines that codePage cannot hold.
+    platform::EncodeLoss AnsiLoss(int codePage) const;
     void copySelectedLine() const;
 
 signals:
