@@ -30,19 +30,6 @@
 namespace tovix::shell::test {
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 TEST_F(EditorWindowTest, SaveAsOffersTheFilterListOfThePolicyAndWritesTheChosenEncoding)
 {
     struct Case

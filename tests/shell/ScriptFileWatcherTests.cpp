@@ -23,19 +23,6 @@
 namespace tovix::shell::test {
 namespace {
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = {})
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | mode));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 // Writes bytes to a new file and renames it over path, as editors that save atomically do:
 // the path then names a new file (a new inode).
 void replaceAtomically(const QString &path, const QByteArray &bytes)

@@ -8,6 +8,7 @@
 #include "shell/frame/MainFrame.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,20 @@
 #include <vector>
 
 namespace tovix::shell::test {
+
+// A whole file's bytes (empty when it cannot be read), and writing them (mode adds to
+// WriteOnly, e.g. Append).
+inline QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+inline void writeBytes(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = {})
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | mode));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
 
 // Answers every message box with the queued answers (OK when the queue is empty) and keeps
 // the requests for the test to look at.
