@@ -2,8 +2,8 @@
 #include "ShellFixture.h"
 
 #include "core/UiText.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditCommands.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ErrorMarks.h"

@@ -3,8 +3,8 @@
 #include "ShellFixture.h"
 
 #include "core/UiText.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/DialogGotoLine.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/FindReplaceDialog.h"

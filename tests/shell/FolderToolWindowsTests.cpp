@@ -2,7 +2,7 @@
 // compare-files window with its backup list, and the side-by-side compare window.
 #include "core/Settings.h"
 #include "core/UiText.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/base/ResultListView.h"
 #include "shell/base/ToolWindows.h"
 #include "shell/tools/CompareWindow.h"
@@ -295,7 +295,7 @@ TEST_F(FolderToolWindowsTest, IncludesVariablesAndTreeOfElementsWindows)
 } // namespace tovix::shell::test
 
 #include "core/CommandIds.h"
-#include "shell/app/DocumentManager.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
 #include "shell/frame/MainFrame.h"

@@ -5,7 +5,7 @@
 #include "ShellFixture.h"
 
 #include "core/Settings.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/base/ToolWindow.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"

@@ -10,7 +10,7 @@
 #include "shell/aids/EditingAids.h"
 #include "shell/aids/MenuPopup.h"
 #include "shell/aids/ViewEditing.h"
-#include "shell/app/DocumentManager.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CaptionBar.h"
 #include "shell/icons/IconGridModel.h"

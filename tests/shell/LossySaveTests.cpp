@@ -4,8 +4,8 @@
 #include "ShellFixture.h"
 
 #include "core/UiText.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 
 #include <QApplication>

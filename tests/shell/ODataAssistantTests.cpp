@@ -6,8 +6,8 @@
 
 #include "core/Settings.h"
 #include "odata/TestServer.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"

@@ -1,8 +1,8 @@
 // Printing a script to a PDF file through the print commands' printer.
 #include "ShellFixture.h"
 
-#include "shell/app/DocumentManager.h"
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"

@@ -3,8 +3,8 @@
 #include "RuntimeFixture.h"
 
 #include "core/UiText.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/check/DialogSyntaxcheck.h"
 #include "shell/check/SyntaxCheckCommand.h"
 #include "shell/editor/EditorView.h"

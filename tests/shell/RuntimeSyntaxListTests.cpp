@@ -5,8 +5,8 @@
 
 #include "core/UiText.h"
 #include "hostlink/RuntimeErrorList.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/base/ResultListView.h"
 #include "shell/check/DialogSyntaxcheck.h"
 #include "shell/check/SyntaxCheckCommand.h"

@@ -9,7 +9,7 @@
 #include "core/CommandIds.h"
 #include "core/UiText.h"
 #include "shell/aids/EditingAids.h"
-#include "shell/app/DocumentManager.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/base/ToolWindows.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CaptionBar.h"

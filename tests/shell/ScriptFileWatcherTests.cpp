@@ -6,9 +6,9 @@
 
 #include "core/DocumentOpening.h"
 #include "core/UiText.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/ScriptFileWatcher.h"
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptFileWatcher.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CaptionBar.h"
 #include "shell/frame/DocumentTabs.h"

@@ -3,10 +3,10 @@
 #include "ShellFixture.h"
 
 #include "platform/SettingsStore.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/RecentFiles.h"
-#include "shell/app/ScriptSession.h"
-#include "shell/app/SessionHistory.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/RecentFiles.h"
+#include "shell/documents/ScriptSession.h"
+#include "shell/documents/SessionHistory.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
 

@@ -7,10 +7,10 @@
 #include "core/UiText.h"
 #include "core/Settings.h"
 #include "platform/SettingsStore.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/SessionHistory.h"
-#include "shell/app/ScriptSession.h"
-#include "shell/app/SessionRecovery.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/SessionHistory.h"
+#include "shell/documents/ScriptSession.h"
+#include "shell/documents/SessionRecovery.h"
 #include "shell/editor/EditorView.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 
 #include "core/Settings.h"
 #include "shell/app/EditorApplication.h"
-#include "shell/app/Prompts.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/base/Prompts.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/frame/MainFrame.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "core/LocalizationManager.h"
 #include "core/Resources.h"
 #include "core/UiText.h"
-#include "shell/app/Prompts.h"
+#include "shell/base/Prompts.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The tool-window base: placement restored by the rules, stored while remembering is on,
 // one instance where wanted, and every window closed with the application.
 #include "core/Settings.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/base/ToolWindow.h"
 #include "shell/base/ToolWindows.h"
 

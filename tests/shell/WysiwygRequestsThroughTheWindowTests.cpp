@@ -5,8 +5,8 @@
 #include "RuntimeFixture.h"
 
 #include "core/UiText.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CaptionBar.h"
 #include "shell/frame/CommandRegistry.h"

@@ -3,8 +3,8 @@
 // that the edits still change and the user cannot.
 #include "ShellFixture.h"
 
-#include "shell/app/DocumentManager.h"
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/wysiwyg/WysiwygFeature.h"
 #include "shell/wysiwyg/WysiwygViews.h"

@@ -9,8 +9,8 @@
 #include "shell/aids/MenuPopup.h"
 #include "shell/aids/ScriptInsertion.h"
 #include "shell/aids/ViewEditing.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/Prompts.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/base/Prompts.h"
 #include "shell/base/FeatureContext.h"
 #include "shell/base/StatusSink.h"
 #include "shell/check/DialogSyntaxcheck.h" // completes SyntaxCheckCommand.h

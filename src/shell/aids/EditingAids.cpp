@@ -3,7 +3,7 @@
 #include "shell/aids/ContextMenus.h"
 #include "shell/aids/DocumentationLookup.h"
 #include "shell/aids/ScriptInsertion.h"
-#include "shell/app/DocumentManager.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/base/FeatureContext.h"
 #include "shell/editor/EditorView.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/TemplateFolder.h"
 #include "core/UiText.h"
-#include "shell/app/Prompts.h"
+#include "shell/base/Prompts.h"
 
 #include <QDialogButtonBox>
 #include <QGroupBox>

@@ -5,7 +5,7 @@
 #include "core/UiText.h"
 #include "language/KeywordOptions.h"
 #include "shell/app/EditorApplication.h"
-#include "shell/app/Prompts.h"
+#include "shell/base/Prompts.h"
 #include "shell/frame/MainFrame.h"
 
 #include <QCoreApplication>

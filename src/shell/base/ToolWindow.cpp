@@ -1,7 +1,7 @@
 #include "shell/base/ToolWindow.h"
 
 #include "core/Settings.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/base/ToolWindows.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "shell/editor/EditorView.h"
 
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/editor/DebugMarks.h"
 #include "shell/editor/ErrorMarks.h"
 #include "shell/editor/ViewColouring.h"

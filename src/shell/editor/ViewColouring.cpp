@@ -2,7 +2,7 @@
 
 #include "core/Settings.h"
 #include "language/TextScan.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ErrorMarks.h"
 #include "shell/editor/TextPositions.h"

@@ -1,6 +1,6 @@
 #include "shell/frame/DockPanes.h"
 
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 
 #include <QDockWidget>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "core/Settings.h"
 #include "core/UiText.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/frame/IconFactory.h"
 #include "shell/icons/IconGridModel.h"
 #include "shell/icons/IconImages.h"

@@ -3,8 +3,8 @@
 #include "core/CommandIds.h"
 #include "shell/aids/AidContext.h"
 #include "shell/aids/ScriptInsertion.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/Prompts.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/base/Prompts.h"
 #include "shell/base/FeatureContext.h"
 #include "shell/frame/CommandRegistry.h"
 

@@ -11,7 +11,7 @@
 // table keeps what could be read: codes default to "@??@", names to empty.
 #pragma once
 
-#include "shell/app/Prompts.h"
+#include "shell/base/Prompts.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "shell/odata/BrowserWindow.h"
 
 #include "odata/EditorHostObject.h"
-#include "shell/app/Prompts.h"
+#include "shell/base/Prompts.h"
 #include "shell/odata/BrowserStart.h"
 
 #include <QFile>

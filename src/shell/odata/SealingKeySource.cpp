@@ -2,7 +2,7 @@
 
 #include "core/Settings.h"
 #include "odata/Sealing.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 
 #include <qt6keychain/keychain.h>
 

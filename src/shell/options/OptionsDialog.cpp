@@ -2,7 +2,7 @@
 
 #include "core/SettingsOptions.h"
 #include "core/UiText.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

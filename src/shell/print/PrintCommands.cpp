@@ -1,7 +1,7 @@
 #include "shell/print/PrintCommands.h"
 
 #include "core/UiText.h"
-#include "shell/app/DocumentManager.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/base/StatusSink.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CommandRegistry.h"

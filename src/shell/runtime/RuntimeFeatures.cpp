@@ -1,8 +1,8 @@
 #include "shell/runtime/RuntimeFeatures.h"
 
 #include "core/FilePaths.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/check/SyntaxCheckCommand.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ErrorMarks.h"

@@ -3,7 +3,7 @@
 #include "core/Settings.h"
 #include "core/UiText.h"
 #include "hostlink/HostLink.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/editor/EditorView.h"
 #include "shell/screen/ScreenListModel.h"
 #include "shell/screen/ToolbarIconImage.h"

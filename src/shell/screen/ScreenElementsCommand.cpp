@@ -3,7 +3,7 @@
 #include "core/CommandIds.h"
 #include "shell/aids/AidContext.h"
 #include "shell/aids/ScriptInsertion.h"
-#include "shell/app/DocumentManager.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/screen/DialogSapScreenElements.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/CommandIds.h"
 #include "core/ScriptDocument.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/base/ToolWindows.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CommandRegistry.h"

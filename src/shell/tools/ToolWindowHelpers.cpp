@@ -3,7 +3,7 @@
 #include "core/FileReading.h"
 #include "core/Settings.h"
 #include "platform/CodePage.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/frame/IconFactory.h"
 
 #include <QDir>

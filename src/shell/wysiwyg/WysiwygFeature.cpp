@@ -6,8 +6,8 @@
 #include "hostlink/LinkBlock.h"
 #include "hostlink/WysiwygWindow.h"
 #include "shell/aids/AidContext.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/base/StatusSink.h"
 #include "shell/check/DialogSyntaxcheck.h" // completes SyntaxCheckCommand.h
 #include "shell/check/SyntaxCheckCommand.h"

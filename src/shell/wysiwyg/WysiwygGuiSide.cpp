@@ -1,6 +1,6 @@
 #include "shell/wysiwyg/WysiwygGuiSide.h"
 
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/base/StatusSink.h"
 #include "shell/wysiwyg/WysiwygDiagnostics.h"
 #include "shell/wysiwyg/WysiwygOverlay.h"

@@ -1,7 +1,7 @@
 #include "shell/wysiwyg/WysiwygViews.h"
 
-#include "shell/app/DocumentManager.h"
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/runtime/RuntimeSyntaxList.h"
 

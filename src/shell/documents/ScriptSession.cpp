@@ -1,4 +1,4 @@
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/ScriptSession.h"
 
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"

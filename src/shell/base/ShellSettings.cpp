@@ -1,4 +1,4 @@
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 
 #include "core/Settings.h"
 #include "platform/SettingsStore.h"

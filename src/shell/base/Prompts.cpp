@@ -1,4 +1,4 @@
-#include "shell/app/Prompts.h"
+#include "shell/base/Prompts.h"
 
 #include "core/UiText.h"
 

@@ -1,10 +1,10 @@
-#include "shell/app/SessionRecovery.h"
+#include "shell/documents/SessionRecovery.h"
 
 #include "core/DocumentOpening.h"
 #include "core/UiText.h"
-#include "shell/app/DocumentManager.h"
-#include "shell/app/Prompts.h"
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/base/Prompts.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "shell/app/RecentFiles.h"
+#include "shell/documents/RecentFiles.h"
 
 #include "core/FilePaths.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 
 #include <algorithm>
 
