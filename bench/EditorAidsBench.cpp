@@ -6,7 +6,7 @@
 
 #include "core/Settings.h"
 #include "shell/aids/ViewEditing.h"
-#include "shell/app/ShellSettings.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/editor/EditorView.h"
 
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "ScriptGenerator.h"
 
 #include "core/Settings.h"
-#include "shell/app/DocumentManager.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/app/EditorApplication.h"
-#include "shell/app/ScriptSession.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
 #include "shell/frame/MainFrame.h"

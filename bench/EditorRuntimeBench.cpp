@@ -7,7 +7,7 @@
 #include "hostlink/TraceLine.h"
 #include "platform/ListSink.h"
 #include "platform/WindowMessaging.h"
-#include "shell/app/DocumentManager.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/app/EditorApplication.h"
 #include "shell/runtime/RuntimeFeatures.h"
 #include "shell/runtime/TraceView.h"
