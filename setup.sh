@@ -28,7 +28,7 @@ PACKAGES=(
   libdtl-dev ripgrep
   xvfb xauth xdotool libx11-dev
   qt6-svg-dev adwaita-icon-theme
-  dpkg-dev file
+  dpkg-dev file help2man
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
   krb5-kdc krb5-admin-server krb5-user python3-gssapi
 )

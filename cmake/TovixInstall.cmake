@@ -1,7 +1,10 @@
 # What `cmake --install` lays out and what the Debian package holds.
 #
-#   bin/tovix-check                       always
+#   bin/tovix-check, bin/tovix-tools,     always
+#   bin/tovix-odata, bin/tovix-lsp
 #   bin/tovix-editor                      with TOVIX_BUILD_GUI
+#   share/man/man1/<program>.1            each program's man page, when help2man is installed
+#                                         (cmake/TovixManPages.cmake, from apps/)
 #   share/tovix-editor/ui.csv, manual/    the read-only resources, found by core/Resources
 #                                         as ../share/tovix-editor beside bin/
 #   share/applications/tovix-editor.desktop, share/icons/hicolor/scalable/apps/tovix-editor.svg
@@ -11,7 +14,11 @@
 
 set(TOVIX_DATA_DESTINATION share/tovix-editor) # must stay ../share/tovix-editor from bin
 
-install(TARGETS tovix-check RUNTIME DESTINATION bin)
+foreach(program tovix-check tovix-tools tovix-odata tovix-lsp)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION bin)
+  endif()
+endforeach()
 if(TARGET tovix-editor)
   install(TARGETS tovix-editor RUNTIME DESTINATION bin)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/tovix-editor.desktop
@@ -30,7 +37,8 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Editor for Tovix scripts")
 set(CPACK_PACKAGE_DESCRIPTION
     "Writes, checks, pretty-prints and activates Tovix scripts; includes the command-line \
-checker tovix-check.")
+checker tovix-check, the folder tools tovix-tools, the OData assistant's tovix-odata and the \
+language server tovix-lsp for other editors.")
 set(CPACK_PACKAGE_CONTACT "Tovix editor maintainers <tovix-editor@localhost>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

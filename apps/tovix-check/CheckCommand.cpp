@@ -1,4 +1,5 @@
 #include "CheckCommand.h"
+#include "CheckPrinter.h"
 
 #include "core/CommandExit.h"
 #include "core/FileReading.h"
@@ -8,6 +9,7 @@
 #include "language/CheckerTexts.h"
 #include "language/CheckReport.h"
 #include "language/DocumentCheck.h"
+#include "language/KeywordOptionsManual.h"
 #include "language/PrettyPrinterCommandLine.h"
 #include "platform/CodePage.h"
 #include "platform/FolderNames.h"
@@ -15,9 +17,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <algorithm>
 
@@ -26,22 +25,33 @@ namespace {
 
 using language::CheckRow;
 
-void write(std::FILE *file, const QString &text)
+const QString kProgram = QStringLiteral("tovix-check");
+
+// The id of a language code ("en", "de", ... as in the text table's header); nullopt for a
+// code that is none of them.
+std::optional<int> languageId(const QString &code)
 {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
+    for (const core::LanguageInfo &info : core::languageTable()) {
+        if (code == QStringView(info.code))
+            return info.id;
+    }
+    return std::nullopt;
 }
 
-// The message texts for a language code ("en", "de", ... as in the text table's header):
-// the text table in that language; an unknown code counts as English. Without a readable
-// table (its message goes to stderr) the built-in English texts are used.
+QString languageCodes()
+{
+    QStringList codes;
+    for (const core::LanguageInfo &info : core::languageTable())
+        codes.append(QString::fromUtf16(info.code));
+    return codes.join(QStringLiteral(", "));
+}
+
+// The message texts in the language of code (checked by the parser): the text table in that
+// language. Without a readable table (its message goes to stderr) the built-in English texts
+// are used.
 void installTexts(const QString &languageCode)
 {
-    int id = 1;
-    for (const core::LanguageInfo &info : core::languageTable()) {
-        if (languageCode == QStringView(info.code))
-            id = info.id;
-    }
+    const int id = languageId(languageCode).value_or(1);
     core::LocalizationManager &texts = core::LocalizationManager::Instance();
     if (!texts.LoadTable(QStringLiteral("ui.csv"))) {
         core::setUiTextProvider(language::CheckerEnglishText);
@@ -89,157 +99,235 @@ void collectFolder(const QString &folder, bool recursive, QStringList &files,
     }
 }
 
-QJsonObject rowJson(const CheckRow &row)
+// The script on standard input, read and decoded as a file is (a pipe, a redirected file;
+// never a folder), within --max-size.
+core::ScriptLoad loadStandardInput(const Options &options)
 {
-    return QJsonObject{
-        {QStringLiteral("path"), row.path},
-        {QStringLiteral("line"), row.line},
-        {QStringLiteral("column"), row.column},
-        // the physical line that column counts in (a continuation line of the statement)
-        {QStringLiteral("columnLine"), row.columnLine},
-        {QStringLiteral("message"), row.record.message},
-        {QStringLiteral("messageKey"), row.record.messageKey},
-        {QStringLiteral("detail"), row.record.detail},
-        {QStringLiteral("code"), row.record.code},
-        {QStringLiteral("found"), row.record.found},
-        {QStringLiteral("suggestion"), row.record.suggestion},
+    std::string bytes;
+    const platform::FileRead read = platform::ReadStandardInput(options.maxBytes, bytes);
+    if (!read.ok()) {
+        core::ScriptLoad load;
+        load.status = core::ScriptLoad::Status::ReadError;
+        load.fileRead = read;
+        return load;
+    }
+    core::ScriptLoad load =
+        core::decodeScriptBytes(QByteArray::fromStdString(bytes), options.codePage);
+    load.fileRead = read;
+    return load;
+}
+
+} // namespace
+
+core::OptionTable CheckOptions()
+{
+    using core::OptionKind;
+    const core::OptionTable pretty = language::PrettyPrintOptions();
+    const auto shared = [&pretty](const QString &name) {
+        for (const core::CommandOption &option : pretty) {
+            if (option.name == name)
+                return option;
+        }
+        return core::CommandOption{};
     };
+    return {
+        {QStringLiteral("--recursive"),
+         QStringLiteral("-r"),
+         {},
+         QStringLiteral("also check the subfolders of each folder")},
+        shared(QStringLiteral("--code-page")),
+        {QStringLiteral("--format"),
+         {},
+         QStringLiteral("text|json"),
+         QStringLiteral("output format (default text: path:line:column: message: detail,\n"
+                        "the line being the one the column counts in)"),
+         OptionKind::Value},
+        {QStringLiteral("--lang"),
+         {},
+         QStringLiteral("CODE"),
+         QStringLiteral("language of the messages (default en):\n%1").arg(languageCodes()),
+         OptionKind::Value},
+        shared(QStringLiteral("--max-size")),
+        {QStringLiteral("--stdin-name"),
+         {},
+         QStringLiteral("NAME"),
+         QStringLiteral("the name of the script read from standard input (PATH -) in\n"
+                        "messages (default <stdin>)"),
+         OptionKind::Value},
+        core::HelpOption(),
+        core::VersionOption(),
+    };
+}
+
+namespace {
+
+core::CommandOption manualOption()
+{
+    return {QStringLiteral("--write-manual"),
+            {},
+            QStringLiteral("FOLDER"),
+            QStringLiteral("write the pages of the keyword manual into FOLDER"),
+            core::OptionKind::Value};
+}
+
+// The pretty printer's options that the checker does not share (--code-page, --max-size).
+core::OptionTable prettyPrintOnlyOptions()
+{
+    const core::OptionTable check = CheckOptions();
+    core::OptionTable only;
+    for (const core::CommandOption &option : language::PrettyPrintOptions()) {
+        if (std::none_of(check.begin(), check.end(),
+                         [&option](const auto &known) { return known.name == option.name; }))
+            only.append(option);
+    }
+    return only;
+}
+
+// Every option the program knows: the checker's, the pretty printer's and the manual's.
+core::OptionTable allOptions()
+{
+    return CheckOptions() + prettyPrintOnlyOptions() + core::OptionTable{manualOption()};
 }
 
 } // namespace
 
 QString UsageText()
 {
-    static constexpr char kUsage[] = R"(Usage: tovix-check [options] PATH...
-       tovix-check --pretty-print[=MODE] [--in-place | --check-format] [--code-page N]
-                   [--allow-lossy] FILE...
-       tovix-check --write-manual FOLDER
-Checks the syntax of Tovix scripts. A file named here is always checked; in a folder
-only files ending in .txt are checked.
-
-Options:
-  -r, --recursive       also check the subfolders of each folder
-  --code-page N, --code-page=N
-                        code page of files without a UTF-8 signature: 1250-1258, 932,
-                        936, 949 or 950 (default %1, from the locale)
-  --format text|json    output format (default text: path:line:column: message: detail,
-                        the line being the one the column counts in)
-  --lang CODE           language of the messages (default en)
-  --max-size BYTES      files larger than this are not read, but reported (default
-                        %2, 1024 MB)
-  -h, --help            show this help
-  --version             show the version
-  --                    every later argument is a PATH
-
-Pretty printing (the files as the editor would save them):
-  --pretty-print[=MODE] pretty-print each FILE to standard output; MODE 0 indents only
-                        (default), 1 keywords as in the manual, 2 capitalized, 3 lower case
-  --in-place            rewrite the files instead (never one holding bytes that cannot be
-                        decoded)
-  --check-format        write nothing; list the files that would change
-  --code-page N         as above
-  --max-size BYTES      as above
-  --allow-lossy         write an ANSI file even where its code page cannot hold every
-                        character (they become "?"); without it such a file is not written
-
-Keyword manual:
-  --write-manual FOLDER write the pages of the keyword manual into FOLDER
-
-Entries that are not checked (not a regular file such as a named pipe, a link that leads
-nowhere, a folder that cannot be read, a name that is not UTF-8, a file over --max-size)
-are reported on standard error and in the JSON "unreadable" list.
-Exit status: 0 no errors, 1 syntax errors found, 2 bad usage or an entry not read (2 wins).
-With --pretty-print: 0 done, 1 a file would change (--check-format) or held bytes that
-cannot be decoded (written to standard output), 2 bad usage, a file error, or output
-that would lose characters without --allow-lossy.
-)";
-    return QString::fromUtf8(kUsage)
-        .arg(platform::defaultAnsiCodePage())
-        .arg(platform::kDefaultMaxFileBytes);
+    return QStringLiteral(
+               "Usage: tovix-check [options] PATH...\n"
+               "  or:  tovix-check --pretty-print[=MODE] [options] FILE...\n"
+               "  or:  tovix-check --write-manual FOLDER\n"
+               "Checks the syntax of Tovix scripts. A file named here is always checked; in a\n"
+               "folder only files ending in .txt are checked. The PATH - is a script read from\n"
+               "standard input.\n"
+               "\n"
+               "Options:\n") +
+           core::FormatOptionTable(CheckOptions()) +
+           QStringLiteral("  --                    every later argument is a PATH\n"
+                          "A value is given as --name VALUE or --name=VALUE.\n"
+                          "\n"
+                          "Pretty printing (the files as the editor would save them):\n") +
+           core::FormatOptionTable(prettyPrintOnlyOptions()) +
+           QStringLiteral("  --code-page, --max-size as above\n"
+                          "\n"
+                          "Keyword manual:\n") +
+           core::FormatOptionTable({manualOption()}) +
+           QStringLiteral(
+               "\n"
+               "Entries that are not checked (not a regular file such as a named pipe, a link\n"
+               "that leads nowhere, a folder that cannot be read, a name that is not UTF-8, a\n"
+               "file over --max-size) are reported on standard error and in the JSON\n"
+               "\"unreadable\" list.\n"
+               "\n"
+               "Exit status:\n"
+               "  0  no errors\n"
+               "  1  syntax errors found\n"
+               "  2  bad usage or an entry not read (2 wins)\n"
+               "With --pretty-print: 0 done; 1 a file would change (--check-format) or held bytes\n"
+               "that cannot be decoded (written to standard output); 2 bad usage, a file error,\n"
+               "or output that would lose characters without --allow-lossy.\n");
 }
 
-ParseResult ParseArguments(const QStringList &arguments)
+int RunCheckCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
-    ParseResult result;
-    Options &o = result.options;
-    bool onlyPaths = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        const auto value = [&](const QString &name) -> QString {
-            const QString prefix = name + u'=';
-            if (a.startsWith(prefix))
-                return a.mid(prefix.size());
-            if (i + 1 < arguments.size())
-                return arguments[++i];
-            result.error = QStringLiteral("option %1 needs a value").arg(name);
-            return {};
-        };
-        if (onlyPaths || !a.startsWith(u'-') || a == u"-") {
-            o.paths.append(a);
-        } else if (a == u"--") {
-            onlyPaths = true;
-        } else if (a == u"-r" || a == u"--recursive") {
-            o.recursive = true;
-        } else if (a == u"-h" || a == u"--help") {
-            o.help = true;
-        } else if (a == u"--version") {
-            o.version = true;
-        } else if (a == u"--code-page" || a.startsWith(u"--code-page=")) {
-            const QString text = value(QStringLiteral("--code-page"));
-            if (result.error.isEmpty()) {
-                if (const auto codePage = language::ParseCodePageArgument(text, &result.error))
-                    o.codePage = *codePage;
-            }
-        } else if (a == u"--format" || a.startsWith(u"--format=")) {
-            const QString text = value(QStringLiteral("--format"));
-            if (text == u"json")
-                o.json = true;
-            else if (text != u"text" && result.error.isEmpty())
-                result.error = QStringLiteral("unknown format: %1").arg(text);
-        } else if (a == u"--max-size" || a.startsWith(u"--max-size=")) {
-            const QString text = value(QStringLiteral("--max-size"));
-            if (result.error.isEmpty()) {
-                if (const auto bytes = core::ParseMaxSize(text, &result.error))
-                    o.maxBytes = *bytes;
-            }
-        } else if (a == u"--lang" || a.startsWith(u"--lang=")) {
-            o.language = value(QStringLiteral("--lang"));
-        } else {
-            result.error = QStringLiteral("unknown option: %1").arg(a);
-        }
-        if (!result.error.isEmpty())
-            return result;
+    const core::ParsedCommandLine parsed = core::ParseCommandLine(allOptions(), arguments);
+    if (!parsed.error.isEmpty())
+        return core::UsageError(err, kProgram, parsed.error);
+    if (parsed.has(QStringLiteral("--help"))) {
+        core::WriteText(out, UsageText());
+        return 0;
     }
-    if (o.paths.isEmpty() && !o.help && !o.version)
-        result.error = QStringLiteral("no PATH given");
-    return result;
+    if (parsed.has(QStringLiteral("--version"))) {
+        core::WriteText(out, core::VersionText(kProgram));
+        return 0;
+    }
+    // The pretty printer and the manual generator have options of their own.
+    if (parsed.has(QStringLiteral("--pretty-print"))) {
+        QString error;
+        const auto command = language::ParsePrettyPrintCommand(arguments, &error);
+        if (!command)
+            return core::UsageError(err, kProgram, error);
+        return language::RunPrettyPrintCommand(*command, out, err);
+    }
+    if (parsed.has(QStringLiteral("--write-manual"))) {
+        if (parsed.values.size() != 1 || !parsed.operands.isEmpty())
+            return core::UsageError(err, kProgram,
+                                    QStringLiteral("--write-manual takes only a FOLDER"));
+        QString error;
+        const int pages =
+            language::WriteManual(parsed.value(QStringLiteral("--write-manual")), &error);
+        if (pages < 0) {
+            core::WriteText(err, kProgram + QStringLiteral(": ") + error + u'\n');
+            return 2;
+        }
+        core::WriteText(out, QStringLiteral("%1 pages written\n").arg(pages));
+        return 0;
+    }
+    for (const core::CommandOption &option : prettyPrintOnlyOptions()) {
+        if (parsed.has(option.name))
+            return core::UsageError(err, kProgram,
+                                    QStringLiteral("%1 needs --pretty-print").arg(option.name));
+    }
+
+    Options options;
+    options.paths = parsed.operands;
+    options.recursive = parsed.has(QStringLiteral("--recursive"));
+    QString error;
+    if (parsed.has(QStringLiteral("--code-page"))) {
+        const auto codePage =
+            language::ParseCodePageArgument(parsed.value(QStringLiteral("--code-page")), &error);
+        if (!codePage)
+            return core::UsageError(err, kProgram, error);
+        options.codePage = *codePage;
+    }
+    if (parsed.has(QStringLiteral("--max-size"))) {
+        const auto bytes = core::ParseMaxSize(parsed.value(QStringLiteral("--max-size")), &error);
+        if (!bytes)
+            return core::UsageError(err, kProgram, error);
+        options.maxBytes = *bytes;
+    }
+    if (parsed.has(QStringLiteral("--format"))) {
+        const auto format =
+            core::ParseOutputFormat(parsed.value(QStringLiteral("--format")), &error);
+        if (!format)
+            return core::UsageError(err, kProgram, error);
+        options.format = *format;
+    }
+    if (parsed.has(QStringLiteral("--lang"))) {
+        options.language = parsed.value(QStringLiteral("--lang"));
+        if (!languageId(options.language))
+            return core::UsageError(err, kProgram,
+                                    QStringLiteral("unknown language: %1 (use %2)")
+                                        .arg(options.language, languageCodes()));
+    }
+    if (parsed.has(QStringLiteral("--stdin-name")))
+        options.stdinName = parsed.value(QStringLiteral("--stdin-name"));
+    if (options.paths.isEmpty())
+        return core::UsageError(err, kProgram, QStringLiteral("no PATH given"));
+    if (options.paths.count(QStringLiteral("-")) > 1)
+        return core::UsageError(err, kProgram,
+                                QStringLiteral("standard input (-) can be named only once"));
+    return RunCheck(options, out, err);
 }
 
 int RunCheck(const Options &options, std::FILE *out, std::FILE *err)
 {
-    if (options.help) {
-        write(out, UsageText());
-        return 0;
-    }
-    if (options.version) {
-        write(out, QStringLiteral("tovix-check " TOVIX_CHECK_VERSION "\n"));
-        return 0;
-    }
     installTexts(options.language);
 
+    const std::unique_ptr<CheckPrinter> printer = MakeCheckPrinter(options.format, out);
     core::ExitTracker exit;
-    QJsonArray jsonRows, jsonWarnings, jsonFailures;
     const auto failure = [&](const QString &path, const QString &reason) {
-        write(err, QStringLiteral("%1: error: %2\n").arg(path, reason));
-        jsonFailures.append(
-            QJsonObject{{QStringLiteral("path"), path}, {QStringLiteral("error"), reason}});
+        core::WriteText(err, QStringLiteral("%1: error: %2\n").arg(path, reason));
+        printer->unreadable(path, reason);
         exit.note(core::ExitStatus::Failure);
     };
     QStringList files;
     QList<tools::SkippedEntry> skipped;
     for (const QString &path : options.paths) {
         const QFileInfo info(path);
-        if (info.isDir())
+        if (path == u"-")
+            files.append(path);
+        else if (info.isDir())
             collectFolder(path, options.recursive, files, skipped);
         else if (info.exists() || info.isSymLink())
             files.append(path); // the reader says why when it is no regular file
@@ -251,9 +339,12 @@ int RunCheck(const Options &options, std::FILE *out, std::FILE *err)
 
     const language::SyntaxPatterns patterns =
         language::PrepareSyntaxPatterns(language::CheckerCatalogue());
-    for (const QString &file : files) {
+    for (const QString &path : files) {
+        const bool fromStdin = path == u"-";
+        const QString file = fromStdin ? options.stdinName : path;
         const core::ScriptLoad load =
-            core::loadScriptFile(file, options.codePage, options.maxBytes);
+            fromStdin ? loadStandardInput(options)
+                      : core::loadScriptFile(path, options.codePage, options.maxBytes);
         if (!load.ok()) {
             // A refusal by the reader in the command line's words (the cap in bytes).
             failure(file, !load.fileRead.ok()
@@ -263,37 +354,20 @@ int RunCheck(const Options &options, std::FILE *out, std::FILE *err)
             continue;
         }
         if (load.hadInvalidBytes) {
-            const QString warning =
-                load.encoding == core::ScriptEncoding::Utf8
-                    ? QStringLiteral("invalid UTF-8; the bad bytes were read as U+FFFD")
-                    : QStringLiteral("bytes not valid in code page %1 were read as U+FFFD")
-                          .arg(options.codePage);
-            if (options.json)
-                jsonWarnings.append(QJsonObject{{QStringLiteral("path"), file},
-                                                {QStringLiteral("warning"), warning}});
-            else
-                write(out, QStringLiteral("%1:1:1: warning: %2\n").arg(file, warning));
+            printer->warning(
+                file, load.encoding == core::ScriptEncoding::Utf8
+                          ? QStringLiteral("invalid UTF-8; the bad bytes were read as U+FFFD")
+                          : QStringLiteral("bytes not valid in code page %1 were read as U+FFFD")
+                                .arg(options.codePage));
         }
         const QList<CheckRow> rows = language::MakeCheckRows(
             language::CheckDocument(patterns, load.text, file, options.codePage), file);
         if (!rows.isEmpty())
             exit.note(core::ExitStatus::Findings);
-        for (const CheckRow &row : rows) {
-            if (options.json)
-                jsonRows.append(rowJson(row));
-            else
-                write(out, language::FormatCheckRow(row) + u'\n');
-        }
+        for (const CheckRow &row : rows)
+            printer->diagnostic(row);
     }
-    if (options.json) {
-        const QJsonObject report{
-            {QStringLiteral("files"), qsizetype(files.size())},
-            {QStringLiteral("diagnostics"), jsonRows},
-            {QStringLiteral("warnings"), jsonWarnings},
-            {QStringLiteral("unreadable"), jsonFailures},
-        };
-        write(out, QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)) + u'\n');
-    }
+    printer->finish(files.size());
     std::fflush(out);
     return exit.code();
 }

@@ -4,6 +4,8 @@
 #include "CheckThread.h"
 #include "EventQueue.h"
 
+#include "core/CommandExit.h"
+#include "core/CommandOptions.h"
 #include "core/LocalizationManager.h"
 #include "core/ScriptFileWriter.h"
 #include "core/Settings.h"
@@ -19,7 +21,7 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -38,23 +40,102 @@ namespace {
 
 using namespace tovix;
 
-const char kUsage[] =
-    "usage: tovix-lsp [--debounce MS]\n"
-    "A language server for Tovix scripts over standard input and output.\n"
-    "  --debounce MS  delay of the diagnostics after the last change (default 200)\n"
-    "  --write-grammar FILE  writes the TextMate grammar of the language and ends\n";
+const QString kProgram = QStringLiteral("tovix-lsp");
 
-int writeGrammar(const char *path)
+int writeGrammar(const QString &path)
 {
     const QByteArray text = lsp::TextMateGrammar(language::helpcollect()).toUtf8();
-    const core::ScriptWriteResult written =
-        core::writeFileSafely(QString::fromLocal8Bit(path), text);
+    const core::ScriptWriteResult written = core::writeFileSafely(path, text);
     if (!written.ok) {
-        std::fprintf(stderr, "tovix-lsp: cannot write %s: %s\n", path,
-                     written.reason.toLocal8Bit().constData());
+        core::WriteText(
+            stderr,
+            QStringLiteral("%1: cannot write %2: %3\n").arg(kProgram, path, written.reason));
         return 2;
     }
     return 0;
+}
+
+core::OptionTable options()
+{
+    using core::OptionKind;
+    return {
+        {QStringLiteral("--debounce"),
+         {},
+         QStringLiteral("MS"),
+         QStringLiteral("delay of the diagnostics after the last change (default 200)"),
+         OptionKind::Value},
+        {QStringLiteral("--write-grammar"),
+         {},
+         QStringLiteral("FILE"),
+         QStringLiteral("write the TextMate grammar of the language to FILE and end"),
+         OptionKind::Value},
+        {QStringLiteral("--stdio"),
+         {},
+         {},
+         QStringLiteral("accepted for clients that pass it: the server always speaks over\n"
+                        "standard input and output")},
+        core::HelpOption(),
+        core::VersionOption(),
+    };
+}
+
+QString usageText()
+{
+    return QStringLiteral(
+               "Usage: tovix-lsp [options]\n"
+               "A language server for Tovix scripts over standard input and output: diagnostics,\n"
+               "formatting, completion, hover, go to definition and the outline, from the\n"
+               "editor's own checker, pretty printer and keyword catalogue. Log lines go to\n"
+               "standard error.\n"
+               "\n"
+               "Options:\n") +
+           core::FormatOptionTable(options()) +
+           QStringLiteral("A value is given as --name VALUE or --name=VALUE.\n"
+                          "\n"
+                          "Exit status:\n"
+                          "  0  the client asked for shutdown before exit, or the grammar was\n"
+                          "     written\n"
+                          "  1  the input ended or exit came without shutdown\n"
+                          "  2  bad usage, or the grammar could not be written\n");
+}
+
+// What the command line asks for: a run of the server (with its debounce), or a status to end
+// with at once (after --help, --version, --write-grammar or a usage error).
+struct Invocation
+{
+    std::optional<int> status;
+    int debounceMs = 200;
+};
+
+Invocation parseArguments(const QStringList &arguments)
+{
+    const core::ParsedCommandLine parsed = core::ParseCommandLine(options(), arguments);
+    if (!parsed.error.isEmpty())
+        return {core::UsageError(stderr, kProgram, parsed.error)};
+    if (parsed.has(QStringLiteral("--help"))) {
+        core::WriteText(stdout, usageText());
+        return {0};
+    }
+    if (parsed.has(QStringLiteral("--version"))) {
+        core::WriteText(stdout, core::VersionText(kProgram));
+        return {0};
+    }
+    if (!parsed.operands.isEmpty())
+        return {core::UsageError(
+            stderr, kProgram, QStringLiteral("unexpected argument: %1").arg(parsed.operands[0]))};
+    if (parsed.has(QStringLiteral("--write-grammar")))
+        return {writeGrammar(parsed.value(QStringLiteral("--write-grammar")))};
+    Invocation run;
+    if (parsed.has(QStringLiteral("--debounce"))) {
+        bool ok = false;
+        run.debounceMs = parsed.value(QStringLiteral("--debounce")).toInt(&ok);
+        if (!ok || run.debounceMs < 0)
+            return {core::UsageError(
+                stderr, kProgram,
+                QStringLiteral("--debounce needs a number of milliseconds (0 or more): %1")
+                    .arg(parsed.value(QStringLiteral("--debounce"))))};
+    }
+    return run;
 }
 
 // Writes all bytes; false when the client has gone.
@@ -99,23 +180,13 @@ int editorCodePage()
 
 int main(int argc, char **argv)
 {
-    int debounceMs = 200;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--debounce") == 0 && i + 1 < argc) {
-            debounceMs = std::max(0, std::atoi(argv[++i]));
-        } else if (std::strcmp(argv[i], "--write-grammar") == 0 && i + 1 < argc) {
-            return writeGrammar(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("tovix-lsp %s\n", TOVIX_LSP_VERSION);
-            return 0;
-        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (std::strcmp(argv[i], "--stdio") != 0) {
-            std::fprintf(stderr, "tovix-lsp: unknown argument %s\n%s", argv[i], kUsage);
-            return 2;
-        }
-    }
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const Invocation invocation = parseArguments(arguments);
+    if (invocation.status)
+        return core::FinishOutput(stdout, stderr, "tovix-lsp", *invocation.status);
+    const int debounceMs = invocation.debounceMs;
 #ifdef _WIN32
     _setmode(0, _O_BINARY);
     _setmode(1, _O_BINARY);

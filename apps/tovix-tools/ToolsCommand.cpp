@@ -1,4 +1,5 @@
 #include "ToolsCommand.h"
+#include "ToolsPrinter.h"
 
 #include "core/CommandExit.h"
 #include "core/FileReading.h"
@@ -14,388 +15,328 @@
 
 #include <QDate>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
-#include <iterator>
-#include <map>
-#include <set>
+#include <memory>
+#include <string_view>
 
 namespace tovix::toolsapp {
 namespace {
 
 using namespace tovix::tools;
 
-class Output
-{
-public:
-    explicit Output(std::FILE *file) : m_file(file) {}
-    ~Output() { flush(); }
-    void write(const QString &text)
-    {
-        m_buffer += text.toUtf8();
-        if (m_buffer.size() > 1 << 16)
-            flush();
-    }
-    void line(const QString &text) { write(text + u'\n'); }
-    void flush()
-    {
-        std::fwrite(m_buffer.constData(), 1, size_t(m_buffer.size()), m_file);
-        m_buffer.clear();
-        std::fflush(m_file);
-    }
+const QString kProgram = QStringLiteral("tovix-tools");
 
-private:
-    std::FILE *m_file;
-    QByteArray m_buffer;
+using core::OptionKind;
+
+struct Subcommand
+{
+    QString name;
+    QString operands;     // as the help shows them: "TEXT FOLDER"
+    int operandCount = 1; // exactly this many
+    QString description;  // the help's paragraph, lines without indent
+    core::OptionTable options;
 };
 
-struct Parsed
+core::CommandOption valueOption(const char *name, const char *valueName, const char *help)
 {
-    QString command;
-    QStringList positional;
-    std::map<QString, QString> values; // option -> value ("" for a switch)
-    QString error;
-    bool has(const QString &o) const { return values.count(o) > 0; }
-    QString value(const QString &o) const
-    {
-        const auto it = values.find(o);
-        return it == values.end() ? QString() : it->second;
-    }
-};
+    return {QString::fromUtf8(name),
+            {},
+            QString::fromUtf8(valueName),
+            QString::fromUtf8(help),
+            OptionKind::Value};
+}
 
-// Long names of each subcommand's options; true when the option takes a value. Short forms
-// map to long ones.
-const std::map<QString, std::map<QString, bool>> &knownOptions()
+core::CommandOption switchOption(const char *name, const char *shortName, const char *help)
 {
-    static const std::map<QString, std::map<QString, bool>> options{
-        {u"search"_qs,
-         {{u"--recursive"_qs, false},
-          {u"--match-case"_qs, false},
-          {u"--whole-word"_qs, false},
-          {u"--no-comments"_qs, false},
-          {u"--types"_qs, true},
-          {u"--name-pattern"_qs, true},
-          {u"--from"_qs, true},
-          {u"--until"_qs, true},
-          {u"--count"_qs, false}}},
-        {u"includes"_qs,
-         {{u"--depth"_qs, true},
-          {u"--listing"_qs, false},
-          {u"--merge"_qs, true},
-          {u"--copy"_qs, true}}},
-        {u"variables"_qs, {{u"--in-folder"_qs, false}, {u"--csv"_qs, false}}},
-        {u"elements"_qs,
-         {{u"--same-folder"_qs, false},
-          {u"--recursive"_qs, false},
-          {u"--filter-element"_qs, true},
-          {u"--filter-value"_qs, true},
-          {u"--filter-file"_qs, true},
-          {u"--xml"_qs, false}}},
-        {u"backups"_qs, {{u"--backup-dir"_qs, true}}},
+    return {QString::fromUtf8(name),
+            QString::fromUtf8(shortName),
+            {},
+            QString::fromUtf8(help),
+            OptionKind::Switch};
+}
+
+const QList<Subcommand> &subcommands()
+{
+    static const QList<Subcommand> table{
+        {QStringLiteral("search"),
+         QStringLiteral("TEXT FOLDER"),
+         2,
+         QStringLiteral(
+             "One line per occurrence, PATH:LINE:COLUMN: TEXT (line and column from 1, the column\n"
+             "in characters), then the summary. Exit 0 found, 1 nothing found.\n"
+             "json: "
+             "{\"rows\":[{\"path\",\"line\",\"column\",\"text\",\"lastModified\"}],\"occurrences\","
+             "\n"
+             "\"filesWithOccurrences\",\"filesSearched\",\"errors\":[{\"path\",\"error\"}]}"),
+         {switchOption("--recursive", "-r", "also search the subfolders"),
+          switchOption("--match-case", "-s", "upper and lower case differ"),
+          switchOption("--whole-word", "-w", "only whole words"),
+          switchOption("--no-comments", "", "skip comment lines"),
+          valueOption("--types", "LIST",
+                      "file types, comma-separated: txt, vbs, bak, js, vb or all\n(default txt)"),
+          valueOption("--name-pattern", "RE",
+                      "a regular expression the file name without extension\nmust contain"),
+          valueOption("--from", "YYYY-MM-DD", "files changed on or after this day"),
+          valueOption("--until", "YYYY-MM-DD", "files changed on or before this day"),
+          switchOption("--count", "", "print only the number of occurrences")}},
+        {QStringLiteral("includes"),
+         QStringLiteral("SCRIPT"),
+         1,
+         QStringLiteral(
+             "The tree of referenced files, one entry per line indented by depth:\n"
+             "TEXT<tab>KIND<tab>EXISTS(yes/no)<tab>ENCODING. KIND is root, external-script,\n"
+             "inputscript, vbscript, activex-control or other-file.\n"
+             "Exit 1 when a local referenced file is missing.\n"
+             "json: "
+             "{\"entries\":[{\"text\",\"path\",\"kind\",\"depth\",\"parent\",\"exists\","
+             "\"encoding\"}],\n"
+             "\"listing\",\"copied\",\"failedToCopy\"}"),
+         {valueOption("--depth", "N", "how deep to follow the references (default 4)"),
+          switchOption("--listing", "", "also print the scan's listing"),
+          valueOption("--merge", "FILE", "write the script with its includes merged into FILE"),
+          valueOption("--copy", "DIR", "copy the referenced files into the folder DIR")}},
+        {QStringLiteral("variables"),
+         QStringLiteral("SCRIPT"),
+         1,
+         QStringLiteral(
+             "NAME<tab>KIND<tab>VALUE<tab>LINE<tab>FILE, KIND v_read, v_write, t_read, t_write.\n"
+             "json: "
+             "{\"usages\":[{\"name\",\"kind\",\"value\",\"line\",\"file\"}],\"errors\":[{\"path\","
+             "\"error\"}]}"),
+         {switchOption("--in-folder", "", "add the same variables in the folder's other scripts"),
+          switchOption("--csv", "", "write CSV (name;value;line;filename) instead")}},
+        {QStringLiteral("elements"),
+         QStringLiteral("SCRIPT"),
+         1,
+         QStringLiteral("FILE:LINE<tab>KEYWORD<tab>SCREENELEMENTS<tab>POSITIONS<tab>VALUES.\n"
+                        "json: "
+                        "{\"elements\":[{\"file\",\"line\",\"keyword\",\"screenElements\","
+                        "\"positions\",\"values\",\n"
+                        "\"comment\"}],\"errors\":[{\"path\",\"error\"}]}"),
+         {switchOption("--same-folder", "", "all scripts of the script's folder"),
+          switchOption("--recursive", "-r", "with --same-folder: its subfolders too"),
+          valueOption("--filter-element", "T", "only elements whose name contains T"),
+          valueOption("--filter-value", "T", "only elements whose value contains T"),
+          valueOption("--filter-file", "T", "only files whose name contains T"),
+          switchOption("--xml", "", "write each script's record store instead")}},
+        {QStringLiteral("backups"),
+         QStringLiteral("SCRIPT"),
+         1,
+         QStringLiteral("SIZE<tab>CREATED<tab>BACKUP, oldest first.\n"
+                        "json: {\"backups\":[{\"size\",\"created\",\"backup\",\"path\"}]}"),
+         {valueOption("--backup-dir", "WHERE",
+                      "beside or subfolder: where the backups are (default beside)")}},
     };
-    return options;
+    return table;
 }
 
-Parsed parse(const QStringList &arguments)
+// The options every subcommand takes.
+core::OptionTable commonOptions()
 {
-    Parsed p;
-    if (arguments.isEmpty()) {
-        p.error = u"no subcommand given"_qs;
-        return p;
+    return {
+        {QStringLiteral("--code-page"),
+         {},
+         QStringLiteral("N"),
+         QStringLiteral("code page of files without a signature: 1250-1258, 932, 936,\n"
+                        "949 or 950 (default %1, from the locale)")
+             .arg(platform::defaultAnsiCodePage()),
+         OptionKind::Value},
+        valueOption("--format", "text|json", "output format (default text)"),
+        {QStringLiteral("--max-size"),
+         {},
+         QStringLiteral("BYTES"),
+         QStringLiteral("larger files are not read but reported (default\n%1, 1024 MB)")
+             .arg(platform::kDefaultMaxFileBytes),
+         OptionKind::Value},
+        core::HelpOption(),
+        core::VersionOption(),
+    };
+}
+
+const Subcommand *findSubcommand(const QString &name)
+{
+    for (const Subcommand &command : subcommands()) {
+        if (command.name == name)
+            return &command;
     }
-    p.command = arguments[0];
-    const auto known = knownOptions().find(p.command);
-    if (known == knownOptions().end()) {
-        p.error = u"unknown subcommand: "_qs + p.command;
-        return p;
-    }
-    static const std::map<QString, QString> shortForms{{u"-r"_qs, u"--recursive"_qs},
-                                                       {u"-s"_qs, u"--match-case"_qs},
-                                                       {u"-w"_qs, u"--whole-word"_qs},
-                                                       {u"-h"_qs, u"--help"_qs}};
-    bool onlyPositional = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        QString a = arguments[i];
-        if (onlyPositional || !a.startsWith(u'-') || a == u"-") {
-            p.positional.append(a);
-            continue;
-        }
-        if (a == u"--") {
-            onlyPositional = true;
-            continue;
-        }
-        QString inlineValue;
-        bool hasInline = false;
-        if (const qsizetype eq = a.indexOf(u'='); a.startsWith(u"--") && eq > 0) {
-            inlineValue = a.mid(eq + 1);
-            a = a.left(eq);
-            hasInline = true;
-        }
-        if (const auto s = shortForms.find(a); s != shortForms.end())
-            a = s->second;
-        bool takesValue = false;
-        if (a == u"--help") {
-        } else if (a == u"--code-page" || a == u"--format" || a == u"--max-size") {
-            takesValue = true;
-        } else if (const auto o = known->second.find(a); o != known->second.end()) {
-            takesValue = o->second;
-        } else {
-            p.error = u"unknown option for "_qs + p.command + u": "_qs + arguments[i];
-            return p;
-        }
-        if (takesValue && !hasInline) {
-            if (i + 1 >= arguments.size()) {
-                p.error = u"option "_qs + a + u" needs a value"_qs;
-                return p;
-            }
-            inlineValue = arguments[++i];
-        } else if (!takesValue && hasInline) {
-            p.error = u"option "_qs + a + u" takes no value"_qs;
-            return p;
-        }
-        p.values[a] = inlineValue;
-    }
-    return p;
+    return nullptr;
 }
 
-// The kind as written in the listing and in JSON, in the order of IncludeEntryKind.
-QString kindName(IncludeEntryKind kind)
+// One run of a subcommand: its options, the common ones, its streams and printer.
+struct Run
 {
-    static const char16_t *const kNames[] = {u"external-script", u"inputscript",     u"root",
-                                             u"vbscript",        u"activex-control", u"other-file"};
-    const auto index = size_t(kind);
-    return index < std::size(kNames) ? QString::fromUtf16(kNames[index]) : QString();
-}
-
-QString compact(const QJsonObject &o)
-{
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
-}
-
-struct Common
-{
+    const core::ParsedCommandLine &p;
     int codePage = platform::defaultAnsiCodePage();
     std::uint64_t maxBytes = platform::kDefaultMaxFileBytes; // --max-size
-    bool json = false;
+    BufferedOutput &out;                                     // for the raw outputs (--csv, --xml)
+    BufferedOutput &err;
+    ToolsPrinter &printer;
+    core::ExitTracker exit;
+
+    bool has(const char *name) const { return p.has(QString::fromUtf8(name)); }
+    QString value(const char *name) const { return p.value(QString::fromUtf8(name)); }
+    // A problem that ends the subcommand: status 2.
+    int fail(const QString &text)
+    {
+        err.line(kProgram + QStringLiteral(": ") + text);
+        return 2;
+    }
+    // A problem after which the subcommand goes on: status 2 at the end.
+    void problem(const QString &text)
+    {
+        err.line(kProgram + QStringLiteral(": ") + text);
+        exit.note(core::ExitStatus::Failure);
+    }
+    // An entry not read: named on standard error and in the report; status 2 at the end.
+    void unreadable(const QString &path, const QString &reason)
+    {
+        err.line(path + QStringLiteral(": error: ") + reason);
+        printer.unreadable(path, reason);
+        exit.note(core::ExitStatus::Failure);
+    }
 };
 
 // A readable script, or false with the reason on err. Opens it without waiting (a named
 // pipe is refused, not read).
-bool requireFile(const QString &path, const Common &c, Output &err)
+bool requireFile(const QString &path, Run &run)
 {
     platform::BoundedFile file;
-    const platform::FileRead opened = file.open(core::NativePath(path), c.maxBytes);
+    const platform::FileRead opened = file.open(core::NativePath(path), run.maxBytes);
     if (!opened.ok()) {
-        err.line(u"tovix-tools: "_qs + path + u": "_qs + core::FileReadReason(opened));
+        run.fail(path + QStringLiteral(": ") + core::FileReadReason(opened));
         return false;
     }
     return true;
 }
 
-int runSearch(const Parsed &p, const Common &c, Output &out, Output &err)
+int runSearch(Run &run)
 {
-    if (p.positional.size() != 2) {
-        err.line(u"tovix-tools: search needs TEXT and FOLDER"_qs);
-        return 2;
-    }
     SearchOptions o;
-    o.text = p.positional[0];
-    o.folder = p.positional[1];
-    o.subfolders = p.has(u"--recursive"_qs);
-    o.matchCase = p.has(u"--match-case"_qs);
-    o.wholeWord = p.has(u"--whole-word"_qs);
-    o.skipComments = p.has(u"--no-comments"_qs);
-    o.codePage = c.codePage;
-    o.maxFileBytes = c.maxBytes;
+    o.text = run.p.operands[0];
+    o.folder = run.p.operands[1];
+    o.subfolders = run.has("--recursive");
+    o.matchCase = run.has("--match-case");
+    o.wholeWord = run.has("--whole-word");
+    o.skipComments = run.has("--no-comments");
+    o.codePage = run.codePage;
+    o.maxFileBytes = run.maxBytes;
     o.threads = 2; // both cores; the output stays in file order
-    o.namePattern = p.value(u"--name-pattern"_qs);
-    if (p.has(u"--types"_qs)) {
+    o.namePattern = run.value("--name-pattern");
+    if (run.has("--types")) {
         o.types.clear();
-        for (const QString &t : p.value(u"--types"_qs).split(u',', Qt::SkipEmptyParts)) {
+        for (const QString &t : run.value("--types").split(u',', Qt::SkipEmptyParts)) {
             const QString type = t.trimmed().toLower();
             if (type == u"all")
                 o.allFiles = true;
             else if (QStringList{u"txt"_qs, u"vbs"_qs, u"bak"_qs, u"js"_qs, u"vb"_qs}.contains(
                          type))
                 o.types.append(type);
-            else {
-                err.line(u"tovix-tools: unknown type: "_qs + t);
-                return 2;
-            }
+            else
+                return run.fail(u"unknown type: "_qs + t);
         }
     }
-    for (const QString &name : {u"--from"_qs, u"--until"_qs}) {
-        if (!p.has(name))
+    for (const char *name : {"--from", "--until"}) {
+        if (!run.has(name))
             continue;
-        const QDate date = QDate::fromString(p.value(name), u"yyyy-MM-dd"_qs);
-        if (!date.isValid()) {
-            err.line(u"tovix-tools: "_qs + name + u" needs a date YYYY-MM-DD"_qs);
-            return 2;
-        }
-        (name == u"--from" ? o.from : o.until) = date;
+        const QDate date = QDate::fromString(run.value(name), u"yyyy-MM-dd"_qs);
+        if (!date.isValid())
+            return run.fail(QString::fromUtf8(name) + u" needs a date YYYY-MM-DD"_qs);
+        (name == std::string_view("--from") ? o.from : o.until) = date;
     }
-    if (const QString problem = ValidateSearch(o); !problem.isEmpty()) {
-        err.line(u"tovix-tools: "_qs + (o.text.isEmpty() ? u"empty search text"_qs : problem));
-        return 2;
-    }
-    if (!QFileInfo(o.folder).isDir()) {
-        err.line(u"tovix-tools: "_qs + o.folder + u": no such folder"_qs);
-        return 2;
-    }
-    const bool onlyCount = p.has(u"--count"_qs);
-    core::ExitTracker exit;
-    QJsonArray rows, errors;
-    const auto sink = [&](SearchRow &&row) {
-        if (row.line == 0) {
-            exit.note(core::ExitStatus::Failure);
-            err.line(row.fullPath + u": error: "_qs + row.text);
-            errors.append(QJsonObject{{u"path"_qs, row.fullPath}, {u"error"_qs, row.text}});
-            return;
-        }
-        if (c.json)
-            rows.append(QJsonObject{{u"path"_qs, row.fullPath},
-                                    {u"line"_qs, row.line},
-                                    {u"column"_qs, row.column},
-                                    {u"text"_qs, row.text},
-                                    {u"lastModified"_qs, row.lastModified}});
+    if (const QString problem = ValidateSearch(o); !problem.isEmpty())
+        return run.fail(o.text.isEmpty() ? u"empty search text"_qs : problem);
+    if (!QFileInfo(o.folder).isDir())
+        return run.fail(o.folder + u": no such folder"_qs);
+    const bool onlyCount = run.has("--count");
+    const auto sink = [&run](SearchRow &&row) {
+        if (row.line == 0)
+            run.unreadable(row.fullPath, row.text);
         else
-            out.line(row.fullPath + u':' + QString::number(row.line) + u':' +
-                     QString::number(row.column) + u": "_qs + row.text);
+            run.printer.searchRow(row);
     };
     const SearchCounts counts = RunSearch(
         o, sink, [] { return false; }, {}, onlyCount);
     if (counts.rowLimitReached)
-        err.line(QStringLiteral("tovix-tools: the search stopped at %1 rows").arg(kMaxRows));
-    if (c.json) {
-        QJsonObject report{{u"occurrences"_qs, counts.occurrences},
-                           {u"filesWithOccurrences"_qs, counts.filesWithHits},
-                           {u"filesSearched"_qs, counts.filesSearched},
-                           {u"errors"_qs, errors}};
-        if (!onlyCount)
-            report.insert(u"rows"_qs, rows);
-        out.line(compact(report));
-    } else if (onlyCount) {
-        out.line(QString::number(counts.occurrences));
-    } else {
-        out.line(SearchSummary(counts));
-    }
+        run.err.line(
+            QStringLiteral("%1: the search stopped at %2 rows").arg(kProgram).arg(kMaxRows));
+    run.printer.searchSummary(counts, onlyCount);
+    run.printer.finish();
     // Nothing found is 1; an entry not searched is 2 whatever was found.
-    exit.note(counts.occurrences > 0 ? core::ExitStatus::Ok : core::ExitStatus::Findings);
-    return exit.code();
+    run.exit.note(counts.occurrences > 0 ? core::ExitStatus::Ok : core::ExitStatus::Findings);
+    return run.exit.code();
 }
 
-int runIncludes(const Parsed &p, const Common &c, Output &out, Output &err)
+int runIncludes(Run &run)
 {
-    if (p.positional.size() != 1) {
-        err.line(u"tovix-tools: includes needs one SCRIPT"_qs);
-        return 2;
-    }
-    const QString script = QFileInfo(p.positional[0]).absoluteFilePath();
-    if (!requireFile(script, c, err))
+    const QString script = QFileInfo(run.p.operands[0]).absoluteFilePath();
+    if (!requireFile(script, run))
         return 2;
     IncludeScanOptions o;
-    o.codePage = c.codePage;
-    if (p.has(u"--depth"_qs)) {
+    o.codePage = run.codePage;
+    if (run.has("--depth")) {
         bool ok = false;
-        o.depthLimit = p.value(u"--depth"_qs).toInt(&ok);
-        if (!ok || o.depthLimit < 0) {
-            err.line(u"tovix-tools: --depth needs a number"_qs);
-            return 2;
-        }
+        o.depthLimit = run.value("--depth").toInt(&ok);
+        if (!ok || o.depthLimit < 0)
+            return run.fail(u"--depth needs a number"_qs);
     }
-    const ScriptText text = ReadScriptText(script, c.codePage, c.maxBytes);
-    if (!text.ok) {
-        err.line(u"tovix-tools: "_qs + script + u": "_qs + text.error);
-        return 2;
-    }
+    const ScriptText text = ReadScriptText(script, run.codePage, run.maxBytes);
+    if (!text.ok)
+        return run.fail(script + u": "_qs + text.error);
     const IncludeTree tree = ScanIncludes(script, SplitScriptLines(text.text), o);
-    bool missing = false;
-    QJsonArray entries;
     for (size_t i = 0; i < tree.entries.size(); ++i) {
         const IncludeEntry &e = tree.entries[i];
         const QString path = ResolveEntryPath(tree, int(i));
         const EntryDetails details = DetailsOfPath(path);
         if (!details.exists && !IsUrlName(path) && e.kind != IncludeEntryKind::ActiveXControl)
-            missing = true;
-        if (c.json) {
-            entries.append(QJsonObject{{u"text"_qs, e.text},
-                                       {u"path"_qs, path},
-                                       {u"kind"_qs, kindName(e.kind)},
-                                       {u"depth"_qs, e.depth},
-                                       {u"parent"_qs, e.parent},
-                                       {u"exists"_qs, details.exists},
-                                       {u"encoding"_qs, details.encoding}});
-        } else {
-            out.line(QString(e.depth * 2, u' ') + e.text + u'\t' + kindName(e.kind) + u'\t' +
-                     (details.exists ? u"yes"_qs : u"no"_qs) + u'\t' + details.encoding);
-        }
+            run.exit.note(core::ExitStatus::Findings);
+        run.printer.includeEntry(e, path, details);
     }
     if (tree.truncated)
-        err.line(QStringLiteral("tovix-tools: the tree stopped at %1 entries").arg(o.maxEntries));
-    int status = missing ? 1 : 0;
-    if (p.has(u"--listing"_qs) && !c.json)
-        out.write(tree.scanListing);
-    QJsonObject report{{u"entries"_qs, entries}};
-    if (p.has(u"--listing"_qs))
-        report.insert(u"listing"_qs, tree.scanListing);
-    if (p.has(u"--merge"_qs)) {
+        run.err.line(
+            QStringLiteral("%1: the tree stopped at %2 entries").arg(kProgram).arg(o.maxEntries));
+    if (run.has("--listing"))
+        run.printer.includeListing(tree.scanListing);
+    if (run.has("--merge")) {
         QString error;
-        const QString target = p.value(u"--merge"_qs);
+        const QString target = run.value("--merge");
         if (MergeIncludedFiles(tree, target, false, o, &error))
-            err.line(target + u" written"_qs);
-        else {
-            err.line(u"tovix-tools: "_qs + target + u": "_qs + error);
-            status = 2;
-        }
+            run.err.line(target + u" written"_qs);
+        else
+            run.problem(target + u": "_qs + error);
     }
-    if (p.has(u"--copy"_qs)) {
-        const QString target = p.value(u"--copy"_qs);
+    if (run.has("--copy")) {
+        const QString target = run.value("--copy");
         const CopyOutcome copy = CopyIncludedFiles(tree, target, false);
         if (!copy.targetOk) {
-            err.line(u"tovix-tools: "_qs + target + u": not an existing folder"_qs);
-            status = 2;
+            run.problem(target + u": not an existing folder"_qs);
         } else {
-            err.line(QStringLiteral("copied files: %1, failed to copy: %2")
-                         .arg(copy.copied)
-                         .arg(copy.failed));
-            report.insert(u"copied"_qs, copy.copied);
-            report.insert(u"failedToCopy"_qs, copy.failed);
+            run.err.line(QStringLiteral("copied files: %1, failed to copy: %2")
+                             .arg(copy.copied)
+                             .arg(copy.failed));
+            run.printer.includeCopy(copy.copied, copy.failed);
         }
     }
-    if (c.json)
-        out.line(compact(report));
-    return status;
+    run.printer.finish();
+    return run.exit.code();
 }
 
-int runVariables(const Parsed &p, const Common &c, Output &out, Output &err)
+int runVariables(Run &run)
 {
-    if (p.positional.size() != 1) {
-        err.line(u"tovix-tools: variables needs one SCRIPT"_qs);
+    const QString script = QFileInfo(run.p.operands[0]).absoluteFilePath();
+    if (!requireFile(script, run))
         return 2;
-    }
-    const QString script = QFileInfo(p.positional[0]).absoluteFilePath();
-    if (!requireFile(script, c, err))
-        return 2;
-    const ScriptUsages own = ScanScriptUsages(script, c.codePage, {}, c.maxBytes);
-    if (!own.read) {
-        err.line(u"tovix-tools: "_qs + script + u": "_qs + own.error);
-        return 2;
-    }
+    const ScriptUsages own = ScanScriptUsages(script, run.codePage, {}, run.maxBytes);
+    if (!own.read)
+        return run.fail(script + u": "_qs + own.error);
     std::vector<VariableUsage> rows = own.usages;
-    bool unreadable = false;
-    QJsonArray errors;
-    if (p.has(u"--in-folder"_qs)) {
+    if (run.has("--in-folder")) {
         std::vector<ScriptUsages> kept;
         for (const QString &path : FolderScripts(QFileInfo(script).absolutePath())) {
             if (path == script)
                 continue;
-            ScriptUsages usages = ScanScriptUsages(path, c.codePage, {}, c.maxBytes);
+            ScriptUsages usages = ScanScriptUsages(path, run.codePage, {}, run.maxBytes);
             if (!usages.read) {
-                unreadable = true;
-                err.line(path + u": error: "_qs + usages.error);
-                errors.append(QJsonObject{{u"path"_qs, path}, {u"error"_qs, usages.error}});
+                run.unreadable(path, usages.error);
                 continue;
             }
             kept.push_back(std::move(usages));
@@ -406,119 +347,68 @@ int runVariables(const Parsed &p, const Common &c, Output &out, Output &err)
         for (VariableUsage &u : MatchUsages(kept, names))
             rows.push_back(std::move(u));
     }
-    if (p.has(u"--csv"_qs)) {
-        out.write(UsagesCsv(u"name;value;line;filename"_qs, rows, true));
-        return unreadable ? 2 : 0;
+    if (run.has("--csv")) {
+        run.out.write(UsagesCsv(u"name;value;line;filename"_qs, rows, true));
+        return run.exit.code();
     }
-    QJsonArray json;
-    for (const VariableUsage &u : rows) {
-        if (c.json)
-            json.append(QJsonObject{{u"name"_qs, u.name},
-                                    {u"kind"_qs, VariableKindName(u.kind)},
-                                    {u"value"_qs, u.value},
-                                    {u"line"_qs, u.line},
-                                    {u"file"_qs, u.fileName}});
-        else
-            out.line(u.name + u'\t' + VariableKindName(u.kind) + u'\t' + u.value + u'\t' +
-                     QString::number(u.line) + u'\t' + u.fileName);
-    }
-    if (c.json)
-        out.line(compact(QJsonObject{{u"usages"_qs, json}, {u"errors"_qs, errors}}));
-    return unreadable ? 2 : 0;
+    for (const VariableUsage &u : rows)
+        run.printer.variableUsage(u);
+    run.printer.finish();
+    return run.exit.code();
 }
 
-int runElements(const Parsed &p, const Common &c, Output &out, Output &err)
+int runElements(Run &run)
 {
-    if (p.positional.size() != 1) {
-        err.line(u"tovix-tools: elements needs one SCRIPT"_qs);
-        return 2;
-    }
     ElementSearchOptions o;
-    o.file = QFileInfo(p.positional[0]).absoluteFilePath();
-    o.sameFolder = p.has(u"--same-folder"_qs);
-    o.subfolders = o.sameFolder && p.has(u"--recursive"_qs);
-    o.codePage = c.codePage;
-    o.maxFileBytes = c.maxBytes;
-    if (!requireFile(o.file, c, err))
+    o.file = QFileInfo(run.p.operands[0]).absoluteFilePath();
+    o.sameFolder = run.has("--same-folder");
+    o.subfolders = o.sameFolder && run.has("--recursive");
+    o.codePage = run.codePage;
+    o.maxFileBytes = run.maxBytes;
+    if (!requireFile(o.file, run))
         return 2;
+    const bool xml = run.has("--xml");
     const language::helpcollect &catalogue = language::CheckerCatalogue();
     std::vector<ElementRecord> records;
-    bool unreadable = false;
-    QJsonArray errors;
-    const auto failed = [&](const QString &path, const QString &reason) {
-        err.line(path + u": error: "_qs + reason);
-        errors.append(QJsonObject{{u"path"_qs, path}, {u"error"_qs, reason}});
-        unreadable = true;
-    };
     QList<SkippedEntry> skipped;
     const QStringList files = ElementSearchFiles(o, {}, &skipped);
     for (const SkippedEntry &entry : skipped)
-        failed(entry.path, entry.reason);
+        run.unreadable(entry.path, entry.reason);
     for (const QString &file : files) {
         std::vector<ElementRecord> lines;
         QString error;
-        if (!ReadElementRecords(file, c.codePage, catalogue, lines, &error, c.maxBytes)) {
-            failed(file, error);
+        if (!ReadElementRecords(file, run.codePage, catalogue, lines, &error, run.maxBytes)) {
+            run.unreadable(file, error);
             continue;
         }
-        if (p.has(u"--xml"_qs))
-            out.line(ElementsXml(file, lines));
+        if (xml)
+            run.out.line(ElementsXml(file, lines));
         records.insert(records.end(), lines.begin(), lines.end());
     }
-    if (p.has(u"--xml"_qs))
-        return unreadable ? 2 : 0;
-    const ElementFilters filters{p.value(u"--filter-element"_qs), p.value(u"--filter-value"_qs),
-                                 p.value(u"--filter-file"_qs)};
-    QJsonArray json;
-    for (int i : ListElements(records, {}, filters)) {
-        const ElementRecord &r = records[size_t(i)];
-        if (c.json)
-            json.append(
-                QJsonObject{{u"file"_qs, r.file},
-                            {u"line"_qs, r.line},
-                            {u"keyword"_qs, r.keyword},
-                            {u"screenElements"_qs, QJsonArray::fromStringList(r.screenElements)},
-                            {u"positions"_qs, QJsonArray::fromStringList(r.positions)},
-                            {u"values"_qs, QJsonArray::fromStringList(r.values)},
-                            {u"comment"_qs, r.comment}});
-        else
-            out.line(r.file + u':' + QString::number(r.line) + u'\t' + r.keyword + u'\t' +
-                     ScreenElementColumn(r) + u'\t' + PositionColumn(r) + u'\t' + ValueColumn(r));
-    }
-    if (c.json)
-        out.line(compact(QJsonObject{{u"elements"_qs, json}, {u"errors"_qs, errors}}));
-    return unreadable ? 2 : 0;
+    if (xml)
+        return run.exit.code();
+    const ElementFilters filters{run.value("--filter-element"), run.value("--filter-value"),
+                                 run.value("--filter-file")};
+    for (int i : ListElements(records, {}, filters))
+        run.printer.element(records[size_t(i)]);
+    run.printer.finish();
+    return run.exit.code();
 }
 
-int runBackups(const Parsed &p, const Common &c, Output &out, Output &err)
+int runBackups(Run &run)
 {
-    if (p.positional.size() != 1) {
-        err.line(u"tovix-tools: backups needs one SCRIPT"_qs);
-        return 2;
-    }
     BackupFolder folder = BackupFolder::Beside;
-    if (p.has(u"--backup-dir"_qs)) {
-        const QString v = p.value(u"--backup-dir"_qs);
+    if (run.has("--backup-dir")) {
+        const QString v = run.value("--backup-dir");
         if (v == u"subfolder")
             folder = BackupFolder::Subfolder;
-        else if (v != u"beside") {
-            err.line(u"tovix-tools: --backup-dir is beside or subfolder"_qs);
-            return 2;
-        }
+        else if (v != u"beside")
+            return run.fail(u"--backup-dir is beside or subfolder"_qs);
     }
-    const QString script = QFileInfo(p.positional[0]).absoluteFilePath();
-    QJsonArray json;
-    for (const BackupRow &row : ListBackups(script, folder)) {
-        if (c.json)
-            json.append(QJsonObject{{u"size"_qs, row.sizeText},
-                                    {u"created"_qs, row.timeText},
-                                    {u"backup"_qs, row.name},
-                                    {u"path"_qs, row.path}});
-        else
-            out.line(row.sizeText + u'\t' + row.timeText + u'\t' + row.name);
-    }
-    if (c.json)
-        out.line(compact(QJsonObject{{u"backups"_qs, json}}));
+    const QString script = QFileInfo(run.p.operands[0]).absoluteFilePath();
+    for (const BackupRow &row : ListBackups(script, folder))
+        run.printer.backup(row);
+    run.printer.finish();
     return 0;
 }
 
@@ -526,112 +416,106 @@ int runBackups(const Parsed &p, const Common &c, Output &out, Output &err)
 
 QString UsageText()
 {
-    static constexpr char kUsage[] = R"(Usage: tovix-tools SUBCOMMAND [options] ARGS...
-The folder tools of the Tovix script editor.
-
-  search TEXT FOLDER [-r] [-s|--match-case] [-w|--whole-word] [--no-comments]
-         [--types txt,vbs,bak,js,vb,all] [--name-pattern RE] [--from YYYY-MM-DD]
-         [--until YYYY-MM-DD] [--count]
-      One line per occurrence, PATH:LINE:COLUMN: TEXT (line and column from 1, the column
-      in characters), then the summary. --types defaults to txt; --name-pattern is a
-      regular expression the file name without extension must contain. --count prints
-      only the number of occurrences. Exit 0 found, 1 nothing found.
-      json: {"rows":[{"path","line","column","text","lastModified"}],"occurrences",
-             "filesWithOccurrences","filesSearched","errors":[{"path","error"}]}
-  includes SCRIPT [--depth N] [--listing] [--merge FILE] [--copy DIR]
-      The tree of referenced files, one entry per line indented by depth:
-      TEXT<tab>KIND<tab>EXISTS(yes/no)<tab>ENCODING. KIND is root, external-script,
-      inputscript, vbscript, activex-control or other-file. --depth defaults to 4.
-      Exit 1 when a local referenced file is missing.
-      json: {"entries":[{"text","path","kind","depth","parent","exists","encoding"}],
-             "listing","copied","failedToCopy"}
-  variables SCRIPT [--in-folder] [--csv]
-      NAME<tab>KIND<tab>VALUE<tab>LINE<tab>FILE, KIND v_read, v_write, t_read, t_write;
-      --in-folder adds the same variables in the folder's other scripts.
-      json: {"usages":[{"name","kind","value","line","file"}],"errors":[{"path","error"}]}
-  elements SCRIPT [--same-folder] [-r] [--filter-element T] [--filter-value T]
-           [--filter-file T] [--xml]
-      FILE:LINE<tab>KEYWORD<tab>SCREENELEMENTS<tab>POSITIONS<tab>VALUES; --xml writes
-      each script's record store instead.
-      json: {"elements":[{"file","line","keyword","screenElements","positions","values",
-             "comment"}],"errors":[{"path","error"}]}
-  backups SCRIPT [--backup-dir beside|subfolder]
-      SIZE<tab>CREATED<tab>BACKUP, oldest first.
-      json: {"backups":[{"size","created","backup","path"}]}
-
-Common options:
-  --code-page N         code page of files without a signature: 1250-1258, 932, 936,
-                        949 or 950 (default %1, from the locale)
-  --format text|json    output format (default text)
-  --max-size BYTES      larger files are not read but reported (default %2, 1024 MB)
-  -h, --help            show this help
-
-Entries that are not read (not a regular file such as a named pipe, a link that leads
-nowhere, a folder that cannot be read, a name that is not UTF-8, a file over --max-size)
-are reported on standard error, in JSON in "errors", and give exit status 2.
-Exit status: 0 done or found, 1 nothing found (search) or a referenced file missing
-(includes), 2 bad usage or an input not read (reported after the rest; 2 wins).
-The folder syntax check is tovix-check -r.
-)";
-    return QString::fromUtf8(kUsage)
-        .arg(platform::defaultAnsiCodePage())
-        .arg(platform::kDefaultMaxFileBytes);
+    QString help = QStringLiteral("Usage: %1 SUBCOMMAND [options] ARGS...\n"
+                                  "The folder tools of the Tovix script editor: search, includes,\n"
+                                  "variables, elements, backups.\n"
+                                  "\n")
+                       .arg(kProgram);
+    // Each subcommand a heading of its own (a section of the man page).
+    for (const Subcommand &command : subcommands()) {
+        help += command.name + u' ' + command.operands + QStringLiteral(" [options]:\n");
+        for (const QString &line : command.description.split(u'\n'))
+            help += QStringLiteral("  ") + line + u'\n';
+        help += u'\n' + core::FormatOptionTable(command.options) + u'\n';
+    }
+    help += QStringLiteral("Common options:\n") + core::FormatOptionTable(commonOptions()) +
+            QStringLiteral(
+                "A value is given as --name VALUE or --name=VALUE.\n"
+                "\n"
+                "Entries that are not read (not a regular file such as a named pipe, a link that\n"
+                "leads nowhere, a folder that cannot be read, a name that is not UTF-8, a file\n"
+                "over --max-size) are reported on standard error, in JSON in \"errors\", and give\n"
+                "exit status 2.\n"
+                "\n"
+                "Exit status:\n"
+                "  0  done or found\n"
+                "  1  nothing found (search) or a referenced file missing (includes)\n"
+                "  2  bad usage or an input not read (reported after the rest; 2 wins)\n"
+                "The folder syntax check is tovix-check -r.\n");
+    return help;
 }
 
 int RunTools(const QStringList &arguments, std::FILE *outFile, std::FILE *errFile)
 {
-    Output out(outFile);
-    Output err(errFile);
-    if (arguments.isEmpty() || arguments[0] == u"-h" || arguments[0] == u"--help") {
-        out.write(UsageText());
-        return arguments.isEmpty() ? 2 : 0;
-    }
-    const Parsed p = parse(arguments);
-    if (!p.error.isEmpty()) {
-        err.line(u"tovix-tools: "_qs + p.error);
-        err.write(UsageText());
-        return 2;
-    }
-    if (p.has(u"--help"_qs)) {
+    BufferedOutput out(outFile);
+    BufferedOutput err(errFile);
+    if (arguments.isEmpty())
+        return core::UsageError(errFile, kProgram, QStringLiteral("no subcommand given"));
+    const QString &first = arguments[0];
+    if (first == u"-h" || first == u"--help") {
         out.write(UsageText());
         return 0;
     }
-    Common common;
-    if (p.has(u"--code-page"_qs)) {
-        QString error;
-        const auto codePage = language::ParseCodePageArgument(p.value(u"--code-page"_qs), &error);
-        if (!codePage) {
-            err.line(u"tovix-tools: "_qs + error);
-            return 2;
-        }
-        common.codePage = *codePage;
+    if (first == u"--version") {
+        out.write(core::VersionText(kProgram));
+        return 0;
     }
-    if (p.has(u"--max-size"_qs)) {
-        QString error;
-        const auto bytes = core::ParseMaxSize(p.value(u"--max-size"_qs), &error);
-        if (!bytes) {
-            err.line(u"tovix-tools: "_qs + error);
-            return 2;
-        }
-        common.maxBytes = *bytes;
+    const Subcommand *command = findSubcommand(first);
+    if (!command)
+        return core::UsageError(errFile, kProgram,
+                                first.startsWith(u'-')
+                                    ? QStringLiteral("unknown option: %1").arg(first)
+                                    : QStringLiteral("unknown subcommand: %1").arg(first));
+    const core::ParsedCommandLine parsed =
+        core::ParseCommandLine(command->options + commonOptions(), arguments.mid(1));
+    if (!parsed.error.isEmpty())
+        return core::UsageError(errFile, kProgram, first + QStringLiteral(": ") + parsed.error);
+    if (parsed.has(QStringLiteral("--help"))) {
+        out.write(UsageText());
+        return 0;
     }
-    if (p.has(u"--format"_qs)) {
-        const QString f = p.value(u"--format"_qs);
-        if (f != u"json" && f != u"text") {
-            err.line(u"tovix-tools: unknown format: "_qs + f);
-            return 2;
-        }
-        common.json = f == u"json";
+    if (parsed.has(QStringLiteral("--version"))) {
+        out.write(core::VersionText(kProgram));
+        return 0;
     }
-    if (p.command == u"search")
-        return runSearch(p, common, out, err);
-    if (p.command == u"includes")
-        return runIncludes(p, common, out, err);
-    if (p.command == u"variables")
-        return runVariables(p, common, out, err);
-    if (p.command == u"elements")
-        return runElements(p, common, out, err);
-    return runBackups(p, common, out, err);
+    if (parsed.operands.size() != command->operandCount)
+        return core::UsageError(errFile, kProgram,
+                                QStringLiteral("%1 needs %2").arg(first, command->operands));
+    QString error;
+    int codePage = platform::defaultAnsiCodePage();
+    if (parsed.has(QStringLiteral("--code-page"))) {
+        const auto value =
+            language::ParseCodePageArgument(parsed.value(QStringLiteral("--code-page")), &error);
+        if (!value)
+            return core::UsageError(errFile, kProgram, error);
+        codePage = *value;
+    }
+    std::uint64_t maxBytes = platform::kDefaultMaxFileBytes;
+    if (parsed.has(QStringLiteral("--max-size"))) {
+        const auto bytes = core::ParseMaxSize(parsed.value(QStringLiteral("--max-size")), &error);
+        if (!bytes)
+            return core::UsageError(errFile, kProgram, error);
+        maxBytes = *bytes;
+    }
+    core::OutputFormat format = core::OutputFormat::Text;
+    if (parsed.has(QStringLiteral("--format"))) {
+        const auto value =
+            core::ParseOutputFormat(parsed.value(QStringLiteral("--format")), &error);
+        if (!value)
+            return core::UsageError(errFile, kProgram, error);
+        format = *value;
+    }
+    const std::unique_ptr<ToolsPrinter> printer = MakeToolsPrinter(format, first, out);
+    Run run{parsed, codePage, maxBytes, out, err, *printer, {}};
+    if (first == u"search")
+        return runSearch(run);
+    if (first == u"includes")
+        return runIncludes(run);
+    if (first == u"variables")
+        return runVariables(run);
+    if (first == u"elements")
+        return runElements(run);
+    return runBackups(run);
 }
 
 } // namespace tovix::toolsapp

@@ -1,5 +1,7 @@
 // The command line of tovix-tools: the folder tools (search, includes, variables, elements,
-// backups) over the same model code as the editor's tool windows.
+// backups) over the same model code as the editor's tool windows. Each subcommand has an
+// option table (with the common options) that drives its parsing and its part of --help; its
+// records go to a printer (ToolsPrinter.h) that writes text or JSON.
 //
 // Options come from the flags only (never from the editor's settings); the code page of files
 // without a signature defaults to the locale's, as tovix-check's does. Results go to standard

@@ -1,5 +1,5 @@
 // tovix-tools: the folder tools on the command line.
-#include "core/CommandLineOutput.h"
+#include "core/CommandExit.h"
 #include "ToolsCommand.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "language/PrettyPrinterCommandLine.h"
 
 #include "core/CommandExit.h"
+#include "core/CommandOptions.h"
 #include "core/ScriptFile.h"
 #include "core/ScriptFileWriter.h"
 #include "language/helpcollect.h"
@@ -30,6 +31,47 @@ std::optional<int> ParseCodePageArgument(const QString &value, QString *error)
     return std::nullopt;
 }
 
+core::OptionTable PrettyPrintOptions()
+{
+    using core::OptionKind;
+    return {
+        {QStringLiteral("--pretty-print"),
+         {},
+         QStringLiteral("MODE"),
+         QStringLiteral("pretty-print each FILE to standard output; MODE 0 indents only\n"
+                        "(default), 1 keywords as in the manual, 2 capitalized, 3 lower case"),
+         OptionKind::OptionalValue},
+        {QStringLiteral("--in-place"),
+         {},
+         {},
+         QStringLiteral("rewrite the files instead (never one holding bytes that cannot be\n"
+                        "decoded)")},
+        {QStringLiteral("--check-format"),
+         {},
+         {},
+         QStringLiteral("write nothing; list the files that would change")},
+        {QStringLiteral("--allow-lossy"),
+         {},
+         {},
+         QStringLiteral("write an ANSI file even where its code page cannot hold every\n"
+                        "character (they become \"?\"); without it such a file is not written")},
+        {QStringLiteral("--code-page"),
+         {},
+         QStringLiteral("N"),
+         QStringLiteral("code page of files without a UTF-8 signature: 1250-1258, 932,\n"
+                        "936, 949 or 950 (default %1, from the locale)")
+             .arg(platform::defaultAnsiCodePage()),
+         OptionKind::Value},
+        {QStringLiteral("--max-size"),
+         {},
+         QStringLiteral("BYTES"),
+         QStringLiteral("files larger than this are not read, but reported (default\n"
+                        "%1, 1024 MB)")
+             .arg(platform::kDefaultMaxFileBytes),
+         OptionKind::Value},
+    };
+}
+
 std::optional<PrettyPrintCommand> ParsePrettyPrintCommand(const QStringList &arguments,
                                                           QString *error)
 {
@@ -39,50 +81,40 @@ std::optional<PrettyPrintCommand> ParsePrettyPrintCommand(const QStringList &arg
             *error = text;
         return std::nullopt;
     };
-    bool seen = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        if (a == u"--pretty-print") {
-            seen = true;
-        } else if (a.startsWith(u"--pretty-print=")) {
-            bool ok = false;
-            const int mode = a.mid(15).toInt(&ok);
-            if (!ok || mode < 0 || mode > 3)
-                return fail(QStringLiteral("--pretty-print: MODE must be 0, 1, 2 or 3"));
-            command.mode = PrettyPrintMode(mode);
-            seen = true;
-        } else if (a == u"--in-place") {
-            command.inPlace = true;
-        } else if (a == u"--check-format") {
-            command.checkFormat = true;
-        } else if (a == u"--allow-lossy") {
-            command.allowLossy = true;
-        } else if (a == u"--code-page" || a.startsWith(u"--code-page=")) {
-            if (a == u"--code-page" && i + 1 == arguments.size())
-                return fail(QStringLiteral("option --code-page needs a value"));
-            const QString value = a == u"--code-page" ? arguments[++i] : a.mid(12);
-            const std::optional<int> codePage = ParseCodePageArgument(value, error);
-            if (!codePage)
-                return std::nullopt;
-            command.codePage = *codePage;
-        } else if (a == u"--max-size" || a.startsWith(u"--max-size=")) {
-            if (a == u"--max-size" && i + 1 == arguments.size())
-                return fail(QStringLiteral("option --max-size needs a value"));
-            const QString value = a == u"--max-size" ? arguments[++i] : a.mid(11);
-            const std::optional<std::uint64_t> bytes = core::ParseMaxSize(value, error);
-            if (!bytes)
-                return std::nullopt;
-            command.maxBytes = *bytes;
-        } else if (a.startsWith(u"--")) {
-            return fail(QStringLiteral("unknown option for --pretty-print: ") + a);
-        } else {
-            command.files << a;
-        }
-    }
-    if (!seen)
+    const core::ParsedCommandLine parsed = core::ParseCommandLine(PrettyPrintOptions(), arguments);
+    if (!parsed.error.isEmpty())
+        return fail(parsed.error.startsWith(u"unknown option")
+                        ? parsed.error + QStringLiteral(" (with --pretty-print)")
+                        : parsed.error);
+    if (!parsed.has(QStringLiteral("--pretty-print")))
         return fail(QStringLiteral("--pretty-print missing"));
+    if (const QString mode = parsed.value(QStringLiteral("--pretty-print")); !mode.isEmpty()) {
+        bool ok = false;
+        const int value = mode.toInt(&ok);
+        if (!ok || value < 0 || value > 3)
+            return fail(QStringLiteral("--pretty-print: MODE must be 0, 1, 2 or 3"));
+        command.mode = PrettyPrintMode(value);
+    }
+    command.inPlace = parsed.has(QStringLiteral("--in-place"));
+    command.checkFormat = parsed.has(QStringLiteral("--check-format"));
+    command.allowLossy = parsed.has(QStringLiteral("--allow-lossy"));
+    if (parsed.has(QStringLiteral("--code-page"))) {
+        const std::optional<int> codePage =
+            ParseCodePageArgument(parsed.value(QStringLiteral("--code-page")), error);
+        if (!codePage)
+            return std::nullopt;
+        command.codePage = *codePage;
+    }
+    if (parsed.has(QStringLiteral("--max-size"))) {
+        const std::optional<std::uint64_t> bytes =
+            core::ParseMaxSize(parsed.value(QStringLiteral("--max-size")), error);
+        if (!bytes)
+            return std::nullopt;
+        command.maxBytes = *bytes;
+    }
     if (command.inPlace && command.checkFormat)
         return fail(QStringLiteral("--in-place and --check-format exclude each other"));
+    command.files = parsed.operands;
     if (command.files.isEmpty())
         return fail(QStringLiteral("--pretty-print: no files given"));
     return command;
@@ -91,8 +123,7 @@ std::optional<PrettyPrintCommand> ParsePrettyPrintCommand(const QStringList &arg
 int RunPrettyPrintCommand(const PrettyPrintCommand &command, std::FILE *out, std::FILE *err)
 {
     helpcollect catalogue;
-    int status = 0;
-    bool changes = false;
+    core::ExitTracker exit;
     for (const QString &path : command.files) {
         const core::ScriptLoad load =
             core::loadScriptFile(path, command.codePage, command.maxBytes);
@@ -103,7 +134,7 @@ int RunPrettyPrintCommand(const PrettyPrintCommand &command, std::FILE *out, std
                 : load.messageText.isEmpty() ? QStringLiteral("cannot be read")
                                              : load.messageText;
             std::fprintf(err, "%s: %s\n", qPrintable(path), qPrintable(reason));
-            status = 2;
+            exit.note(core::ExitStatus::Failure);
             continue;
         }
         const QString pretty = PrettyPrintText(load.text, command.mode, catalogue);
@@ -111,7 +142,7 @@ int RunPrettyPrintCommand(const PrettyPrintCommand &command, std::FILE *out, std
         if (command.checkFormat) {
             if (changed) {
                 std::fprintf(out, "%s\n", qPrintable(path));
-                changes = true;
+                exit.note(core::ExitStatus::Findings);
             }
             continue;
         }
@@ -130,7 +161,7 @@ int RunPrettyPrintCommand(const PrettyPrintCommand &command, std::FILE *out, std
                              "--allow-lossy writes them as \"?\"\n",
                              qPrintable(path), command.codePage, loss.count,
                              qPrintable(shown.join(QStringLiteral(", "))));
-                status = 2;
+                exit.note(core::ExitStatus::Failure);
                 continue;
             }
         }
@@ -144,7 +175,7 @@ int RunPrettyPrintCommand(const PrettyPrintCommand &command, std::FILE *out, std
                              "%s: warning: holds bytes that cannot be decoded; they were "
                              "written as replacement characters\n",
                              qPrintable(path));
-                status = std::max(status, 1);
+                exit.note(core::ExitStatus::Findings);
             }
             continue;
         }
@@ -154,17 +185,17 @@ int RunPrettyPrintCommand(const PrettyPrintCommand &command, std::FILE *out, std
             // Writing the decoded text back would replace the undecodable bytes for good.
             std::fprintf(err, "%s: not rewritten, it holds bytes that cannot be decoded\n",
                          qPrintable(path));
-            status = 2;
+            exit.note(core::ExitStatus::Failure);
             continue;
         }
         const core::ScriptWriteResult written = core::writeScriptFileSafely(path, bytes, false);
         if (!written.ok) {
             std::fprintf(err, "%s: %s\n", qPrintable(path), qPrintable(written.reason));
-            status = 2;
+            exit.note(core::ExitStatus::Failure);
         }
     }
     std::fflush(out);
-    return std::max(status, changes ? 1 : 0);
+    return exit.code();
 }
 
 } // namespace tovix::language

@@ -17,6 +17,7 @@
 // those bytes replaced, and a warning says so.
 #pragma once
 
+#include "core/CommandOptions.h"
 #include "language/PrettyPrinter.h"
 #include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
@@ -34,7 +35,7 @@ struct PrettyPrintCommand
     PrettyPrintMode mode = PrettyPrintMode::IndentOnly;
     bool inPlace = false;
     bool checkFormat = false;
-    bool allowLossy = false; // ANSI output may turn characters into "?"
+    bool allowLossy = false;                        // ANSI output may turn characters into "?"
     int codePage = platform::defaultAnsiCodePage(); // for files without the UTF-8 signature
     std::uint64_t maxBytes = platform::kDefaultMaxFileBytes; // --max-size: larger files fail
     QStringList files;
@@ -46,6 +47,9 @@ bool IsPrettyPrintInvocation(const QStringList &arguments);
 
 // A --code-page value: a supported code page, or nullopt with `error` set.
 std::optional<int> ParseCodePageArgument(const QString &value, QString *error);
+
+// The options of pretty printing (tovix-check lists them in its help).
+core::OptionTable PrettyPrintOptions();
 
 // Parses the arguments (without the program name); nullopt with `error` set on bad usage.
 std::optional<PrettyPrintCommand> ParsePrettyPrintCommand(const QStringList &arguments,

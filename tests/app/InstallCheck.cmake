@@ -17,11 +17,29 @@ execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefi
 if(NOT rc EQUAL 0)
   fail("cmake --install failed: ${err}")
 endif()
-foreach(f bin/tovix-editor bin/tovix-check share/tovix-editor/ui.csv
+# The man pages are there when the build made them (help2man installed).
+set(man_pages)
+if(EXISTS ${BUILD_DIR}/man/tovix-check.1)
+  foreach(program tovix-editor tovix-check tovix-tools tovix-odata tovix-lsp)
+    list(APPEND man_pages share/man/man1/${program}.1)
+  endforeach()
+endif()
+foreach(f bin/tovix-editor bin/tovix-check bin/tovix-tools bin/tovix-odata bin/tovix-lsp
+          ${man_pages} share/tovix-editor/ui.csv
           share/tovix-editor/manual/docu_e share/applications/tovix-editor.desktop
           share/icons/hicolor/scalable/apps/tovix-editor.svg)
   if(NOT EXISTS ${prefix}/${f})
     fail("${f} is not installed")
+  endif()
+endforeach()
+
+# Every installed program answers --version (the editor without a display).
+foreach(program tovix-editor tovix-check tovix-tools tovix-odata tovix-lsp)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+                          ${prefix}/bin/${program} --version
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "^${program} [0-9]")
+    fail("${program} --version: ${rc} ${out} ${err}")
   endif()
 endforeach()
 
@@ -63,7 +81,9 @@ execute_process(COMMAND dpkg-deb -c ${debs} OUTPUT_VARIABLE listing RESULT_VARIA
 if(NOT rc EQUAL 0)
   fail("dpkg-deb -c failed")
 endif()
-foreach(f ./usr/bin/tovix-editor ./usr/bin/tovix-check ./usr/share/tovix-editor/ui.csv
+list(TRANSFORM man_pages PREPEND ./usr/)
+foreach(f ./usr/bin/tovix-editor ./usr/bin/tovix-check ./usr/bin/tovix-tools ./usr/bin/tovix-odata
+          ./usr/bin/tovix-lsp ${man_pages} ./usr/share/tovix-editor/ui.csv
           ./usr/share/tovix-editor/manual/docu_e/ ./usr/share/applications/tovix-editor.desktop
           ./usr/share/icons/hicolor/scalable/apps/tovix-editor.svg)
   string(FIND "${listing}" " ${f}" at)

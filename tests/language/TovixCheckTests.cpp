@@ -196,7 +196,7 @@ TEST_F(TovixCheck, HelpListsEveryOption)
     const char *options[] = {"--recursive",
                              "-r,",
                              "--code-page N",
-                             "--code-page=N",
+                             "--name=VALUE",
                              "--format",
                              "--lang",
                              "--help",
@@ -205,6 +205,7 @@ TEST_F(TovixCheck, HelpListsEveryOption)
                              "--in-place",
                              "--check-format",
                              "--write-manual FOLDER",
+                             "--stdin-name NAME",
                              "\n  --  "};
     for (const QStringList &arguments :
          {QStringList{"--help"}, QStringList{"-h"}, QStringList{"--pretty-print", "--help"}}) {
