@@ -217,6 +217,14 @@ void LocalizationManager::SetLanguage(int id)
     m_language = id;
 }
 
+QStringList LocalizationManager::keys() const
+{
+    QStringList result;
+    for (const auto &entry : m_Localization)
+        result.append(entry.first);
+    return result;
+}
+
 QString LocalizationManager::GetText(QStringView key) const
 {
     const QString code = QString::fromUtf16(languageById(m_language).code);

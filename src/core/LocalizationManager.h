@@ -87,6 +87,8 @@ public:
 
     // Text of key in the current language with its escapes resolved, or key itself.
     QString GetText(QStringView key) const;
+    // Every key of the table, in order.
+    QStringList keys() const;
 
     // The sink receives loading messages; nullptr sends them to stderr. Not owned.
     void setMessageSink(LocalizationMessageSink *sink) { m_sink = sink; }

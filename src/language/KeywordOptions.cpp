@@ -40,11 +40,11 @@ KeywordOptionsPopup KeywordOptionsOfLine(QStringView statement, const helpcollec
         popup.options.resize(maxOptions);
     const QString quoted = u'"' + line.keyword + u'"';
     if (popup.options.isEmpty()) {
-        popup.message = QStringLiteral("No options available for keyword ") + quoted;
+        popup.message = core::UiText(u"no_options_for_keyword").arg(quoted);
         return popup;
     }
     popup.show = true;
-    popup.docuItemText = QStringLiteral("Show docu ") + quoted;
+    popup.docuItemText = core::UiText(u"string_opendocu_keyword") + u' ' + quoted;
     return popup;
 }
 

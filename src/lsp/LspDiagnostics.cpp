@@ -1,5 +1,6 @@
 #include "lsp/LspDiagnostics.h"
 
+#include "core/UiText.h"
 #include "language/DocumentCheck.h"
 
 #include <QUrl>
@@ -147,7 +148,7 @@ Json QuickFixes(const Json &params, const LspDocument &document,
             continue; // no suggestion, or the text has changed since the check
         const QString suggestion = fromJsonString(field(*data, "suggestion"));
         Json edit = {{"range", toJson(range)}, {"newText", toUtf8(suggestion)}};
-        actions.push_back({{"title", toUtf8(QStringLiteral("Change to \"%1\"").arg(suggestion))},
+        actions.push_back({{"title", toUtf8(core::UiText(u"quick_fix_change_to").arg(suggestion))},
                            {"kind", "quickfix"},
                            {"diagnostics", Json::array({diagnostic})},
                            {"isPreferred", true},

@@ -1,5 +1,6 @@
 #include "language/KeywordOptions.h"
 
+#include "core/LocalizationManager.h"
 #include "core/UiText.h"
 #include "language/helpcollect.h"
 
@@ -9,6 +10,7 @@ using namespace tovix::language;
 
 TEST(KeywordOptionsTest, OptionsPopupOfTheCaretLine)
 {
+    ASSERT_TRUE(tovix::core::LocalizationManager::Instance().LoadTable(QStringLiteral("ui.csv")));
     helpcollect catalogue;
     const KeywordOptionsPopup pos = KeywordOptionsOfLine(u"  POS F[a] (1,1)", catalogue);
     ASSERT_TRUE(pos.show);

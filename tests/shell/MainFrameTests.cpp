@@ -169,6 +169,30 @@ TEST_F(EditorWindowTest, RememberWindowStatesAndAlwaysOnTopToggle)
     EXPECT_FALSE(f.windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
+// Without a stored placement the window, its title bar and its status bar are on the screen
+// (the offscreen screen is 800 x 600, smaller than the default 1200 x 800).
+TEST(MainFramePlacement, TheFirstPlacementFitsTheScreensAvailableArea)
+{
+    core::Settings settings;
+    settings.LoadSettings();
+    EditorWindow window(settings, nullptr);
+    MainFrame &frame = window.frame();
+    window.settings().writeProfile(core::kProfileSection.toString(),
+                                   QStringLiteral("WindowState.MainFrame"), QByteArray());
+    frame.restorePlacement();
+    frame.show();
+    QCoreApplication::processEvents();
+    const QRect area = frame.screen()->availableGeometry();
+    ASSERT_LT(area.height(), 800 + 32) << "the test needs a screen smaller than the window";
+    EXPECT_TRUE(area.contains(frame.frameGeometry()))
+        << frame.frameGeometry().width() << "x" << frame.frameGeometry().height() << " on "
+        << area.width() << "x" << area.height();
+    // Room is kept above for a title bar the window manager adds.
+    EXPECT_GE(frame.geometry().top() - area.top(), 32);
+    EXPECT_LE(frame.geometry().bottom(), area.bottom());
+    EXPECT_TRUE(frame.statusBar()->isVisible());
+}
+
 TEST_F(EditorWindowTest, LanguageCommandStoresLanguageAndAsksForRestart)
 {
     PromptRecorder prompts;

@@ -95,6 +95,47 @@ TEST_P(RibbonWidths, EveryCommandOfTheShownTabIsReachableWithoutScrolling)
 
 INSTANTIATE_TEST_SUITE_P(EnglishAndGerman, RibbonWidths, ::testing::Values(1, 2));
 
+// Every tab in every interface language at the usual window widths: a group shows icons
+// only (or collapses) only when its next larger form does not fit in the space left free.
+TEST(RibbonFreeSpace, NoGroupIsShrunkWhileItsLargerFormFits)
+{
+    core::Settings settings;
+    settings.LoadSettings();
+    for (int language = 1; language <= 10; ++language) {
+        core::LocalizationManager::Instance().SetLanguage(language);
+        EditorWindow window(settings, nullptr);
+        MainFrame &frame = window.frame();
+        frame.show();
+        RibbonBar &ribbon = *frame.ribbon();
+        for (int width : {1200, 1600}) {
+            frame.resize(width, 800);
+            for (int tab = 0; tab < ribbon.categoryCount(); ++tab) {
+                ribbon.setCurrentCategory(tab);
+                QCoreApplication::processEvents();
+                RibbonPage &page = *ribbon.currentPage();
+                const int free = page.freeWidth();
+                const std::string where = "language " + std::to_string(language) + ", " +
+                                          std::to_string(width) + " px, tab " +
+                                          std::to_string(tab);
+                EXPECT_GE(free, 0) << where;
+                for (std::size_t i = 0; i < page.panels().size(); ++i) {
+                    const RibbonPanel &panel = *page.panels()[i];
+                    if (panel.size() != RibbonSize::Small && panel.size() != RibbonSize::Collapsed)
+                        continue;
+                    const RibbonSize larger = panel.size() == RibbonSize::Small
+                                                  ? RibbonSize::Medium
+                                                  : RibbonSize::Small;
+                    const int growth = panel.widthFor(larger) - panel.widthFor(panel.size());
+                    EXPECT_TRUE(growth <= 0 || growth > free)
+                        << where << ", group " << i << " could grow by " << growth << " into "
+                        << free << " free pixels";
+                }
+            }
+        }
+    }
+    core::LocalizationManager::Instance().SetLanguage(1);
+}
+
 TEST_F(EditorWindowTest, GroupsCollapseIntoDropDownsAtTheNarrowestAndGrowBack)
 {
     MainFrame &frame = window->frame();

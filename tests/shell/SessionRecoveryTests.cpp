@@ -3,6 +3,7 @@
 // or saving removes it.
 #include "ShellFixture.h"
 
+#include "core/LocalizationManager.h"
 #include "core/RecoveryStore.h"
 #include "core/UiText.h"
 #include "core/Settings.h"
@@ -184,6 +185,34 @@ TEST_F(SessionRecoveryTest, CloseDiscardsAndTheOfferAnswersDecide)
         EXPECT_EQ(recovery->offerRestore(), 0);
     }
     EXPECT_EQ(copyCount(), 0);
+}
+
+// The question names the copy's date in the format of the interface language.
+TEST_F(SessionRecoveryTest, TheOfferDatesTheCopyInTheInterfaceLanguage)
+{
+    core::RecoveryEntry entry;
+    entry.text = QStringLiteral("Title kept\r");
+    entry.document.hasFile = false;
+    entry.document.encoding = core::ScriptEncoding::Utf8;
+    entry.written = QDateTime(QDate(2026, 12, 14), QTime(9, 5));
+    const struct
+    {
+        int language;
+        const char *date;
+    } cases[] = {{1, "12/14/2026 09:05 AM"}, {2, "14.12.2026 09:05"}, {3, "14/12/2026 09:05"},
+                 {5, "2026-12-14 09:05"}};
+    for (const auto &c : cases) {
+        entry.id = core::RecoveryStore::NewId();
+        ASSERT_TRUE(core::RecoveryStore(storeFolder).Write(entry));
+        core::LocalizationManager::Instance().SetLanguage(c.language);
+        PromptRecorder prompts;
+        prompts.answers = {PromptAnswer::No};
+        recovery->offerRestore();
+        core::LocalizationManager::Instance().SetLanguage(1);
+        ASSERT_EQ(prompts.requests.size(), 1u) << c.language;
+        EXPECT_TRUE(prompts.requests[0].text.contains(QLatin1String(c.date)))
+            << c.language << ": " << prompts.requests[0].text.toStdString();
+    }
 }
 
 // Unreadable copies are named in one message and left where they are; foreign files are

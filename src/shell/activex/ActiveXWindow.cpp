@@ -1,6 +1,7 @@
 #include "shell/activex/ActiveXWindow.h"
 
 #include "core/CommandIds.h"
+#include "core/UiText.h"
 #include "platform/ClassRegistry.h"
 #include "platform/PeVersion.h"
 #include "shell/base/ResultListView.h"
@@ -28,9 +29,9 @@ ActiveXWindow::ActiveXWindow(ShellSettings &settings, ToolWindows &registry)
     setAttribute(Qt::WA_DeleteOnClose);
     m_list =
         new ResultListView({{QStringLiteral("VersionIndependentProgID"), ColumnKind::Text, 300},
-                            {QStringLiteral("Company"), ColumnKind::Text, 150},
-                            {QStringLiteral("Filename"), ColumnKind::Text, 320},
-                            {QStringLiteral("Control"), ColumnKind::Text, 80}},
+                            {core::UiText(u"activex_col_company"), ColumnKind::Text, 150},
+                            {core::UiText(u"filename"), ColumnKind::Text, 320},
+                            {core::UiText(u"activex_col_control"), ColumnKind::Text, 80}},
                            this);
     m_list->setSortable(true);
     auto *layout = new QVBoxLayout(this);

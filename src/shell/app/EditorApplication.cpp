@@ -3,6 +3,7 @@
 #include "core/LocalizationManager.h"
 #include "core/Settings.h"
 #include "core/Startup.h"
+#include "core/UiText.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
 #include "shell/activex/ActiveXWindow.h"
@@ -210,7 +211,7 @@ int runEditor(int argc, char **argv)
                                              const QString &title) -> QWidget * {
             return ShowCompareWindow(
                 CompareSource::file(diskPath),
-                CompareSource::fromText(text, title + QStringLiteral(" (recovered)")),
+                CompareSource::fromText(text, title + u' ' + core::UiText(u"recovered_suffix")),
                 &window.frame());
         };
     }

@@ -1,17 +1,20 @@
 #include "shell/documents/SessionRecovery.h"
 
 #include "core/DocumentOpening.h"
+#include "core/LocalizationManager.h"
 #include "core/UiText.h"
-#include "shell/documents/DocumentManager.h"
+#include "hostlink/ActivationStamp.h"
 #include "shell/base/Prompts.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 
+#include <QDateTime>
 #include <QFileInfo>
-#include <QLocale>
 #include <QPointer>
 
 #include <cstdio>
+#include <ctime>
 #include <utility>
 
 namespace tovix::shell {
@@ -19,6 +22,25 @@ namespace tovix::shell {
 namespace {
 
 // "%s" replaced by each argument in turn.
+// A date and time in a question: the format of the activation stamp for the interface
+// language, in local time.
+QString promptDate(const QDateTime &when)
+{
+    const QDateTime local = when.toLocalTime();
+    std::tm parts{};
+    parts.tm_year = local.date().year() - 1900;
+    parts.tm_mon = local.date().month() - 1;
+    parts.tm_mday = local.date().day();
+    parts.tm_hour = local.time().hour();
+    parts.tm_min = local.time().minute();
+    parts.tm_sec = local.time().second();
+    parts.tm_wday = local.date().dayOfWeek() % 7;
+    parts.tm_yday = local.date().dayOfYear() - 1;
+    parts.tm_isdst = -1;
+    return QString::fromStdString(hostlink::FormatActivationTime(
+        core::LocalizationManager::Instance().language(), parts));
+}
+
 QString filled(QString text, const QStringList &arguments)
 {
     for (const QString &argument : arguments) {
@@ -210,7 +232,7 @@ int SessionRecovery::offerRestore()
         const QString name =
             entry.document.hasFile ? entry.document.filePath : core::UiText(u"titlenewscript");
         QString text = filled(core::UiText(u"recovery_offer"),
-                              {name, QLocale().toString(entry.written, QLocale::ShortFormat)});
+                              {name, promptDate(entry.written)});
         if (disk == core::DiskState::Changed)
             text += u' ' + core::UiText(u"recovery_file_changed");
         else if (disk == core::DiskState::Missing)

@@ -19,15 +19,27 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QWindow>
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tovix::shell {
 namespace {
 
 const QString kProfileSection = core::kProfileSection.toString();
 const QString kPlacementEntry = QStringLiteral("WindowState.MainFrame");
+constexpr QSize kDefaultSize(1200, 800);
+// Room kept for a window manager's title bar and borders while the real ones are unknown.
+constexpr int kLeastTitleBar = 32;
+constexpr int kLeastBorder = 4;
+constexpr int kFrameKnownAfter = 500; // ms after the first show
 const QString kApplicationTitle = QStringLiteral("Tovix Script Editor Pro");
 
 // The caption carries the active script's title in front of the application's.
@@ -81,7 +93,7 @@ MainFrame::MainFrame(ShellSettings &settings, QWidget *parent)
         settings.profile(QString(), QStringLiteral("ApplicationLook"), kDefaultAppLook).toInt();
     applyAppLook(this, m_appLook);
     installFrameCommands();
-    resize(1200, 800);
+    resize(kDefaultSize);
 }
 
 MainFrame::~MainFrame() = default;
@@ -218,8 +230,37 @@ void MainFrame::showStatusText(const QString &text)
 void MainFrame::restorePlacement()
 {
     const QByteArray stored = m_settings.profile(kProfileSection, kPlacementEntry).toByteArray();
-    if (!stored.isEmpty())
-        restoreGeometry(stored);
+    if (!stored.isEmpty() && restoreGeometry(stored))
+        return;
+    fitIntoScreen();
+    // The window manager tells the real frame only once the window is shown.
+    QTimer::singleShot(kFrameKnownAfter, this, [this] {
+        if (isVisible() && !isMaximized() && screen() &&
+            !screen()->availableGeometry().contains(frameGeometry()))
+            fitIntoScreen();
+    });
+}
+
+void MainFrame::fitIntoScreen()
+{
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!where)
+        return;
+    const QRect area = where->availableGeometry();
+    // Before the window is shown its frame is not known: allow for a title bar and borders.
+    QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull()) {
+        const int title = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), kLeastTitleBar);
+        frame = QMargins(kLeastBorder, title, kLeastBorder, kLeastBorder);
+    }
+    const QSize room(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
+    resize(std::max(minimumWidth(), std::min(kDefaultSize.width(), room.width())),
+           std::max(minimumHeight(), std::min(kDefaultSize.height(), room.height())));
+    const QSize outer(width() + frame.left() + frame.right(),
+                      height() + frame.top() + frame.bottom());
+    move(area.left() + std::max(0, (area.width() - outer.width()) / 2) + frame.left(),
+         area.top() + std::max(0, (area.height() - outer.height()) / 2) + frame.top());
 }
 
 void MainFrame::savePlacement()

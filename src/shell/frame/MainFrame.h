@@ -60,7 +60,9 @@ public:
     // Tool windows follow the always-on-top state.
     void registerToolWindow(QWidget *window);
 
-    // Stored size and position of the frame (profile "WindowState.MainFrame").
+    // Stored size and position of the frame (profile "WindowState.MainFrame"); without a
+    // stored placement the frame takes its default size, made smaller where the screen's
+    // available area (less the window's frame and title bar) is smaller, and is centred.
     void restorePlacement();
     void savePlacement();
 
@@ -77,6 +79,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void fitIntoScreen();
     void installFrameCommands();
     void updateLookChecks();
 

@@ -251,8 +251,8 @@ int RibbonPage::totalWidth(const std::vector<RibbonSize> &sizes) const
 
 void RibbonPage::arrange(int width)
 {
-    // Shrink one step at a time from the right: every group gives up its big buttons before
-    // any loses its labels, and every group loses its labels before any collapses.
+    // Shrink one step at a time in the tab's order: every group gives up its big buttons
+    // before any loses its labels, and every group loses its labels before any collapses.
     std::vector<int> order = m_shrinkOrder;
     if (order.size() != m_panels.size()) {
         order.clear();
@@ -269,6 +269,22 @@ void RibbonPage::arrange(int width)
                 sizes[i] = step;
         }
     }
+    // Shrinking a whole step at a time can free more than the window needed: the space left
+    // goes back to the groups from the left, each taking the largest size that still fits,
+    // so that no group shows icons only while its labels would fit.
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        for (RibbonSize larger : {RibbonSize::Large, RibbonSize::Medium, RibbonSize::Small}) {
+            if (larger >= sizes[i])
+                break;
+            std::vector<RibbonSize> tried = sizes;
+            tried[i] = larger;
+            if (m_panels[i]->widthFor(larger) > m_panels[i]->widthFor(sizes[i]) &&
+                totalWidth(tried) <= width) {
+                sizes[i] = larger;
+                break;
+            }
+        }
+    }
     bool changed = false;
     for (std::size_t i = 0; i < m_panels.size(); ++i) {
         changed |= m_panels[i]->size() != sizes[i];
@@ -278,6 +294,14 @@ void RibbonPage::arrange(int width)
         layout()->invalidate();
         layout()->activate();
     }
+}
+
+int RibbonPage::freeWidth() const
+{
+    std::vector<RibbonSize> sizes;
+    for (RibbonPanel *panel : m_panels)
+        sizes.push_back(panel->size());
+    return width() - totalWidth(sizes);
 }
 
 QSize RibbonPage::sizeHint() const

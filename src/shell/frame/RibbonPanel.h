@@ -98,6 +98,8 @@ public:
     const std::vector<RibbonPanel *> &panels() const { return m_panels; }
     // Chooses each group's size for the width.
     void arrange(int width);
+    // The width left free at the right of the groups in their current sizes.
+    int freeWidth() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

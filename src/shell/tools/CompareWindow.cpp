@@ -134,8 +134,8 @@ CompareWindow::CompareWindow(const CompareSource &left, const CompareSource &rig
 
     auto *layout = new QVBoxLayout(this);
     auto *buttons = new QHBoxLayout;
-    m_previous = new QPushButton(u"Previous change"_qs, this);
-    m_next = new QPushButton(u"Next change"_qs, this);
+    m_previous = new QPushButton(core::UiText(u"compare_previous_change"), this);
+    m_next = new QPushButton(core::UiText(u"compare_next_change"), this);
     m_summary = new QLabel(this);
     buttons->addWidget(m_previous);
     buttons->addWidget(m_next);
@@ -190,8 +190,8 @@ void CompareWindow::updateButtons()
     m_previous->setEnabled(m_current > 0);
     m_next->setEnabled(m_current + 1 < count);
     m_summary->setText(
-        count == 0 ? u"The texts are equal."_qs
-                   : QStringLiteral("Change %1 of %2").arg(std::max(m_current + 1, 0)).arg(count));
+        count == 0 ? core::UiText(u"compare_texts_equal")
+                   : core::UiText(u"compare_change_of").arg(std::max(m_current + 1, 0)).arg(count));
 }
 
 CompareWindow *ShowCompareWindow(const CompareSource &left, const CompareSource &right,

@@ -24,9 +24,9 @@ QList<ResultColumn> checkColumns()
 {
     return {{core::UiText(u"syntaxdialogcol1"), ColumnKind::Number, 130},
             {core::UiText(u"syntaxdialogcol2"), ColumnKind::Text, 150},
-            {u"Info"_qs, ColumnKind::Text, 250},
-            {u"Script"_qs, ColumnKind::Text, 200},
-            {u"Filename"_qs, ColumnKind::Unsorted, 0}};
+            {core::UiText(u"multisyntax_col_info"), ColumnKind::Text, 250},
+            {core::UiText(u"multisyntax_col_script"), ColumnKind::Text, 200},
+            {core::UiText(u"filename"), ColumnKind::Unsorted, 0}};
 }
 
 } // namespace
