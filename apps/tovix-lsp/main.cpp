@@ -9,6 +9,7 @@
 #include "core/Settings.h"
 #include "core/UiText.h"
 #include "language/CheckerTexts.h"
+#include "lsp/KateSyntax.h"
 #include "lsp/LspServer.h"
 #include "lsp/MessageFramer.h"
 #include "lsp/TextMateGrammar.h"
@@ -42,13 +43,14 @@ const char kUsage[] =
     "usage: tovix-lsp [--debounce MS]\n"
     "A language server for Tovix scripts over standard input and output.\n"
     "  --debounce MS  delay of the diagnostics after the last change (default 200)\n"
-    "  --write-grammar FILE  writes the TextMate grammar of the language and ends\n";
+    "  --write-grammar FILE  writes the TextMate grammar of the language and ends\n"
+    "  --write-kate-syntax FILE  writes the Kate syntax definition of the language and ends\n";
 
-int writeGrammar(const char *path)
+// Writes a grammar generated from the catalogue (for other editors) and ends.
+int writeGenerated(const char *path, const QString &text)
 {
-    const QByteArray text = lsp::TextMateGrammar(language::helpcollect()).toUtf8();
     const core::ScriptWriteResult written =
-        core::writeFileSafely(QString::fromLocal8Bit(path), text);
+        core::writeFileSafely(QString::fromLocal8Bit(path), text.toUtf8());
     if (!written.ok) {
         std::fprintf(stderr, "tovix-lsp: cannot write %s: %s\n", path,
                      written.reason.toLocal8Bit().constData());
@@ -104,7 +106,9 @@ int main(int argc, char **argv)
         if (std::strcmp(argv[i], "--debounce") == 0 && i + 1 < argc) {
             debounceMs = std::max(0, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--write-grammar") == 0 && i + 1 < argc) {
-            return writeGrammar(argv[i + 1]);
+            return writeGenerated(argv[i + 1], lsp::TextMateGrammar(language::helpcollect()));
+        } else if (std::strcmp(argv[i], "--write-kate-syntax") == 0 && i + 1 < argc) {
+            return writeGenerated(argv[i + 1], lsp::KateSyntax(language::helpcollect()));
         } else if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("tovix-lsp %s\n", TOVIX_LSP_VERSION);
             return 0;
