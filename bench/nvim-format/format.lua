@@ -1,6 +1,6 @@
 -- Run by run.sh inside nvim --headless with init.lua: formats the current buffer through
 -- tovix-lsp, timing the request and the applying of its edits apart, then asks again to
--- see that nothing is left to change. Prints one line and quits.
+-- see that nothing is left to change (-1: not asked). Prints one line and quits.
 local bufnr = vim.api.nvim_get_current_buf()
 local client
 vim.wait(30000, function()
@@ -23,7 +23,7 @@ local function format()
   return #edits, (t1 - t0) / 1e6, (vim.loop.hrtime() - t1) / 1e6
 end
 local edits, requestMs, applyMs = format()
-local again = format()
+local again = os.getenv('TOVIX_FORMAT_ONCE') == '1' and -1 or format()
 io.stdout:write(string.format(
   '%d lines: %d edits, request %.0f ms, applying %.0f ms, total %.2f s; formatting again: %d edits\n',
   vim.api.nvim_buf_line_count(bufnr), edits, requestMs, applyMs, (requestMs + applyMs) / 1000,

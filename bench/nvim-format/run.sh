@@ -3,6 +3,9 @@
 # tovix-lsp, with the README's Neovim lines (init.lua): the time of the request and of applying
 # its edits. Also shows that two scripts of one folder share one server.
 #   bench/nvim-format/run.sh [BYTES] [TOVIX_LSP]     (default 5000000, build/bin/tovix-lsp)
+# Two scripts: the generated one (formatting changes a line here and there) and the same
+# without indentation (formatting changes most lines). TOVIX_FORMAT_ONCE=1 skips formatting
+# a second time (which waits for the server to take in the client's changes).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -15,9 +18,14 @@ mkdir -p "$work/bin" "$work/tovix-scripts"
 ln -s "$server" "$work/bin/tovix-lsp"
 export PATH="$work/bin:$PATH" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" \
        XDG_STATE_HOME="$work/state" XDG_CACHE_HOME="$work/cache"
-"$root/build/bin/write_bench_script" "$bytes" "$work/tovix-scripts/big.txt"
 nvim --version | head -1
-time nvim --headless -n -u "$here/init.lua" -c "luafile $here/format.lua" "$work/tovix-scripts/big.txt"
+for layout in indented flush-left; do
+  flag=()
+  [ "$layout" = flush-left ] && flag=(--flush-left)
+  "$root/build/bin/write_bench_script" "$bytes" "$work/tovix-scripts/$layout.txt" "${flag[@]}"
+  time nvim --headless -n -u "$here/init.lua" -c "luafile $here/format.lua" \
+    "$work/tovix-scripts/$layout.txt"
+done
 
 # One server for the scripts of one folder, another for a second folder.
 printf 'Screen SAPMF02K.0100\r\nSet V[a] "1"\r\n' >"$work/tovix-scripts/a.txt"
