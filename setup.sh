@@ -58,8 +58,9 @@ build() {
   cmake --build build --parallel "$(nproc)"
 }
 
-# Packs editors/vscode with the grammar of this build, its dependencies as package-lock.json
-# pins them, and the packaging tool's 2.x line (the newer ones need Node 20).
+# Packs editors/vscode with the grammar of this build and its dependencies as its
+# package-lock.json pins them, with the packaging tool that editors/vscode-packaging pins
+# (the 2.x line, with dependencies that run on Debian 12's Node 18).
 vsix() {
   if ! command -v npm >/dev/null || ! command -v node >/dev/null; then
     PACKAGES=(nodejs npm)
@@ -71,8 +72,11 @@ vsix() {
   cp -r editors/vscode/. "$stage"
   build/bin/tovix-lsp --write-grammar "$stage/syntaxes/tovix.tmLanguage.json"
   (cd "$stage" && npm ci --omit=dev --no-audit --no-fund --loglevel=error)
-  [ -x "$tool/node_modules/.bin/vsce" ] ||
-    npm install --prefix "$tool" --no-audit --no-fund --loglevel=error '@vscode/vsce@^2'
+  if ! cmp -s editors/vscode-packaging/package-lock.json "$tool/package-lock.json" ||
+     [ ! -x "$tool/node_modules/.bin/vsce" ]; then
+    cp editors/vscode-packaging/package.json editors/vscode-packaging/package-lock.json "$tool/"
+    (cd "$tool" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
   version=$(node -p 'require(process.argv[1]).version' "$PWD/$stage/package.json")
   (cd "$stage" && "$OLDPWD/$tool/node_modules/.bin/vsce" package --skip-license \
      --allow-missing-repository --out "$OLDPWD/build/tovix-script-$version.vsix")
