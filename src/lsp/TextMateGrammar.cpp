@@ -11,6 +11,7 @@ namespace tovix::lsp {
 
 namespace {
 
+// The keywords of a category as alternatives of a regular expression, longest first.
 std::string alternatives(const language::helpcollect &catalogue, language::KeywordCategory category)
 {
     QStringList words = CategoryKeywords(catalogue, category);
