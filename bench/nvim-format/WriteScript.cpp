@@ -28,7 +28,8 @@ int main(int argc, char **argv)
     const int lines = int(bytes * 10000 / std::max<qsizetype>(1, make(10000).size())) + 1;
     const QByteArray text = make(lines).toLatin1();
     std::FILE *file = std::fopen(argv[2], "wb");
-    if (!file || std::fwrite(text.constData(), 1, size_t(text.size()), file) != size_t(text.size()) ||
+    if (!file ||
+        std::fwrite(text.constData(), 1, size_t(text.size()), file) != size_t(text.size()) ||
         std::fclose(file) != 0) {
         std::fprintf(stderr, "write_bench_script: cannot write %s\n", argv[2]);
         return 1;

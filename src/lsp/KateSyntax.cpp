@@ -98,11 +98,11 @@ QString KateSyntax(const language::helpcollect &catalogue)
                {{"attribute", QStringLiteral("Variable")},
                 {"context", stay},
                 {"String", QStringLiteral(R"(&?[A-Za-z]\[[^\]]*\])")}});
-    writeEmpty(xml, "RegExpr",
-               {{"attribute", QStringLiteral("Option")},
-                {"context", stay},
-                {"String",
-                 QStringLiteral(R"((?<=\s)(-[A-Za-z][A-Za-z0-9_]*|[A-Za-z][A-Za-z0-9_]*=))")}});
+    writeEmpty(
+        xml, "RegExpr",
+        {{"attribute", QStringLiteral("Option")},
+         {"context", stay},
+         {"String", QStringLiteral(R"((?<=\s)(-[A-Za-z][A-Za-z0-9_]*|[A-Za-z][A-Za-z0-9_]*=))")}});
     xml.writeEndElement(); // context Statement
     writeEmpty(xml, "context",
                {{"name", QStringLiteral("Comment")},
@@ -130,8 +130,9 @@ QString KateSyntax(const language::helpcollect &catalogue)
     };
     xml.writeStartElement(QStringLiteral("itemDatas"));
     for (const auto &[name, style] : styles) {
-        writeEmpty(xml, "itemData",
-                   {{"name", QString::fromLatin1(name)}, {"defStyleNum", QString::fromLatin1(style)}});
+        writeEmpty(
+            xml, "itemData",
+            {{"name", QString::fromLatin1(name)}, {"defStyleNum", QString::fromLatin1(style)}});
     }
     xml.writeEndElement(); // itemDatas
     xml.writeEndElement(); // highlighting

@@ -81,19 +81,20 @@ TEST(KateSyntax, KSyntaxHighlightingColoursAScript)
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process.setProcessEnvironment(environment);
-    process.start(tool, {QStringLiteral("--syntax"), QStringLiteral("Tovix"),
-                         QStringLiteral("--output-format"), QStringLiteral("ansi"),
-                         QStringLiteral("--syntax-trace"), QStringLiteral("format"),
-                         script.fileName()});
+    process.start(tool,
+                  {QStringLiteral("--syntax"), QStringLiteral("Tovix"),
+                   QStringLiteral("--output-format"), QStringLiteral("ansi"),
+                   QStringLiteral("--syntax-trace"), QStringLiteral("format"), script.fileName()});
     ASSERT_TRUE(process.waitForFinished(30000));
-    const QString output = QString::fromUtf8(process.readAllStandardOutput())
-                               .remove(QRegularExpression(QStringLiteral("\x1b\\[[0-9;]*[A-Za-z]")));
+    const QString output =
+        QString::fromUtf8(process.readAllStandardOutput())
+            .remove(QRegularExpression(QStringLiteral("\x1b\\[[0-9;]*[A-Za-z]")));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     // The trace lines under each line name the style of each piece.
-    for (const char *style : {"Section", "Keyword", "String", "Escape", "Option", "Comment",
-                              "Condition", "Variable"})
+    for (const char *style :
+         {"Section", "Keyword", "String", "Escape", "Option", "Comment", "Condition", "Variable"})
         EXPECT_TRUE(output.contains(QString::fromLatin1(style))) << style << "\n"
-                                                                   << output.toStdString();
+                                                                 << output.toStdString();
     // "endif.x" is no keyword: a keyword ends at a blank or the line's end.
     const qsizetype last = output.lastIndexOf(QStringLiteral("endif.x"));
     ASSERT_GE(last, 0);

@@ -39,7 +39,9 @@ void expectMinimalRuns(const LspDocument &before, const QString &after,
                        const std::vector<TextEdit> &edits)
 {
     const LspDocument formatted(after);
-    const auto changed = [&](int line) { return before.lineText(line) != formatted.lineText(line); };
+    const auto changed = [&](int line) {
+        return before.lineText(line) != formatted.lineText(line);
+    };
     for (size_t i = 0; i < edits.size(); ++i) {
         const Range &r = edits[i].range;
         EXPECT_EQ(r.start.character, 0);
@@ -82,13 +84,35 @@ TEST(LspEditing, LineRunEdits)
     const QStringList twoAfter = {QStringLiteral("A"), QStringLiteral("B"), longLine, longLine,
                                   QStringLiteral("C")};
     const Case cases[] = {
-        {"two runs, CR LF, last line without line end", two, twoAfter, QStringLiteral("\r\n"), {}, 2, {}},
+        {"two runs, CR LF, last line without line end",
+         two,
+         twoAfter,
+         QStringLiteral("\r\n"),
+         {},
+         2,
+         {}},
         {"two runs, LF", two, twoAfter, QStringLiteral("\n"), {}, 2, {}},
         {"two runs, CR", two, twoAfter, QStringLiteral("\r"), {}, 2, {}},
-        {"text ending in a line break", two + QStringList{QString()},
-         twoAfter + QStringList{QString()}, QStringLiteral("\r\n"), {}, 2, {}},
-        {"every other line: one edit", alternating, alternatingAfter, QStringLiteral("\r\n"), {}, 1, {}},
-        {"range: its lines only", two, twoAfter, QStringLiteral("\r\n"), std::make_pair(1, 3), 1,
+        {"text ending in a line break",
+         two + QStringList{QString()},
+         twoAfter + QStringList{QString()},
+         QStringLiteral("\r\n"),
+         {},
+         2,
+         {}},
+        {"every other line: one edit",
+         alternating,
+         alternatingAfter,
+         QStringLiteral("\r\n"),
+         {},
+         1,
+         {}},
+        {"range: its lines only",
+         two,
+         twoAfter,
+         QStringLiteral("\r\n"),
+         std::make_pair(1, 3),
+         1,
          {QStringLiteral("a"), QStringLiteral("B"), longLine, longLine, QStringLiteral("c")}},
         {"nothing changed", two, two, QStringLiteral("\r\n"), {}, 0, {}},
     };
@@ -126,8 +150,8 @@ TEST(LspEditing, FormattingSendsRunsOfLines)
                                               "Set V[d] \"4\"")
                                    .arg(longValue));
     const Json edits = FormattingEdits(document, language::PrettyPrintMode::IndentOnly, catalogue);
-    const QString formatted =
-        language::PrettyPrintText(document.text(), language::PrettyPrintMode::IndentOnly, catalogue);
+    const QString formatted = language::PrettyPrintText(
+        document.text(), language::PrettyPrintMode::IndentOnly, catalogue);
     ASSERT_EQ(edits.size(), 2u) << edits.dump();
     EXPECT_EQ(edits[0]["range"]["start"]["line"], 1);
     EXPECT_EQ(edits[0]["range"]["end"]["line"], 2);
@@ -143,6 +167,7 @@ TEST(LspEditing, FormattingSendsRunsOfLines)
     const LspDocument many(scattered);
     const Json manyEdits = FormattingEdits(many, language::PrettyPrintMode::IndentOnly, catalogue);
     ASSERT_EQ(manyEdits.size(), 1u);
-    EXPECT_EQ(applied(scattered, fromJson(manyEdits)),
-              language::PrettyPrintText(scattered, language::PrettyPrintMode::IndentOnly, catalogue));
+    EXPECT_EQ(
+        applied(scattered, fromJson(manyEdits)),
+        language::PrettyPrintText(scattered, language::PrettyPrintMode::IndentOnly, catalogue));
 }
