@@ -7,6 +7,9 @@
 #   ./setup.sh test            ... and run every test
 #   ./setup.sh bench           ... and run the benchmarks
 #   ./setup.sh package         ... and build the Debian package (build/*.deb)
+#   ./setup.sh vsix            ... and build the VS Code extension (build/tovix-script-*.vsix)
+#                                  with @vscode/vsce 2.x from the npm registry (nodejs and npm
+#                                  from Debian when there is no npm)
 #   ./setup.sh demo            ... and start the runtime simulator's window with the demo
 #                                  screen and the editor beside it (own link namespace and
 #                                  settings folder under build/demo)
@@ -53,6 +56,30 @@ build() {
   [ -f build/CMakeCache.txt ] || generator=(-G Ninja)
   cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build --parallel "$(nproc)"
+}
+
+# Packs editors/vscode with the grammar of this build and its dependencies as its
+# package-lock.json pins them, with the packaging tool that editors/vscode-packaging pins
+# (the 2.x line, with dependencies that run on Debian 12's Node 18).
+vsix() {
+  if ! command -v npm >/dev/null || ! command -v node >/dev/null; then
+    PACKAGES=(nodejs npm)
+    install_missing
+  fi
+  local stage=build/vscode-extension tool=build/vsce version
+  rm -rf "$stage"
+  mkdir -p "$stage" "$tool"
+  cp -r editors/vscode/. "$stage"
+  build/bin/tovix-lsp --write-grammar "$stage/syntaxes/tovix.tmLanguage.json"
+  (cd "$stage" && npm ci --omit=dev --no-audit --no-fund --loglevel=error)
+  if ! cmp -s editors/vscode-packaging/package-lock.json "$tool/package-lock.json" ||
+     [ ! -x "$tool/node_modules/.bin/vsce" ]; then
+    cp editors/vscode-packaging/package.json editors/vscode-packaging/package-lock.json "$tool/"
+    (cd "$tool" && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+  version=$(node -p 'require(process.argv[1]).version' "$PWD/$stage/package.json")
+  (cd "$stage" && "$OLDPWD/$tool/node_modules/.bin/vsce" package --skip-license \
+     --allow-missing-repository --out "$OLDPWD/build/tovix-script-$version.vsix")
 }
 
 FUZZ_PACKAGES=(clang-14 libclang-rt-14-dev)
@@ -128,6 +155,7 @@ case "$action" in
     for b in build/bin/*Bench; do "$b" --benchmark_min_time=0.5; done ;;
   package)
     exec cpack --config build/CPackConfig.cmake -B build ;;
+  vsix) vsix ;;
   demo)
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       echo "setup: the demo needs a desktop session (or xvfb-run)" >&2
@@ -152,5 +180,5 @@ case "$action" in
     for _ in $(seq 50); do grep -q '^ready' "$demo/simulator.log" 2>/dev/null && break; sleep 0.1; done
     echo "setup: simulator commands go to $demo/simulator.in, its answers to $demo/simulator.log"
     build/bin/tovix-editor "$demo/scripts/debug_demo.txt" "$demo/scripts/SAPMV45A.E0101.txt" ;;
-  *) echo "usage: $0 [build|run [FILE...]|check [PATH...]|test|bench|package|demo|fuzz [SECONDS]]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|run [FILE...]|check [PATH...]|test|bench|package|vsix|demo|fuzz [SECONDS]]" >&2; exit 2 ;;
 esac

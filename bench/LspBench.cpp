@@ -1,7 +1,8 @@
 // The language server's answers through its protocol layer (JSON in, JSON out), with the
 // diagnostics' quiet time at 0: diagnostics after one change in a 10,000-line script,
-// completion, and formatting a 100,000-line script. Also the cost of one recovery copy of a
-// 100,000-line script (reading nothing from a control: the text and the write only).
+// completion, formatting a 100,000-line script, taking in 1,000 changes at once. Also the
+// cost of one recovery copy of a 100,000-line script (reading nothing from a control: the
+// text and the write only).
 #include "ScriptGenerator.h"
 
 #include "core/RecoveryStore.h"
@@ -95,6 +96,31 @@ void BM_LspFormatting100k(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 BENCHMARK(BM_LspFormatting100k)->Unit(benchmark::kMillisecond);
+
+// What a client sends after applying many edits one by one (Neovim: one change per edit):
+// 1,000 one-line changes in one didChange of a 100,000-line script.
+void BM_LspManyChanges100k(benchmark::State &state)
+{
+    Served s(script(100000));
+    Json changes = Json::array();
+    for (int line = 99000; line >= 0; line -= 99)
+        changes.push_back({{"range",
+                            {{"start", {{"line", line}, {"character", 0}}},
+                             {"end", {{"line", line}, {"character", 0}}}}},
+                           {"text", "  "}});
+    int version = 1;
+    for (auto _ : state) {
+        const Json change = {
+            {"jsonrpc", "2.0"},
+            {"method", "textDocument/didChange"},
+            {"params",
+             {{"textDocument", {{"uri", "file:///bench.txt"}, {"version", ++version}}},
+              {"contentChanges", changes}}}};
+        s.server.handleText(change.dump());
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(changes.size()));
+}
+BENCHMARK(BM_LspManyChanges100k)->Unit(benchmark::kMillisecond);
 
 void BM_RecoveryWrite100k(benchmark::State &state)
 {

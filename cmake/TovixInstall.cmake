@@ -8,6 +8,9 @@
 #   share/tovix-editor/ui.csv, manual/    the read-only resources, found by core/Resources
 #                                         as ../share/tovix-editor beside bin/
 #   share/applications/tovix-editor.desktop, share/icons/hicolor/scalable/apps/tovix-editor.svg
+#   share/org.kde.syntax-highlighting/syntax/tovix.xml
+#                                         the "Tovix" highlighting for Kate (and its language
+#                                         client); it claims no extension either
 #
 # The desktop entry claims no file type: the editor is not made the handler of every .txt
 # file; it is started from the menu or with a file name.
@@ -29,6 +32,8 @@ endif()
 install(FILES ${PROJECT_SOURCE_DIR}/resources/ui.csv DESTINATION ${TOVIX_DATA_DESTINATION})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/icons.csv DESTINATION ${TOVIX_DATA_DESTINATION})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/manual DESTINATION ${TOVIX_DATA_DESTINATION})
+install(FILES ${PROJECT_SOURCE_DIR}/editors/kate/tovix.xml
+        DESTINATION share/org.kde.syntax-highlighting/syntax)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tovix-editor)

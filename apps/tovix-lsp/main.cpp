@@ -11,6 +11,7 @@
 #include "core/Settings.h"
 #include "core/UiText.h"
 #include "language/CheckerTexts.h"
+#include "lsp/KateSyntax.h"
 #include "lsp/LspServer.h"
 #include "lsp/MessageFramer.h"
 #include "lsp/TextMateGrammar.h"
@@ -42,10 +43,10 @@ using namespace tovix;
 
 const QString kProgram = QStringLiteral("tovix-lsp");
 
-int writeGrammar(const QString &path)
+// Writes a grammar generated from the catalogue (for other editors) and ends.
+int writeGenerated(const QString &path, const QString &text)
 {
-    const QByteArray text = lsp::TextMateGrammar(language::helpcollect()).toUtf8();
-    const core::ScriptWriteResult written = core::writeFileSafely(path, text);
+    const core::ScriptWriteResult written = core::writeFileSafely(path, text.toUtf8());
     if (!written.ok) {
         core::WriteText(
             stderr,
@@ -68,6 +69,11 @@ core::OptionTable options()
          {},
          QStringLiteral("FILE"),
          QStringLiteral("write the TextMate grammar of the language to FILE and end"),
+         OptionKind::Value},
+        {QStringLiteral("--write-kate-syntax"),
+         {},
+         QStringLiteral("FILE"),
+         QStringLiteral("write the Kate syntax definition of the language to FILE and end"),
          OptionKind::Value},
         {QStringLiteral("--stdio"),
          {},
@@ -93,14 +99,16 @@ QString usageText()
            QStringLiteral("A value is given as --name VALUE or --name=VALUE.\n"
                           "\n"
                           "Exit status:\n"
-                          "  0  the client asked for shutdown before exit, or the grammar was\n"
-                          "     written\n"
+                          "  0  the client asked for shutdown before exit, or the grammar or\n"
+                          "     syntax definition was written\n"
                           "  1  the input ended or exit came without shutdown\n"
-                          "  2  bad usage, or the grammar could not be written\n");
+                          "  2  bad usage, or the grammar or syntax definition could not be\n"
+                          "     written\n");
 }
 
 // What the command line asks for: a run of the server (with its debounce), or a status to end
-// with at once (after --help, --version, --write-grammar or a usage error).
+// with at once (after --help, --version, --write-grammar, --write-kate-syntax or a usage
+// error).
 struct Invocation
 {
     std::optional<int> status;
@@ -124,7 +132,11 @@ Invocation parseArguments(const QStringList &arguments)
         return {core::UsageError(
             stderr, kProgram, QStringLiteral("unexpected argument: %1").arg(parsed.operands[0]))};
     if (parsed.has(QStringLiteral("--write-grammar")))
-        return {writeGrammar(parsed.value(QStringLiteral("--write-grammar")))};
+        return {writeGenerated(parsed.value(QStringLiteral("--write-grammar")),
+                               lsp::TextMateGrammar(language::helpcollect()))};
+    if (parsed.has(QStringLiteral("--write-kate-syntax")))
+        return {writeGenerated(parsed.value(QStringLiteral("--write-kate-syntax")),
+                               lsp::KateSyntax(language::helpcollect()))};
     Invocation run;
     if (parsed.has(QStringLiteral("--debounce"))) {
         bool ok = false;

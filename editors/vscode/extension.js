@@ -1,6 +1,9 @@
-// Starts tovix-lsp for Tovix scripts and hands it the settings of the "tovix" section.
+// Starts tovix-lsp for Tovix scripts and hands it the settings of the "tovix" section. The
+// program is found on the PATH or through tovix.serverPath; a change of that setting starts
+// the server again.
 const vscode = require('vscode');
 const { LanguageClient } = require('vscode-languageclient/node');
+const { findServer } = require('./serverPath');
 
 let client;
 
@@ -11,8 +14,19 @@ function options() {
   return result;
 }
 
-function activate(context) {
-  const command = vscode.workspace.getConfiguration('tovix').get('serverPath') || 'tovix-lsp';
+async function start() {
+  const setting = vscode.workspace.getConfiguration('tovix').get('serverPath');
+  const folder = vscode.workspace.workspaceFolders?.[0]?.uri.fsPath;
+  const command = findServer(setting, process.env, folder);
+  if (!command) {
+    const open = 'Open Settings';
+    const answer = await vscode.window.showErrorMessage(
+      `Tovix Script: the language server "${setting || 'tovix-lsp'}" was not found. ` +
+        'Put tovix-lsp on the PATH or set tovix.serverPath to the program.', open);
+    if (answer === open)
+      vscode.commands.executeCommand('workbench.action.openSettings', 'tovix.serverPath');
+    return;
+  }
   client = new LanguageClient(
     'tovix', 'Tovix Script', { command, args: [] },
     {
@@ -20,15 +34,29 @@ function activate(context) {
       initializationOptions: options(),
       synchronize: { configurationSection: 'tovix' },
     });
-  context.subscriptions.push(vscode.workspace.onDidChangeConfiguration((e) => {
-    if (e.affectsConfiguration('tovix') && client)
+  await client.start();
+}
+
+async function stop() {
+  const running = client;
+  client = undefined;
+  if (running) await running.stop();
+}
+
+function activate(context) {
+  context.subscriptions.push(vscode.workspace.onDidChangeConfiguration(async (e) => {
+    if (e.affectsConfiguration('tovix.serverPath')) {
+      await stop();
+      await start();
+    } else if (e.affectsConfiguration('tovix') && client) {
       client.sendNotification('workspace/didChangeConfiguration', { settings: { tovix: options() } });
+    }
   }));
-  client.start();
+  return start();
 }
 
 function deactivate() {
-  return client ? client.stop() : undefined;
+  return stop();
 }
 
 module.exports = { activate, deactivate };

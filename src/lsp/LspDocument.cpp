@@ -14,9 +14,14 @@ void LspDocument::indexLines()
 {
     m_lineStarts.clear();
     m_lineStarts.push_back(0);
+    scanLineStarts(0, m_text.size());
+}
+
+void LspDocument::scanLineStarts(qsizetype from, qsizetype to)
+{
     const QChar *data = m_text.constData();
     const qsizetype size = m_text.size();
-    for (qsizetype i = 0; i < size; ++i) {
+    for (qsizetype i = from; i < to; ++i) {
         const char16_t c = data[i].unicode();
         if (c == u'\r') {
             if (i + 1 < size && data[i + 1] == u'\n')
@@ -35,7 +40,30 @@ void LspDocument::replace(const Range &range, const QString &newText)
     if (to < from)
         std::swap(from, to);
     m_text.replace(from, to - from, newText);
-    indexLines();
+
+    // Only the lines around the change are scanned again: from the line before the one
+    // holding `from` (a CR ending it may now pair with an LF at `from`) up to the first line
+    // that starts at least two characters past `to` (the break ending just before it lies in
+    // the text after the change, so it is unchanged); the later starts move by the change in
+    // length. Clients send one change per edit, often thousands at a time: a whole scan per
+    // change cost the text's length each time.
+    auto first = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), from) - 1;
+    if (first != m_lineStarts.begin())
+        --first;
+    const auto kept = std::lower_bound(first, m_lineStarts.end(), to + 2);
+    const qsizetype delta = newText.size() - (to - from);
+    const std::vector<qsizetype> later(kept, m_lineStarts.end());
+    const qsizetype scanFrom = *first;
+    m_lineStarts.erase(first + 1, m_lineStarts.end());
+    qsizetype scanTo = m_text.size();
+    if (!later.empty()) { // up to the break that ends at the first kept start
+        scanTo = later.front() + delta - 1;
+        if (m_text[scanTo] == u'\n' && m_text[scanTo - 1] == u'\r')
+            --scanTo;
+    }
+    scanLineStarts(scanFrom, scanTo);
+    for (const qsizetype start : later)
+        m_lineStarts.push_back(start + delta);
 }
 
 qsizetype LspDocument::lineStart(int line) const

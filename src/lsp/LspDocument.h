@@ -55,6 +55,8 @@ public:
 
 private:
     void indexLines();
+    // Appends the start of each line after a break that begins in [from, to).
+    void scanLineStarts(qsizetype from, qsizetype to);
 
     QString m_text;
     int m_version = 0;

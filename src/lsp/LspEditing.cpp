@@ -16,12 +16,61 @@ constexpr int kKindSnippet = 15;
 constexpr int kKindVariable = 6;
 constexpr int kFormatSnippet = 2;
 
+// What one text edit costs beyond its text, in characters: its range in the answer.
+constexpr qsizetype kEditEnvelope = 100;
+
 bool isBlank(QChar c)
 {
     return c == u' ' || c == u'\t';
 }
 
 } // namespace
+
+std::vector<TextEdit> LineRunEdits(const LspDocument &document, QStringView after,
+                                   std::optional<std::pair<int, int>> lines)
+{
+    const std::vector<language::LineSpan> spans = language::SplitScriptLines(after);
+    const int count = document.lineCount();
+    const auto endOf = [&](int line) { return Position{line, int(document.lineLength(line))}; };
+    if (int(spans.size()) != count) // not the same lines: the whole text
+        return {{{{0, 0}, endOf(count - 1)}, after.toString()}};
+
+    const auto newLine = [&](int line) {
+        return after.mid(spans[size_t(line)].start, spans[size_t(line)].length);
+    };
+    const auto changed = [&](int line) { return document.lineText(line) != newLine(line); };
+    // The formatted lines from..to with the breaks between them.
+    const auto newText = [&](int from, int to) {
+        const qsizetype start = spans[size_t(from)].start;
+        return after.mid(start, spans[size_t(to)].end() - start).toString();
+    };
+    const int first = lines ? std::max(0, lines->first) : 0;
+    const int last = lines ? std::min(count - 1, lines->second) : count - 1;
+    // A client may walk its whole table of lines for each edit (Neovim 0.7 does, to track
+    // the change), so each edit also costs as much as the document has lines.
+    const qsizetype editCost = kEditEnvelope + count;
+    std::vector<TextEdit> edits;
+    qsizetype runsCost = 0;
+    for (int line = first; line <= last; ++line) {
+        if (!changed(line))
+            continue;
+        int end = line;
+        while (end < last && changed(end + 1))
+            ++end;
+        edits.push_back({{{line, 0}, endOf(end)}, newText(line, end)});
+        runsCost += edits.back().newText.size() + editCost;
+        line = end;
+    }
+    if (edits.size() > 1) {
+        const int from = edits.front().range.start.line;
+        const int to = edits.back().range.end.line;
+        const qsizetype spanCost =
+            spans[size_t(to)].end() - spans[size_t(from)].start + editCost;
+        if (spanCost < runsCost)
+            return {{{{from, 0}, endOf(to)}, newText(from, to)}};
+    }
+    return edits;
+}
 
 Json FormattingEdits(const LspDocument &document, language::PrettyPrintMode mode,
                      language::helpcollect &catalogue, std::optional<std::pair<int, int>> lines)
@@ -30,13 +79,8 @@ Json FormattingEdits(const LspDocument &document, language::PrettyPrintMode mode
     const QString after = language::PrettyPrintText(document.text(), mode, catalogue);
     if (after == document.text())
         return edits;
-    for (const language::LineChange &change :
-         language::PrettyPrintChanges(document.text(), after)) {
-        if (lines && (change.line < lines->first || change.line > lines->second))
-            continue;
-        const Range range{{change.line, 0}, {change.line, int(document.lineLength(change.line))}};
-        edits.push_back({{"range", toJson(range)}, {"newText", toUtf8(change.text)}});
-    }
+    for (const TextEdit &edit : LineRunEdits(document, after, lines))
+        edits.push_back({{"range", toJson(edit.range)}, {"newText", toUtf8(edit.newText)}});
     return edits;
 }
 

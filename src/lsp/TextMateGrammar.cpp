@@ -1,5 +1,6 @@
 #include "lsp/TextMateGrammar.h"
 
+#include "lsp/CatalogueWords.h"
 #include "lsp/LspJson.h"
 
 #include "language/helpcollect.h"
@@ -10,17 +11,12 @@ namespace tovix::lsp {
 
 namespace {
 
-// Alternatives of a keyword category, longest first so that a longer keyword wins.
+// The keywords of a category as alternatives of a regular expression, longest first.
 std::string alternatives(const language::helpcollect &catalogue, language::KeywordCategory category)
 {
-    QStringList words;
-    for (int n = 1; n <= catalogue.KeywordCount(); ++n) {
-        if (catalogue.Category(n) == category)
-            words.append(QRegularExpression::escape(catalogue.Keyword(n)));
-    }
-    words.removeDuplicates();
-    std::stable_sort(words.begin(), words.end(),
-                     [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QStringList words = CategoryKeywords(catalogue, category);
+    for (QString &word : words)
+        word = QRegularExpression::escape(word);
     return words.join(u'|').toStdString();
 }
 

@@ -49,3 +49,31 @@ TEST(LspDocument, IncrementalChangesKeepLineEnds)
     doc.replace(Range{{7, 0}, {1, 0}}, QStringLiteral("!")); // reversed, past the end
     EXPECT_EQ(doc.text(), u"onetX\n!");
 }
+
+// A change scans only the lines around it again: after thousands of random changes made of
+// CR, LF and letters (breaks joined and split at both ends of a change) the lines are those
+// of the same text read afresh.
+TEST(LspDocument, LineIndexFollowsChanges)
+{
+    std::uint32_t state = 12345;
+    const auto next = [&state](std::uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    const auto randomText = [&](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += QChar(u"ab\r\n"[next(4)]);
+        return text;
+    };
+    LspDocument doc(randomText(200));
+    for (int round = 0; round < 5000; ++round) {
+        const Position a{int(next(uint(doc.lineCount()) + 1)), int(next(6))};
+        const Position b{int(next(uint(doc.lineCount()) + 1)), int(next(6))};
+        doc.replace(Range{a, b}, randomText(int(next(5))));
+        const LspDocument fresh(doc.text());
+        ASSERT_EQ(doc.lineCount(), fresh.lineCount()) << round;
+        for (int line = 0; line < fresh.lineCount(); ++line)
+            ASSERT_EQ(doc.lineStart(line), fresh.lineStart(line)) << round << " line " << line;
+    }
+}

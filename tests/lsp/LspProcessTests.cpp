@@ -89,17 +89,17 @@ TEST(LspProcess, ServesAScriptFromInitializeToExit)
     EXPECT_TRUE((*diagnostics)["params"]["diagnostics"].empty())
         << (*diagnostics)["params"]["diagnostics"].dump();
 
-    // Formatting indents the lines below Screen: one edit per changed line, line ends kept.
+    // Formatting indents the three lines below Screen: one edit for the run, line ends kept.
     const Json format = client.request(
         "textDocument/formatting",
         {{"textDocument", {{"uri", kUri}}}, {"options", {{"tabSize", 4}, {"insertSpaces", true}}}});
-    ASSERT_EQ(format["result"].size(), 3u) << format.dump();
-    for (const Json &e : format["result"]) {
-        EXPECT_EQ(e["range"]["start"]["character"], 0);
-        EXPECT_EQ(e["range"]["start"]["line"], e["range"]["end"]["line"]);
-        EXPECT_EQ(e["newText"].get<std::string>().substr(0, 2), "  ");
-        EXPECT_EQ(e["newText"].get<std::string>().find_first_of("\r\n"), std::string::npos);
-    }
+    ASSERT_EQ(format["result"].size(), 1u) << format.dump();
+    EXPECT_EQ(format["result"][0]["range"]["start"], at(1, 0));
+    EXPECT_EQ(format["result"][0]["range"]["end"], at(3, 10));
+    const std::string formatted = format["result"][0]["newText"];
+    EXPECT_EQ(formatted.substr(0, 2), "  ");
+    EXPECT_NE(formatted.find("size=4"), std::string::npos);
+    EXPECT_NE(formatted.find("\r\n  goto done\r\n  label done"), std::string::npos) << formatted;
     const Json ranged = client.request("textDocument/rangeFormatting",
                                        {{"textDocument", {{"uri", kUri}}},
                                         {"range", {{"start", at(2, 0)}, {"end", at(3, 0)}}},
