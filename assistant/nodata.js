@@ -374,7 +374,7 @@ function select(item) {
       (item.bound ? " &ndash; " + escapeHtml(item.owner.name) : "") + "</h3>" +
       '<div id="options">' + checkbox("multiLine", "multi_line", false) + checkbox("comments", "comments", true) + "</div>" +
       (keys ? "<table><tr><th>" + t("key") + "</th><th></th></tr>" + keys + "</table>" : "") +
-      "<table><tr><th>Name</th><th>Type</th><th>Value</th></tr>" + rows + "</table>" +
+      (rows ? "<table><tr><th>Name</th><th>Type</th><th>Value</th></tr>" + rows + "</table>" : "") +
       '<div class="buttons"><button id="insertFunction">' + t("insert_op") + "</button></div>";
     $("insertFunction").addEventListener("click", insertFunction);
   }

@@ -1,6 +1,6 @@
 #include "shell/odata/AssistantFiles.h"
 
-#include "AssistantDigests.h"
+#include "shell/odata/AssistantDigests.h"
 
 #include "core/Resources.h"
 #include "core/UiText.h"
