@@ -1,6 +1,8 @@
-// The OData assistant page: reads a service's $metadata (OData V2 and V4), lists its entity
-// sets, function imports and actions, lets the user pick columns, keys and options,
-// previews data with $top, and asks the editor to write the script code.
+// The OData assistant page: reads a service's $metadata (OData V2, V3 and V4), lists its entity
+// sets, singletons, function imports and actions (the bound ones under the entity set they are
+// bound to), lets the user pick columns, navigation properties to read along, keys and options,
+// previews data with $top, and asks the editor to write the script code. A Load's answer counts
+// only while no later Load has started; the code names the service the list was loaded from.
 "use strict";
 
 // ---- texts, in the editor's ten languages --------------------------------------------
@@ -47,6 +49,10 @@ const TEXTS = {
   err_store: ["The editor could not store the assistant's data.", "Der Editor konnte die Daten des Assistenten nicht speichern.", "L'éditeur n'a pas pu enregistrer les données de l'assistant.", "O editor não conseguiu salvar os dados do assistente.", "エディターはアシスタントのデータを保存できませんでした。", "El editor no pudo guardar los datos del asistente.", "编辑器无法保存助手的数据。", "編輯器無法儲存小幫手的資料。", "편집기가 도우미 데이터를 저장하지 못했습니다.", "L'editor non ha potuto salvare i dati dell'assistente."],
   saved_for: ["User and password saved for", "Benutzer und Kennwort gespeichert für", "Utilisateur et mot de passe enregistrés pour", "Usuário e senha salvos para", "ユーザーとパスワードの保存先:", "Usuario y contraseña guardados para", "用户和密码已保存，用于", "使用者和密碼已儲存，用於", "사용자와 암호를 저장한 대상:", "Utente e password salvati per"],
   dropdown: ["Value help dropdown", "Wertehilfe als Dropdown", "Aide à la saisie en liste", "Ajuda de valores em lista", "値ヘルプのドロップダウン", "Ayuda de valores desplegable", "值帮助下拉列表", "值說明下拉清單", "값 도움말 드롭다운", "Aiuto valori a discesa"],
+  singletons: ["Singletons", "Singletons", "Singletons", "Singletons", "シングルトン", "Singletons", "单例", "單一實體", "싱글톤", "Singleton"],
+  navigation: ["Read along (expand)", "Mitlesen (expand)", "Lire en même temps (expand)", "Ler junto (expand)", "一緒に読み取る (expand)", "Leer a la vez (expand)", "一并读取 (expand)", "一併讀取 (expand)", "함께 읽기 (expand)", "Leggi insieme (expand)"],
+  read_rows: ["Rows to read (empty: all)", "Zu lesende Zeilen (leer: alle)", "Lignes à lire (vide : toutes)", "Linhas a ler (vazio: todas)", "読み取る行数 (空: すべて)", "Filas a leer (vacío: todas)", "读取行数（空：全部）", "讀取列數（空白：全部）", "읽을 행 수(비어 있으면 전체)", "Righe da leggere (vuoto: tutte)"],
+  key: ["Key", "Schlüssel", "Clé", "Chave", "キー", "Clave", "键", "索引鍵", "키", "Chiave"],
 };
 function language() {
   const tag = (navigator.language || "en").toLowerCase().replace("-", "_");
@@ -59,68 +65,166 @@ const LANG = language();
 function t(key) { return (TEXTS[key] || [key])[LANG] || TEXTS[key][0]; }
 
 // ---- metadata -------------------------------------------------------------------------
-// Parses $metadata XML of OData V2 or V4 into {version, sets, functions}. Throws on text
-// that is not metadata.
+const SAP_NS = "http://www.sap.com/Protocols/SAPData";
+const DS_NS = "http://schemas.microsoft.com/ado/2007/08/dataservices/metadata";
+
+// Parses $metadata XML of OData V2, V3 or V4 into {version, sets, singletons, functions,
+// typeOf}. Type names may be qualified by a schema's namespace or by its alias; a derived type
+// has the keys (when it declares none), properties and navigation properties of its base types
+// before its own. Navigation properties are {name, target (qualified type name), many}; a V2
+// one finds its target through its association's end. A bound function or action is listed in
+// the bound list of every entity set and singleton whose type is (or derives from) the type it
+// is bound to. Throws on text that is not metadata.
 function parseMetadata(xml) {
   const doc = new DOMParser().parseFromString(xml, "application/xml");
   if (doc.getElementsByTagName("parsererror").length) throw new Error("xml");
   const root = doc.documentElement;
   if (!root || root.localName !== "Edmx") throw new Error("xml");
-  const version = root.getAttribute("Version") || "1.0";
   const all = function (node, name) { return Array.from(node.getElementsByTagNameNS("*", name)); };
-  const types = new Map();
-  for (const schema of all(doc, "Schema")) {
+  const children = function (node, name) {
+    return Array.from(node.children).filter(function (c) { return c.localName === name; });
+  };
+  // Edmx 1.0 carries V2 and V3 services: their protocol version is on DataServices.
+  let version = root.getAttribute("Version") || "1.0";
+  if (version === "1.0") {
+    const ds = all(doc, "DataServices")[0];
+    const attr = function (name) { return ds ? ds.getAttributeNS(DS_NS, name) || ds.getAttribute("m:" + name) : ""; };
+    version = attr("MaxDataServiceVersion") || attr("DataServiceVersion") || "2.0";
+  }
+
+  const schemas = all(doc, "Schema");
+  const aliases = new Map();
+  for (const schema of schemas)
+    if (schema.getAttribute("Alias")) aliases.set(schema.getAttribute("Alias"), schema.getAttribute("Namespace") || "");
+  const isCollection = function (name) { return /^Collection\(/.test(name || ""); };
+  const qualified = function (name) {
+    let plain = (name || "").trim().replace(/^Collection\((.*)\)$/, "$1");
+    const dot = plain.lastIndexOf(".");
+    if (dot > 0 && aliases.has(plain.slice(0, dot))) plain = aliases.get(plain.slice(0, dot)) + plain.slice(dot);
+    return plain;
+  };
+
+  const typeElements = new Map();   // qualified name -> EntityType or ComplexType element
+  const associations = new Map();   // qualified name -> Map(role -> {target, many})
+  const operations = [];            // {qualifiedName, element}
+  for (const schema of schemas) {
     const ns = schema.getAttribute("Namespace") || "";
-    for (const type of all(schema, "EntityType").concat(all(schema, "ComplexType"))) {
-      const keys = all(type, "PropertyRef").map(function (k) { return k.getAttribute("Name"); });
-      const props = all(type, "Property").filter(function (p) { return p.parentNode === type; }).map(function (p) {
-        return { name: p.getAttribute("Name"), type: p.getAttribute("Type"),
-                 label: p.getAttributeNS("http://www.sap.com/Protocols/SAPData", "label") || p.getAttribute("sap:label") || "",
-                 maxLength: parseInt(p.getAttribute("MaxLength") || "0", 10) || 0 };
-      });
-      const navs = all(type, "NavigationProperty").map(function (n) { return n.getAttribute("Name"); });
-      types.set(ns + "." + type.getAttribute("Name"), { keys: keys, props: props, navs: navs });
+    for (const el of Array.from(schema.children)) {
+      const name = ns + "." + el.getAttribute("Name");
+      if (el.localName === "EntityType" || el.localName === "ComplexType") {
+        typeElements.set(name, el);
+      } else if (el.localName === "Association") {
+        const ends = new Map();
+        for (const end of children(el, "End"))
+          ends.set(end.getAttribute("Role"), { target: qualified(end.getAttribute("Type")),
+                                               many: end.getAttribute("Multiplicity") === "*" });
+        associations.set(name, ends);
+      } else if (el.localName === "Function" || el.localName === "Action") {
+        operations.push({ qualifiedName: name, element: el });
+      }
     }
   }
-  const typeOf = function (name) {
-    const plain = (name || "").replace(/^Collection\((.*)\)$/, "$1");
-    return types.get(plain) || null;
+
+  const ownMembers = function (el) {
+    const keys = [];
+    for (const key of children(el, "Key"))
+      for (const ref of children(key, "PropertyRef")) keys.push(ref.getAttribute("Name"));
+    const props = children(el, "Property").map(function (p) {
+      return { name: p.getAttribute("Name"), type: p.getAttribute("Type"),
+               label: p.getAttributeNS(SAP_NS, "label") || p.getAttribute("sap:label") || "",
+               maxLength: parseInt(p.getAttribute("MaxLength") || "0", 10) || 0 };
+    });
+    const navs = children(el, "NavigationProperty").map(function (n) {
+      const type = n.getAttribute("Type");
+      if (type) return { name: n.getAttribute("Name"), target: qualified(type), many: isCollection(type) };
+      const ends = associations.get(qualified(n.getAttribute("Relationship"))) || new Map();
+      const end = ends.get(n.getAttribute("ToRole")) || { target: "", many: false };
+      return { name: n.getAttribute("Name"), target: end.target, many: end.many };
+    });
+    return { keys: keys, props: props, navs: navs };
   };
-  const sets = all(doc, "EntitySet").map(function (s) {
-    const type = typeOf(s.getAttribute("EntityType")) || { keys: [], props: [], navs: [] };
-    const sap = function (a) { return s.getAttributeNS("http://www.sap.com/Protocols/SAPData", a); };
-    return { kind: "set", name: s.getAttribute("Name"), keys: type.keys, props: type.props, navs: type.navs,
-             creatable: sap("creatable") !== "false", updatable: sap("updatable") !== "false",
-             deletable: sap("deletable") !== "false" };
-  });
+
+  const resolved = new Map();
+  const typeOf = function (name) {
+    const q = qualified(name);
+    if (resolved.has(q)) return resolved.get(q);
+    const el = typeElements.get(q);
+    if (!el) return null;
+    resolved.set(q, null); // a base type that leads back here ends the chain
+    const own = ownMembers(el);
+    const base = el.getAttribute("BaseType") ? typeOf(el.getAttribute("BaseType")) : null;
+    const type = { name: q, complex: el.localName === "ComplexType",
+                   keys: own.keys.length || !base ? own.keys : base.keys,
+                   props: (base ? base.props : []).concat(own.props),
+                   navs: (base ? base.navs : []).concat(own.navs),
+                   chain: [q].concat(base ? base.chain : []) };
+    resolved.set(q, type);
+    return type;
+  };
+  const noType = { name: "", keys: [], props: [], navs: [], chain: [] };
+
+  const inContainer = function (name) {
+    return all(doc, name).filter(function (e) { return e.parentNode && e.parentNode.localName === "EntityContainer"; });
+  };
+  const setOf = function (s, singleton) {
+    const type = typeOf(s.getAttribute(singleton ? "Type" : "EntityType")) || noType;
+    const sap = function (a) { return s.getAttributeNS(SAP_NS, a); };
+    return { kind: "set", singleton: singleton, name: s.getAttribute("Name"), id: s.getAttribute("Name"),
+             keys: type.keys, props: type.props, navs: type.navs, chain: type.chain, bound: [],
+             creatable: !singleton && sap("creatable") !== "false", updatable: sap("updatable") !== "false",
+             deletable: !singleton && sap("deletable") !== "false" };
+  };
+  const sets = inContainer("EntitySet").map(function (s) { return setOf(s, false); });
+  const singletons = inContainer("Singleton").map(function (s) { return setOf(s, true); });
+
+  // What an operation takes and gives, from its declaration (V4) or its import (V2).
+  const signature = function (source, rest, returnType) {
+    const params = children(source, "Parameter").slice(rest).map(function (p) {
+      return { name: p.getAttribute("Name"), type: p.getAttribute("Type"),
+               label: p.getAttributeNS(SAP_NS, "label") || "" };
+    });
+    const rt = children(source, "ReturnType")[0];
+    if (!returnType && rt) returnType = rt.getAttribute("Type");
+    const result = typeOf(returnType);
+    return { params: params, collection: isCollection(returnType),
+             result: result ? result.props.map(function (p) { return p.name; }) : null,
+             resultKeys: result ? result.keys : [] };
+  };
+
   const functions = [];
-  const byName = new Map();
-  for (const f of all(doc, "Function").concat(all(doc, "Action")))
-    byName.set(f.getAttribute("Name"), f);
-  for (const f of all(doc, "FunctionImport").concat(all(doc, "ActionImport"))) {
+  for (const f of inContainer("FunctionImport").concat(inContainer("ActionImport"))) {
     const isAction = f.localName === "ActionImport";
     const decl = f.getAttribute("Function") || f.getAttribute("Action");
-    const source = decl ? byName.get(decl.split(".").pop()) || f : f;
-    const params = all(source, "Parameter").map(function (p) {
-      return { name: p.getAttribute("Name"), type: p.getAttribute("Type"),
-               label: p.getAttributeNS("http://www.sap.com/Protocols/SAPData", "label") || "" };
-    });
-    let returnType = f.getAttribute("ReturnType");
-    const rt = all(source, "ReturnType")[0];
-    if (!returnType && rt) returnType = rt.getAttribute("Type");
-    const method = f.getAttributeNS("http://schemas.microsoft.com/ado/2007/08/dataservices/metadata", "HttpMethod") ||
-                   (isAction ? "POST" : "GET");
-    const result = typeOf(returnType);
-    functions.push({ kind: "function", name: f.getAttribute("Name"), params: params, method: method,
-                     collection: /^Collection\(/.test(returnType || ""),
-                     result: result ? result.props.map(function (p) { return p.name; }) : null });
+    const declared = decl ? operations.filter(function (o) {
+      return o.qualifiedName === qualified(decl) && o.element.getAttribute("IsBound") !== "true";
+    })[0] : null;
+    const method = f.getAttributeNS(DS_NS, "HttpMethod") || (isAction ? "POST" : "GET");
+    functions.push(Object.assign({ kind: "function", name: f.getAttribute("Name"), id: f.getAttribute("Name"),
+                                   method: method },
+                                 signature(declared ? declared.element : f, 0, f.getAttribute("ReturnType"))));
   }
-  return { version: version, sets: sets, functions: functions };
+  for (const op of operations) {
+    const el = op.element;
+    const binding = children(el, "Parameter")[0];
+    if (el.getAttribute("IsBound") !== "true" || !binding) continue;
+    const target = qualified(binding.getAttribute("Type"));
+    const many = isCollection(binding.getAttribute("Type"));
+    for (const owner of sets.concat(singletons)) {
+      if (owner.chain.indexOf(target) < 0 || (many && owner.singleton)) continue;
+      owner.bound.push(Object.assign({ kind: "function", bound: true, owner: owner, name: el.getAttribute("Name"),
+                                       id: owner.name + "/" + el.getAttribute("Name"), qualifiedName: op.qualifiedName,
+                                       collectionBound: many, method: el.localName === "Action" ? "POST" : "GET" },
+                                     signature(el, 1, "")));
+    }
+  }
+  return { version: version, sets: sets, singletons: singletons, functions: functions, typeOf: typeOf };
 }
 
 // ---- page state -----------------------------------------------------------------------
 const $ = function (id) { return document.getElementById(id); };
-const state = { service: "", meta: null, selected: null, cache: { services: {} } };
+// base: the service the metadata in meta came from (the address field may say otherwise);
+// loads: how many Loads have started (an answer of an earlier one is stale).
+const state = { base: "", meta: null, selected: null, cache: { services: {} }, loads: 0 };
 
 function showMessage(text, kind) {
   const m = $("message");
@@ -158,7 +262,7 @@ function fetchOptions() {
 }
 function serviceBase() { return $("url").value.trim().replace(/\/+$/, "").replace(/\/\$metadata$/, ""); }
 function servicePath(set) {
-  let path = serviceBase();
+  let path = state.base || serviceBase();
   try { path = new URL(path).pathname; } catch (e) { /* keep as typed */ }
   return set ? path + "/" + set : path;
 }
@@ -169,28 +273,47 @@ function translatePage() {
   for (const el of document.querySelectorAll("[data-tp]")) el.placeholder = t(el.getAttribute("data-tp"));
 }
 
+// Every item of the list: entity sets and singletons, each followed by its bound operations,
+// then the function imports and action imports.
+function allItems() {
+  if (!state.meta) return [];
+  const items = [];
+  for (const owner of state.meta.sets.concat(state.meta.singletons)) items.push.apply(items, [owner].concat(owner.bound));
+  return items.concat(state.meta.functions);
+}
+
 function renderList() {
   const list = $("list");
   list.textContent = "";
   if (!state.meta) return;
   const filter = $("search").value.trim().toLowerCase();
+  const matches = function (i) { return !filter || i.name.toLowerCase().includes(filter); };
+  const item = function (entry, className) {
+    const li = document.createElement("li");
+    li.textContent = entry.name;
+    li.dataset.name = entry.id;
+    li.className = className + (state.selected === entry ? " selected" : "");
+    li.addEventListener("click", function () { select(entry); });
+    list.appendChild(li);
+  };
   const add = function (title, items) {
-    const shown = items.filter(function (i) { return !filter || i.name.toLowerCase().includes(filter); });
+    const shown = [];
+    for (const i of items) {
+      const bound = (i.bound || []).filter(matches);
+      if (matches(i) || bound.length) shown.push([i, bound]);
+    }
     if (!shown.length) return;
     const g = document.createElement("li");
     g.className = "group";
     g.textContent = title + " (" + shown.length + ")";
     list.appendChild(g);
-    for (const item of shown) {
-      const li = document.createElement("li");
-      li.textContent = item.name;
-      li.dataset.name = item.name;
-      if (state.selected === item) li.className = "selected";
-      li.addEventListener("click", function () { select(item); });
-      list.appendChild(li);
+    for (const entry of shown) {
+      item(entry[0], "");
+      for (const b of entry[1]) item(b, "bound");
     }
   };
   add(t("entity_sets"), state.meta.sets);
+  add(t("singletons"), state.meta.singletons);
   add(t("functions"), state.meta.functions);
 }
 
@@ -200,6 +323,8 @@ function checkbox(id, key, checked) {
 function escapeHtml(s) {
   return String(s).replace(/[&<>"']/g, function (c) { return "&#" + c.charCodeAt(0) + ";"; });
 }
+// A script variable that holds one key of an entity set: &V[people_UserName].
+function keyVariable(owner, key) { return "&V[" + owner.name.toLowerCase() + "_" + key + "]"; }
 
 function select(item) {
   state.selected = item;
@@ -213,28 +338,43 @@ function select(item) {
         (key ? ' class="key"' : "") + ">" + escapeHtml(p.name) + "</td><td>" + escapeHtml(p.label) + "</td><td>" +
         escapeHtml(p.type) + "</td></tr>";
     }
+    let navs = "";
+    for (const n of item.navs)
+      navs += '<label><input type="checkbox" class="nav" data-name="' + escapeHtml(n.name) + '"> ' + escapeHtml(n.name) +
+        " <small>" + escapeHtml((n.many ? "* " : "") + n.target.split(".").pop()) + "</small></label> ";
     let ops = "";
     for (const op of ["create", "update", "delete"])
       if (item[op === "create" ? "creatable" : op === "update" ? "updatable" : "deletable"])
         ops += '<button class="op" data-op="' + op + '">' + t("insert_op") + " " + op + "</button>";
     d.innerHTML = "<h3>" + escapeHtml(item.name) + "</h3>" +
       '<div id="options">' + checkbox("multiLine", "multi_line", false) + checkbox("comments", "comments", true) +
-      checkbox("renderTable", "show_table", false) + checkbox("dropdown", "dropdown", false) +
-      ' $top <input type="number" id="top" value="10" min="1" style="width:60px"> $filter <input type="text" id="filter"></div>' +
+      checkbox("renderTable", "show_table", false) + checkbox("dropdown", "dropdown", false) + "</div>" +
       "<table><tr><th></th><th>Name</th><th>Label</th><th>Type</th></tr>" + rows + "</table>" +
-      '<div class="buttons"><button id="insertRead">' + t("insert_read") + '</button><button id="preview">' +
-      t("preview") + "</button>" + ops + '</div><div id="preview-area"></div>';
+      (navs ? '<h4>' + t("navigation") + '</h4><div id="navs">' + navs + "</div>" : "") +
+      '<div id="read"><label>' + t("read_rows") + ' <input type="number" id="readTop" min="1" style="width:70px"></label>' +
+      (item.singleton ? "" : ' $filter <input type="text" id="filter">') + "</div>" +
+      '<div class="buttons"><button id="insertRead">' + t("insert_read") + "</button>" + ops +
+      '<button id="preview">' + t("preview") + "</button>" +
+      (item.singleton ? "" : '<label>$top <input type="number" id="top" value="10" min="1" style="width:60px"></label>') +
+      '</div><div id="preview-area"></div>';
     $("insertRead").addEventListener("click", insertRead);
     $("preview").addEventListener("click", preview);
     for (const b of d.querySelectorAll("button.op")) b.addEventListener("click", function () { insertOp(b.dataset.op); });
   } else {
+    let keys = "";
+    if (item.bound && !item.collectionBound && !item.owner.singleton)
+      for (const k of item.owner.keys)
+        keys += "<tr><td>" + escapeHtml(k) + '</td><td><input type="text" class="keyval" data-name="' + escapeHtml(k) +
+          '" placeholder="' + escapeHtml(keyVariable(item.owner, k)) + '"></td></tr>';
     let rows = "";
     for (const p of item.params)
       rows += "<tr><td>" + escapeHtml(p.name) + "</td><td>" + escapeHtml(p.type) +
         '</td><td><input type="text" class="param" data-name="' + escapeHtml(p.name) + '"></td></tr>';
-    d.innerHTML = "<h3>" + escapeHtml(item.name) + " (" + escapeHtml(item.method) + ")</h3>" +
+    d.innerHTML = "<h3>" + escapeHtml(item.name) + " (" + escapeHtml(item.method) + ")" +
+      (item.bound ? " &ndash; " + escapeHtml(item.owner.name) : "") + "</h3>" +
       '<div id="options">' + checkbox("multiLine", "multi_line", false) + checkbox("comments", "comments", true) + "</div>" +
-      "<table><tr><th>Name</th><th>Type</th><th>Value</th></tr>" + rows + "</table>" +
+      (keys ? "<table><tr><th>" + t("key") + "</th><th></th></tr>" + keys + "</table>" : "") +
+      (rows ? "<table><tr><th>Name</th><th>Type</th><th>Value</th></tr>" + rows + "</table>" : "") +
       '<div class="buttons"><button id="insertFunction">' + t("insert_op") + "</button></div>";
     $("insertFunction").addEventListener("click", insertFunction);
   }
@@ -253,14 +393,28 @@ function reportInsert(ok) { showMessage(ok ? t("inserted") : t("not_inserted"), 
 function readPayload() {
   const item = state.selected;
   const columns = chosenColumns();
+  const rows = parseInt($("readTop").value, 10);
   const payload = {
     name: item.name.toLowerCase(), columns: columns, multiLine: $("multiLine").checked,
     comments: $("comments").checked, columnLabels: labelsOf(item), service: servicePath(item.name),
-    top: $("top").value ? String($("top").value) : "", filter: $("filter").value,
+    top: rows > 0 ? String(rows) : "", filter: $("filter") ? $("filter").value : "",
     renderTable: $("renderTable").checked, title: item.name, annotations: {}, columnSizes: {},
   };
   for (const k of item.keys) payload.annotations[k] = "key";
   for (const p of item.props) if (p.maxLength) payload.columnSizes[p.name] = Math.min(Math.max(p.maxLength, 5), 40);
+  // The navigation properties chosen are read along, each into a table of its own.
+  const expand = [];
+  for (const box of document.querySelectorAll("input.nav:checked")) {
+    const nav = item.navs.find(function (n) { return n.name === box.dataset.name; });
+    const target = nav && state.meta.typeOf(nav.target);
+    if (!target || !target.props.length) continue;
+    const element = { var: payload.name + "_" + nav.name.toLowerCase(), nav: nav.name,
+                      columns: target.props.map(function (p) { return p.name; }),
+                      labels: labelsOf(target), annotations: {} };
+    for (const k of target.keys) element.annotations[k] = "key";
+    expand.push(element);
+  }
+  if (expand.length) payload.expandTables = expand;
   if ($("dropdown").checked) {
     payload.dropdown = true;
     payload.ddl = { tableVar: item.name.toLowerCase(), structVar: item.name.toLowerCase() + "_row",
@@ -282,70 +436,131 @@ function insertOp(op) {
     valueLabels: labelsOf(item), valuesEmitAll: true };
   return Host.call("GenerateEntityOp", JSON.stringify(payload)).then(reportInsert);
 }
+// The key of one entity of owner as the service's address takes it: ('a') or (7), or
+// (A='a',B=7) for a key of several properties; a key left empty is read from its variable.
+function keyPredicate(owner) {
+  const parts = owner.keys.map(function (k) {
+    const input = document.querySelector('input.keyval[data-name="' + k + '"]');
+    const value = (input ? input.value.trim() : "").replace(/"/g, "") || keyVariable(owner, k);
+    const prop = owner.props.find(function (p) { return p.name === k; });
+    const literal = prop && prop.type === "Edm.String" ? "'" + value.replace(/'/g, "''") + "'" : value;
+    return owner.keys.length > 1 ? k + "=" + literal : literal;
+  });
+  return "(" + parts.join(",") + ")";
+}
+// A bound operation is called on its entity (or its entity set, or singleton) by its
+// namespace-qualified name.
+function operationService(item) {
+  if (!item.bound) return servicePath(item.name);
+  const owner = item.owner;
+  const entity = owner.singleton || item.collectionBound ? "" : keyPredicate(owner);
+  return servicePath(owner.name) + entity + "/" + item.qualifiedName;
+}
 function insertFunction() {
   const item = state.selected;
   const values = {}, labels = {};
   for (const input of document.querySelectorAll("input.param")) if (input.value) values[input.dataset.name] = input.value;
   for (const p of item.params) if (p.label) labels[p.name] = p.label;
-  const payload = { name: item.name.toLowerCase(), service: servicePath(item.name), method: item.method,
+  const payload = { name: item.name.toLowerCase(), service: operationService(item), method: item.method,
     multiLine: $("multiLine").checked, comments: $("comments").checked,
     params: item.params.map(function (p) { return p.name; }), paramValues: values, paramLabels: labels };
-  if (item.result) payload.result = { columns: item.result, collection: item.collection };
+  if (item.result) {
+    payload.result = { columns: item.result, collection: item.collection };
+    payload.resultAnnotations = {};
+    for (const k of item.resultKeys) payload.resultAnnotations[k] = "key";
+  }
   return Host.call("GenerateFunction", JSON.stringify(payload)).then(reportInsert);
 }
 
+// A value as the preview shows it: structured values (complex, collections) as JSON text
+// without the V2 bookkeeping members.
+function cellText(value) {
+  if (value === null || value === undefined) return "";
+  if (typeof value !== "object") return String(value);
+  return JSON.stringify(value, function (k, v) { return k === "__metadata" || k === "__deferred" ? undefined : v; });
+}
+
+// Shows a few rows of the item's data; true once they are shown.
 function preview() {
   const item = state.selected;
-  const top = Math.max(1, parseInt($("top").value || "10", 10) || 10);
-  let url = serviceBase() + "/" + encodeURIComponent(item.name) + "?$top=" + top + "&$format=json";
-  if ($("filter").value) url += "&$filter=" + encodeURIComponent($("filter").value);
+  let url = state.base + "/" + encodeURIComponent(item.name) + "?$format=json";
+  if (!item.singleton) {
+    url += "&$top=" + Math.max(1, parseInt($("top").value || "10", 10) || 10);
+    if ($("filter").value) url += "&$filter=" + encodeURIComponent($("filter").value);
+  }
   showMessage(t("loading"), "info");
   return fetchService(url, fetchOptions()).then(function (result) {
+    if (state.selected !== item) return false; // another item is shown by now
     const failure = failureText(result);
-    if (failure) { showMessage(failure, "error"); return; }
+    if (failure) { showMessage(failure, "error"); return false; }
     showMessage("", "");
     let data = {};
-    try { data = JSON.parse(result.body || "{}"); } catch (e) { showMessage(t("err_xml"), "error"); return; }
-    const rows = (data.d && (data.d.results || data.d)) || data.value || [];
+    try { data = JSON.parse(result.body || "{}"); } catch (e) { showMessage(t("err_xml"), "error"); return false; }
+    let rows = data && data.d !== undefined ? (data.d && data.d.results) || data.d : Array.isArray(data.value) ? data.value : data;
+    if (!Array.isArray(rows)) rows = rows && typeof rows === "object" ? [rows] : [];
     const columns = chosenColumns();
     let html = "<table><tr>" + columns.map(function (c) { return "<th>" + escapeHtml(c) + "</th>"; }).join("") + "</tr>";
-    for (const row of Array.isArray(rows) ? rows : [])
-      html += "<tr>" + columns.map(function (c) { return "<td>" + escapeHtml(row[c] === undefined ? "" : row[c]) + "</td>"; }).join("") + "</tr>";
+    for (const row of rows)
+      html += "<tr>" + columns.map(function (c) { return "<td>" + escapeHtml(cellText(row[c])) + "</td>"; }).join("") + "</tr>";
     $("preview-area").innerHTML = '<div id="preview-table">' + html + "</table></div>";
+    return true;
   });
 }
 
-function useMetadata(xml, fromCache) {
-  try { state.meta = parseMetadata(xml); } catch (e) { state.meta = null; showMessage(t("err_xml"), "error"); renderList(); return false; }
+// Forgets the service shown: its list and the detail of its item.
+function clearService() {
+  state.meta = null;
+  state.base = "";
   state.selected = null;
   renderList();
   $("detail").textContent = "";
-  showMessage(t("loaded") + " (OData " + state.meta.version + ", " + state.meta.sets.length + " / " +
-              state.meta.functions.length + ")" + (fromCache ? " [cache]" : ""), "info");
+}
+
+function useMetadata(xml, fromCache, base) {
+  let meta;
+  try { meta = parseMetadata(xml); } catch (e) { clearService(); showMessage(t("err_xml"), "error"); return false; }
+  state.meta = meta;
+  state.base = base;
+  state.selected = null;
+  renderList();
+  $("detail").textContent = "";
+  showMessage(t("loaded") + " (OData " + meta.version + ", " + meta.sets.length + " / " +
+              meta.functions.length + ")" + (fromCache ? " [cache]" : ""), "info");
   return true;
 }
 
-// Loads the service's metadata (from the cache unless reload), remembering the service.
+// Loads the service's metadata (from the cache unless reload), remembering the service. Only
+// the latest Load counts: the answer of an earlier one that comes later is dropped. A Load
+// that fails clears the list and the detail of the service shown before.
 function load(reload) {
   const base = serviceBase();
   if (!base) return Promise.resolve(false);
+  const loadNumber = ++state.loads;
+  const current = function () { return loadNumber === state.loads; };
   const cached = state.cache.services[base];
-  if (!reload && cached && cached.metadata) return Promise.resolve(useMetadata(cached.metadata, true));
+  if (!reload && cached && cached.metadata) return Promise.resolve(useMetadata(cached.metadata, true, base));
   showMessage(t("loading"), "info");
   return saveSettings().then(function () {
+    if (!current()) return null;
     const options = fetchOptions();
     options.headers = { Accept: "application/xml" };
     return fetchService(base + "/$metadata", options);
   }).then(function (result) {
+    if (!current() || !result) return false;
     const failure = failureText(result);
-    if (failure) { showMessage(failure, "error"); return false; }
-    if (!useMetadata(result.body || "", false)) return false;
+    if (failure) { clearService(); showMessage(failure, "error"); return false; }
+    if (!useMetadata(result.body || "", false, base)) return false;
     const entry = { metadata: result.body, loaded: new Date().toISOString() };
     state.cache.services[base] = entry;
     Host.call("UpdateCache", base, JSON.stringify(entry)).then(storeResult);
     fillKnown();
     return true;
-  }, function (e) { showMessage(t("err_network") + " " + e.message, "error"); return false; });
+  }, function (e) {
+    if (!current()) return false;
+    clearService();
+    showMessage(t("err_network") + " " + e.message, "error");
+    return false;
+  });
 }
 
 // The certificate switch belongs to the service's origin (the editor keeps it per origin);
@@ -434,7 +649,8 @@ function start() {
 
 // For the editor's tests and for scripting the page.
 window.ODataAssistant = { load: load, select: function (name) {
-  const item = state.meta && state.meta.sets.concat(state.meta.functions).find(function (i) { return i.name === name; });
+  const items = allItems();
+  const item = items.find(function (i) { return i.id === name; }) || items.find(function (i) { return i.name === name; });
   if (item) select(item);
   return !!item;
 }, insertRead: insertRead, insertOp: insertOp, insertFunction: insertFunction, preview: preview, state: state,

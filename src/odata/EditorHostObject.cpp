@@ -17,8 +17,7 @@ bool tooLong(const QString &text)
 } // namespace
 
 EditorHostObject::EditorHostObject(FetchEngine &engine, AssistantStore &store,
-                                   std::function<void(const QString &)> insert, QObject *parent,
-                                   HostQuestions *questions)
+                                   ScriptInserter insert, QObject *parent, HostQuestions *questions)
     : QObject(parent), m_engine(engine), m_store(store), m_insert(std::move(insert)),
       m_questions(questions)
 {}
@@ -65,7 +64,7 @@ bool EditorHostObject::insertGenerated(const std::optional<std::string> &text)
     if (!text)
         return false;
     if (m_insert)
-        m_insert(QString::fromStdString(*text));
+        m_insert(QString::fromStdString(*text), InsertAs::Block);
     return true;
 }
 
@@ -78,7 +77,7 @@ bool EditorHostObject::InsertCreateStructured(const QString &structJson)
 bool EditorHostObject::InsertCodeSnippet(const QString &codeSnippet)
 {
     if (m_insert && !tooLong(codeSnippet))
-        m_insert(codeSnippet);
+        m_insert(codeSnippet, InsertAs::Snippet);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The object the assistant page calls as "editorHost": fetching (FetchEngine), the
 // page's stores (AssistantStore) and the code generators, whose text goes into the open
-// script through the insert function the editor hands in.
+// script through the insert function the editor hands in: a generated block to be put on a
+// line of its own, a snippet of the page as it stands at the caret.
 //
 // The page reaches it over a web channel, so every call is asynchronous and answers with a
 // value: a string method answers its text, a boolean method true or false. Where the page
@@ -44,6 +45,14 @@ public:
     virtual bool allowPlainHttp(const QString &origin) = 0;
 };
 
+// How a text goes into the script: a generated block starts on a line of its own (it ends
+// with a line end itself); a snippet goes in at the caret as it stands.
+enum class InsertAs {
+    Block,
+    Snippet,
+};
+using ScriptInserter = std::function<void(const QString &text, InsertAs as)>;
+
 // Texts longer than this (in UTF-16 code units) are refused.
 inline constexpr qsizetype kMaxPageText = 64 * 1024 * 1024;
 
@@ -54,9 +63,8 @@ public:
     // insert puts script text into the active script (reformatted); it does nothing when
     // no script is open. Engine and store are not owned and must outlive the object.
     // questions may be null: every question is then answered no.
-    EditorHostObject(FetchEngine &engine, AssistantStore &store,
-                     std::function<void(const QString &)> insert, QObject *parent = nullptr,
-                     HostQuestions *questions = nullptr);
+    EditorHostObject(FetchEngine &engine, AssistantStore &store, ScriptInserter insert,
+                     QObject *parent = nullptr, HostQuestions *questions = nullptr);
 
     Q_INVOKABLE bool InsertCreateStructured(const QString &structJson);
     Q_INVOKABLE bool InsertCodeSnippet(const QString &codeSnippet);
@@ -88,7 +96,7 @@ private:
 
     FetchEngine &m_engine;
     AssistantStore &m_store;
-    std::function<void(const QString &)> m_insert;
+    ScriptInserter m_insert;
     HostQuestions *m_questions = nullptr;
     bool m_asking = false;
 };

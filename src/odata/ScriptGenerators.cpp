@@ -310,9 +310,16 @@ std::string filledStructure(std::string &out, const std::string &structName, con
     return structName;
 }
 
-} // namespace
+// A generated text as a block: it ends with a line end, so that whatever follows it (the
+// rest of the caret's line, the next block) starts on a line of its own.
+std::optional<std::string> asBlock(std::optional<std::string> text)
+{
+    if (text && (text->size() < 2 || text->compare(text->size() - 2, 2, "\r\n") != 0))
+        *text += "\r\n";
+    return text;
+}
 
-std::optional<std::string> GenerateTable(std::string_view payloadJson)
+std::optional<std::string> generateTable(std::string_view payloadJson)
 {
     const json payload = ParseJsonBounded(payloadJson);
     if (!payload.is_object())
@@ -323,7 +330,7 @@ std::optional<std::string> GenerateTable(std::string_view payloadJson)
     return readBlock(payload);
 }
 
-std::optional<std::string> GenerateFunction(std::string_view payloadJson)
+std::optional<std::string> generateFunction(std::string_view payloadJson)
 {
     const json payload = ParseJsonBounded(payloadJson);
     if (!payload.is_object())
@@ -371,7 +378,7 @@ std::optional<std::string> GenerateFunction(std::string_view payloadJson)
     return out;
 }
 
-std::optional<std::string> GenerateEntityOp(std::string_view payloadJson)
+std::optional<std::string> generateEntityOp(std::string_view payloadJson)
 {
     const json payload = ParseJsonBounded(payloadJson);
     if (!payload.is_object())
@@ -390,9 +397,8 @@ std::optional<std::string> GenerateEntityOp(std::string_view payloadJson)
                                     annotations, mapOf(payload, "keyValues"), true, style);
     const json *values = memberOf(payload, "values");
     if (op != "delete" && nonEmptyArray(values))
-        valueStruct = filledStructure(out, name + "_values", values,
-                                      mapOf(payload, "valueLabels"), annotations,
-                                      mapOf(payload, "valueValues"),
+        valueStruct = filledStructure(out, name + "_values", values, mapOf(payload, "valueLabels"),
+                                      annotations, mapOf(payload, "valueValues"),
                                       switchOf(payload, "valuesEmitAll", true), style);
     out += "CallVB mirelo.odata." + op + " _\r\n";
     argument(out, "service", service);
@@ -404,7 +410,7 @@ std::optional<std::string> GenerateEntityOp(std::string_view payloadJson)
     return out;
 }
 
-std::optional<std::string> InsertCreateStructured(std::string_view structJson)
+std::optional<std::string> insertCreateStructured(std::string_view structJson)
 {
     const json payload = ParseJsonBounded(structJson);
     if (!payload.is_object())
@@ -443,6 +449,28 @@ std::optional<std::string> InsertCreateStructured(std::string_view structJson)
     for (size_t i = 0; i < collected.size(); ++i)
         out += " " + (included(i) ? "include=V[" + collected[i] + "]" : collected[i]);
     return out;
+}
+
+} // namespace
+
+std::optional<std::string> GenerateTable(std::string_view payloadJson)
+{
+    return asBlock(generateTable(payloadJson));
+}
+
+std::optional<std::string> GenerateFunction(std::string_view payloadJson)
+{
+    return asBlock(generateFunction(payloadJson));
+}
+
+std::optional<std::string> GenerateEntityOp(std::string_view payloadJson)
+{
+    return asBlock(generateEntityOp(payloadJson));
+}
+
+std::optional<std::string> InsertCreateStructured(std::string_view structJson)
+{
+    return asBlock(insertCreateStructured(structJson));
 }
 
 } // namespace tovix::odata

@@ -1,6 +1,10 @@
 // The assistant's script code generators: pure functions from the page's JSON payload
 // (UTF-8) to Tovix script text (UTF-8, CR LF line ends).
 //
+// Every text is a block that ends with a line end (also where the last line is the result
+// argument of a call or a single declaration), so that two blocks inserted one after the
+// other never run into one line; the insertion starts each block on a line of its own.
+//
 // nullopt means "nothing to insert" (the payload does not parse, a required member is
 // missing or of the wrong kind, no usable column). Members of a wrong JSON type count as
 // absent. The texts are exactly the ones the page's users know: CreateStructure and

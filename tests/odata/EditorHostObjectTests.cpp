@@ -25,11 +25,17 @@ TEST(EditorHostObject, InsertsGeneratedTextAndRefusesHostileInput)
                          std::make_shared<SecretSealer>(SecretSealer::RandomKey()));
     FetchEngine engine({}, {});
     QStringList inserted;
-    EditorHostObject host(engine, store, [&](const QString &text) { inserted << text; });
+    std::vector<InsertAs> kinds;
+    EditorHostObject host(engine, store, [&](const QString &text, InsertAs as) {
+        inserted << text;
+        kinds.push_back(as);
+    });
 
     EXPECT_TRUE(host.InsertCreateStructured(R"({"type":"table","name":"t","columns":["A"]})"));
     EXPECT_TRUE(host.InsertCodeSnippet("Set V[x] \"1\""));
-    EXPECT_EQ(inserted, QStringList({"CreateTable V[t] A", "Set V[x] \"1\""}));
+    EXPECT_EQ(inserted, QStringList({"CreateTable V[t] A\r\n", "Set V[x] \"1\""}));
+    EXPECT_EQ(kinds, std::vector<InsertAs>({InsertAs::Block, InsertAs::Snippet}))
+        << "generated text is a block, the page's snippet goes in as it stands";
 
     const QString huge(kMaxPageText + 1, QLatin1Char('a'));
     const QString deep = QString(5000, QLatin1Char('[')) + QString(5000, QLatin1Char(']'));

@@ -39,12 +39,12 @@ TEST(OdataCommand, GeneratePrintsTheTextExactly)
     EXPECT_EQ(entity.code, 0);
     EXPECT_EQ(entity.out,
               "CreateStructure V[entity_key] ID\r\nSet V[entity_key.ID] \"\"\r\n"
-              "CallVB mirelo.odata.delete _\r\n  service:=\"S\" _\r\n  key:=\"entity_key\"");
+              "CallVB mirelo.odata.delete _\r\n  service:=\"S\" _\r\n  key:=\"entity_key\"\r\n");
     ChildProcess piped(
         "/bin/sh",
         {"-c", "printf '%s' '{\"type\":\"table\",\"name\":\"t\",\"columns\":[\"A\"]}' | " +
                    std::string(TOVIX_ODATA_PROGRAM) + " generate structured -"});
-    EXPECT_EQ(piped.rest(std::chrono::seconds(60)), "CreateTable V[t] A");
+    EXPECT_EQ(piped.rest(std::chrono::seconds(60)), "CreateTable V[t] A\r\n");
     EXPECT_EQ(piped.exitCode(), 0);
     const Outcome nothing = run({"generate", "table", payload});
     EXPECT_EQ(nothing.code, 1) << "no columns: the generator gives nothing";

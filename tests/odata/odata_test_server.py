@@ -36,6 +36,10 @@ Paths:
   /drip?ms=N                  the head, then one body byte every N ms (for two minutes)
   /nocontent                  204 with no body
   /download                   a body sent as an attachment (a browser downloads it)
+  /late/N/PATH                what PATH answers, after N ms (an answer that comes late)
+  /northwind/$metadata        the public Northwind sample's metadata (tests/data/odata)
+  /trippin/$metadata          the public TripPin V4 sample's metadata (tests/data/odata)
+  /trippin/People, /trippin/Me   TripPin data with complex values (V4 JSON)
 """
 import json, os, ssl, subprocess, sys, tempfile, threading, time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -109,6 +113,18 @@ FLIGHTS = [{"Carrid": c, "Connid": "%04d" % (17 + i), "Fldate": "/Date(170000000
            for i, c in enumerate(["AA", "LH", "LH", "SQ", "AA"])]
 AIRPORTS = [{"Code": "FRA", "Name": "Frankfurt", "City": "Frankfurt"},
             {"Code": "JFK", "Name": "John F. Kennedy", "City": "New York"}]
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "odata")
+RUSSELL = {"UserName": "russellwhyte", "FirstName": "Russell", "LastName": "Whyte",
+           "Emails": ["Russell@example.com", "Russell@contoso.com"],
+           "AddressInfo": [{"Address": "187 Suffolk Ln.",
+                            "City": {"Name": "Boise", "CountryRegion": "United States", "Region": "ID"}}],
+           "HomeAddress": None, "Gender": "Male", "Age": None}
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name), "rb") as f:
+        return f.read()
 
 
 # A page for a frame: tells its parent whether it sees editorHost and whether a web channel
@@ -186,6 +202,20 @@ class Handler(BaseHTTPRequestHandler):
         with LOCK:
             COUNTS[path] = COUNTS.get(path, 0) + 1
         top = int(q.get("$top", ["1000"])[0] or 1000)
+        if path.startswith("/late/"):
+            ms, _, rest = path[len("/late/"):].partition("/")
+            time.sleep(int(ms or 0) / 1000.0)
+            self.path = "/" + rest + ("?" + url.query if url.query else "")
+            return self.do_GET()
+        if path == "/northwind/$metadata":
+            return self.send(200, fixture("northwind-metadata.xml"), "application/xml")
+        if path == "/trippin/$metadata":
+            return self.send(200, fixture("trippin-v4-metadata.xml"), "application/xml")
+        if path == "/trippin/People":
+            return self.send(200, json.dumps({"@odata.context": "$metadata#People",
+                                              "value": [RUSSELL][:top]}))
+        if path == "/trippin/Me":
+            return self.send(200, json.dumps(dict(RUSSELL, **{"@odata.context": "$metadata#Me"})))
         if path.endswith("/FLIGHT_SRV/$metadata"):
             return self.send(200, V2_METADATA, "application/xml")
         if path.endswith("/FLIGHT_SRV/Carriers"):

@@ -1,64 +1,21 @@
 // The OData assistant and the help window in the real editor window: the page in the real
 // embedded browser with its real host object, driven through its own JavaScript, against
 // the test service on 127.0.0.1.
-#include "ODataPageScript.h"
-#include "ShellFixture.h"
+#include "ODataAssistantFixture.h"
 
 #include "core/Settings.h"
-#include "odata/TestServer.h"
-#include "shell/documents/DocumentManager.h"
 #include "shell/base/ShellSettings.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/editor/EditorView.h"
-#include "shell/frame/CommandRegistry.h"
-#include "shell/frame/CommandTable.h"
 #include "shell/help/HelpWindow.h"
-#include "shell/odata/AssistantFiles.h"
-#include "shell/odata/ODataAssistant.h"
 #include "shell/odata/SealingKeySource.h"
 
-#include "support/TestEnvironment.h"
-
-#include <QDir>
-#include <QFile>
 #include <QTest>
-#include <QWebEngineView>
 
 namespace tovix::shell::test {
 namespace {
 
 using odata::test::TestServer;
-
-class ODataAssistantTest : public EditorWindowTest
-{
-protected:
-    void SetUp() override
-    {
-        EditorWindowTest::SetUp();
-        ASSERT_TRUE(TestServer::instance().running());
-        // A copy of the shipped page that a test may change.
-        shipped = AssistantFolder();
-        ASSERT_FALSE(shipped.isEmpty());
-        pageDir = dir.path() + "/assistant";
-        QDir().mkpath(pageDir);
-        for (const char *name : {"index.html", "editorhost.js", "nodata.js"})
-            ASSERT_TRUE(QFile::copy(shipped + "/" + name, pageDir + "/" + name));
-        env = std::make_unique<testing::ScopedEnvironment>();
-        env->set("TOVIX_ASSISTANT_DIR", pageDir.toStdString());
-    }
-    void TearDown() override
-    {
-        EditorWindowTest::TearDown();
-        env.reset();
-    }
-    ODataWindow *openAssistant()
-    {
-        window->frame().commands().trigger(cmd::OData);
-        return window->odata().window();
-    }
-    QString shipped;
-    QString pageDir;
-    std::unique_ptr<testing::ScopedEnvironment> env;
-};
 
 TEST_F(ODataAssistantTest, PageListsMetadataAndWritesAReadBlockIntoTheOpenScript)
 {

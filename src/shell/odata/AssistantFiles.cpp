@@ -1,5 +1,7 @@
 #include "shell/odata/AssistantFiles.h"
 
+#include "shell/odata/AssistantDigests.h"
+
 #include "core/Resources.h"
 #include "core/UiText.h"
 

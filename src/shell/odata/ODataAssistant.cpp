@@ -6,10 +6,13 @@
 #include "odata/EditorHostObject.h"
 #include "odata/FetchEngine.h"
 #include "shell/aids/ScriptInsertion.h"
+#include "shell/aids/ViewEditing.h"
+#include "shell/base/FeatureContext.h"
 #include "shell/base/Prompts.h"
 #include "shell/base/ShellSettings.h"
-#include "shell/base/FeatureContext.h"
 #include "shell/base/ToolWindows.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/editor/EditorView.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
 #include "shell/odata/AssistantFiles.h"
@@ -59,6 +62,21 @@ private:
 
     QPointer<QWidget> m_window;
 };
+
+// Whether text inserted at the selection start of view begins a line: nothing but blanks
+// stands before it on its line.
+bool AtLineStart(const EditorView &view)
+{
+    const QString text = view.text();
+    for (qsizetype i = std::min(SelectionOf(view).start, text.size()) - 1; i >= 0; --i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return true;
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+            return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -125,8 +143,14 @@ odata::EditorHostObject *ODataAssistant::makeHost(QObject *parent)
     auto *questions = new PromptQuestions(parent);
     auto *host = new odata::EditorHostObject(
         *m_engine, *m_store,
-        [this](const QString &text) { m_insertion.InsertIntoActiveScript(text, true); }, parent,
-        questions);
+        [this](const QString &text, odata::InsertAs as) {
+            // A block goes on a line of its own; the rest of the caret's line follows it.
+            const EditorView *view = m_context.documents.activeView();
+            const bool newLine = as == odata::InsertAs::Block && view && !AtLineStart(*view);
+            m_insertion.InsertIntoActiveScript(newLine ? QStringLiteral("\r\n") + text : text,
+                                               true);
+        },
+        parent, questions);
     questions->setParent(host); // lives as long as the host object
     return host;
 }
