@@ -183,8 +183,12 @@ bool Debugger::SetNextStatement()
         if (at.line == 0)
             return false;
         if (at.line == caret.line && m_display.SameScript(at.path, caret.path)) {
-            if (LinkBlock *b = m_runtime.Block())
+            // The run goes on at that statement of the script it stops in now: the step
+            // counts from the call depth of this stop, so the target itself is the next stop.
+            if (LinkBlock *b = m_runtime.Block()) {
                 b->setDebugContinueAt(number);
+                m_stepDepth = b->debugCallDepth();
+            }
             m_runningFreely = false;
             m_stepCounter = 1;
             SetHold(false);

@@ -45,6 +45,25 @@ void BreakpointList::Toggle(const std::u16string &path, int line, int lineCount,
     }
 }
 
+void BreakpointList::Relocate(const std::vector<int> &lines)
+{
+    std::vector<BreakpointEntry> kept;
+    kept.reserve(m_entries.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        BreakpointEntry entry = m_entries[i];
+        if (i < lines.size() && lines[i] > 0)
+            entry.line = lines[i];
+        const auto same = std::find_if(kept.begin(), kept.end(), [&](const BreakpointEntry &k) {
+            return k.line == entry.line && k.path == entry.path;
+        });
+        if (same == kept.end())
+            kept.push_back(entry);
+        else
+            same->active = same->active || entry.active;
+    }
+    m_entries = std::move(kept);
+}
+
 bool BreakpointList::HasActive(int line) const
 {
     return std::any_of(m_entries.begin(), m_entries.end(),

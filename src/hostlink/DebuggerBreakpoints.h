@@ -38,6 +38,10 @@ public:
     void Toggle(const std::u16string &path, int line, int lineCount,
                 const ContinuedLine &isContinued);
     void Clear() { m_entries.clear(); }
+    // The entries' lines as the script's marks now stand (one line per entry, in the order
+    // of Entries(); 0 keeps the entry's line). Entries that end up on one line become one:
+    // the first, active when any of them was.
+    void Relocate(const std::vector<int> &lines);
 
     bool HasActive(int line) const;
     const std::vector<BreakpointEntry> &Entries() const { return m_entries; }

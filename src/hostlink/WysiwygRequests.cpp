@@ -51,7 +51,7 @@ WysiwygRequests::WysiwygRequests(LinkBlock &block, WysiwygScripts &scripts, Wysi
 
 void WysiwygRequests::Reset()
 {
-    m_groups.assign(1, {});
+    m_groups.clear();
     m_counter = 0;
     m_pending = false;
 }
@@ -92,8 +92,7 @@ platform::LResult WysiwygRequests::Handle(platform::WParam request, platform::LP
     case kRequestUndoRedo:
         if (argument != 1 && argument != 2)
             return 0;
-        UndoRedo(argument == 2);
-        return 1;
+        return UndoRedo(argument == 2) ? 1 : 0;
     case kRequestModeEnded:
         m_runtime.SendCommand(0, 1);
         m_scripts.RuntimeEndedMode();
@@ -102,10 +101,7 @@ platform::LResult WysiwygRequests::Handle(platform::WParam request, platform::LP
         return m_scripts.OpenScriptFromRuntime(path) ? 1 : 0;
     case kRequestGestureBegins:
         m_scripts.GestureBegins();
-        if (m_pending) { // the previous gesture's group is closed
-            ++m_counter;
-            m_pending = false;
-        }
+        m_pending = false; // the previous gesture's group is closed
         return 1;
     case kRequestChooseIcon:
         m_scripts.ChooseIcon(platform::WindowHandle(argument));
@@ -195,26 +191,26 @@ platform::LResult WysiwygRequests::Edit(int request, platform::LParam argument,
 
 void WysiwygRequests::Record(const std::u16string &path)
 {
-    if (m_counter == 0)
-        m_counter = 1;
-    m_pending = true;
-    const std::size_t current = std::size_t(m_counter);
-    if (m_groups.size() < current + 1)
-        m_groups.resize(current + 1);
-    for (std::size_t i = current; i < m_groups.size(); ++i)
-        m_groups[i].clear(); // the redo history is dropped
-    m_groups[current - 1].push_back(path);
+    if (!m_pending) {
+        // The first edit of a gesture opens its group; the undone groups are dropped.
+        m_groups.resize(std::size_t(m_counter));
+        m_groups.emplace_back();
+        ++m_counter;
+        m_pending = true;
+    }
+    m_groups[std::size_t(m_counter - 1)].push_back(path);
 }
 
-void WysiwygRequests::UndoRedo(bool redo)
+bool WysiwygRequests::UndoRedo(bool redo)
 {
-    if (!redo && m_counter > 1)
-        --m_counter;
-    if (m_counter <= 0)
-        return;
-    if (redo)
-        m_pending = true;
-    for (const std::u16string &path : m_groups[std::size_t(m_counter - 1)]) {
+    if (redo ? std::size_t(m_counter) >= m_groups.size() : m_counter <= 0)
+        return false;
+    m_pending = false;
+    const std::vector<std::u16string> &group =
+        m_groups[std::size_t(redo ? m_counter : m_counter - 1)];
+    m_counter += redo ? 1 : -1;
+    // Each script steps once per edit it received; a script's own history keeps the order.
+    for (const std::u16string &path : group) {
         const ScriptRef script = m_scripts.FindOpenScript(path);
         if (script == 0)
             continue; // closed since: nothing to step
@@ -223,6 +219,7 @@ void WysiwygRequests::UndoRedo(bool redo)
         else
             m_scripts.Undo(script);
     }
+    return true;
 }
 
 } // namespace tovix::hostlink

@@ -9,11 +9,13 @@
 // 4160, at most 8,000 code units; a text that fills the area without a terminator is taken
 // up to its end).
 //
-// Undo groups: one list of script paths per gesture; the counter names the current group
-// (from 1; 0 before the first edit) and the pending flag says that the current group has
-// edits and is still open. Request 10 (a gesture begins) closes a pending group; request 6
-// steps the counter back (undo) or replays the group's scripts (redo). A request that
-// fails changes neither the script nor the groups.
+// Undo groups: one list of script paths per gesture, oldest first; the counter says how
+// many of them are applied (0 before the first edit and after everything was undone) and
+// the pending flag says that the last applied group is still open for edits. Request 10 (a
+// gesture begins) closes it. Request 6 takes back the last applied group (undo) or applies
+// the next undone one again (redo); with nothing left to step it answers 0 and changes
+// nothing, so an undo never reaches past the first gesture of the mode. A new edit drops
+// the undone groups. A request that fails changes neither the script nor the groups.
 //
 // Runs on the WYSIWYG message thread only; scripts and runtime are called from there.
 #pragma once
@@ -60,7 +62,7 @@ public:
     // Handles one request and returns the message's result.
     platform::LResult Handle(platform::WParam request, platform::LParam argument);
 
-    // A new mode starts: one empty group, counter 0, nothing pending.
+    // A new mode starts: no groups, counter 0, nothing pending.
     void Reset();
 
     int GroupCounter() const { return m_counter; }
@@ -70,14 +72,15 @@ public:
 private:
     platform::LResult Edit(int request, platform::LParam argument, const std::u16string &path);
     platform::LResult ReadLine(platform::LParam argument, const std::u16string &path);
-    void UndoRedo(bool redo);
+    // Whether a group was there to step.
+    bool UndoRedo(bool redo);
     void Record(const std::u16string &path);
     void Log(const std::u16string &line);
 
     LinkBlock &m_block;
     WysiwygScripts &m_scripts;
     WysiwygRuntime &m_runtime;
-    std::vector<std::vector<std::u16string>> m_groups{1};
+    std::vector<std::vector<std::u16string>> m_groups;
     int m_counter = 0;
     bool m_pending = false;
 };

@@ -346,9 +346,13 @@ ContextMenu BuildDebuggerMenu(const QString &variable)
     LocalizeMenu(menu.items);
     if (!variable.isEmpty()) {
         menu.watchVariable = variable;
+        // A menu text takes "&" as the mark of a shortcut letter: "&&" shows the variable's
+        // own "&" (as in "&V[count]").
+        QString shown = variable;
+        shown.replace(u'&', QStringLiteral("&&"));
         menu.items.insert(menu.items.begin(),
                           MenuItem::Command(core::UiText(u"watch_variable_prefix") +
-                                                QStringLiteral(" \"") + variable +
+                                                QStringLiteral(" \"") + shown +
                                                 QStringLiteral("\" ") +
                                                 core::UiText(u"watch_variable_suffix"),
                                             MenuId::kWatchVariable));

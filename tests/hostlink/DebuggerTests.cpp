@@ -534,4 +534,25 @@ TEST(BreakpointListTest, ToggleWorksOnEveryLineOfAContinuedStatement)
     EXPECT_TRUE(list.Entries().empty());
 }
 
+// The entries take the lines their marks moved to; entries meeting on one line become one,
+// active when any of them was; 0 keeps a line.
+TEST(BreakpointListTest, RelocateFollowsTheMarksAndMergesEntriesOnOneLine)
+{
+    const auto none = [](int) { return false; };
+    BreakpointList list;
+    for (int l : {2, 5, 7})
+        list.Toggle(u"/s/a.txt", l, 9, none);
+    list.Toggle(u"/s/a.txt", 5, 9, none); // inactive now
+    list.Relocate({3, 6, 0});
+    const std::vector<BreakpointEntry> moved = {
+        {u"/s/a.txt", 3, true}, {u"/s/a.txt", 6, false}, {u"/s/a.txt", 7, true}};
+    EXPECT_EQ(list.Entries(), moved);
+
+    list.Relocate({3, 3, 3});
+    ASSERT_EQ(list.Entries().size(), 1u);
+    EXPECT_EQ(list.Entries()[0], (BreakpointEntry{u"/s/a.txt", 3, true}));
+    list.Relocate({});
+    EXPECT_EQ(list.Entries().size(), 1u) << "no lines: nothing moves";
+}
+
 } // namespace

@@ -248,29 +248,41 @@ TEST_F(WysiwygRequestsTest, UndoAndRedoFollowTheGesturesAcrossScripts)
     EXPECT_EQ(Request(6, 1, kPath), 1);
     EXPECT_EQ(m_scripts.Lines(0), a0);
     EXPECT_EQ(m_scripts.Lines(1), b0);
+    EXPECT_EQ(Request(6, 1, kPath), 0) << "nothing of the mode left to undo";
+    EXPECT_EQ(m_scripts.Lines(0), a0);
+    EXPECT_EQ(m_requests.GroupCounter(), 0);
 
     EXPECT_EQ(Request(6, 2, kPath), 1); // redo: the first gesture again
     EXPECT_EQ(m_scripts.Lines(0), a1);
     EXPECT_EQ(m_scripts.Lines(1), b1);
-    EXPECT_TRUE(m_requests.Pending());
+    EXPECT_EQ(Request(6, 2, kPath), 1); // and the second, without a click between
+    EXPECT_EQ(m_scripts.Lines(1), b2);
+    EXPECT_EQ(Request(6, 2, kPath), 0) << "nothing left to redo";
+    EXPECT_EQ(Request(6, 1, kPath), 1);
+    EXPECT_EQ(m_scripts.Lines(1), b1);
 
-    // A new edit drops the redo history.
+    // A new edit drops the redo history: it opens a group after the applied one.
     Request(10, 0, kPath);
     Request(7, 2, kPath);
-    EXPECT_EQ(m_requests.Groups().size(), std::size_t(m_requests.GroupCounter()) + 1);
-    EXPECT_TRUE(m_requests.Groups().back().empty());
+    EXPECT_EQ(m_requests.GroupCounter(), 2);
+    EXPECT_EQ(m_requests.Groups().size(), 2u);
+    EXPECT_EQ(Request(6, 2, kPath), 0);
     EXPECT_EQ(m_scripts.gestures, 4);
 }
 
-TEST_F(WysiwygRequestsTest, UndoWithoutAClosedGroupStepsTheOpenOne)
+// Undo before any edit of the mode changes nothing and answers 0; the open group of the
+// current gesture is taken back whole.
+TEST_F(WysiwygRequestsTest, UndoTakesBackTheOpenGroupAndNothingBeforeTheMode)
 {
     m_scripts.Open(kPath, {u"a"});
     m_requests.Reset();
-    EXPECT_EQ(Request(6, 1, kPath), 1); // nothing edited yet: nothing happens
+    EXPECT_EQ(Request(6, 1, kPath), 0); // nothing edited yet: nothing happens
     EXPECT_EQ(m_scripts.Lines(0), Lines{u"a"});
     Request(3, 1, kPath, u"b");
+    Request(4, 0, kPath, u"c");
     EXPECT_EQ(Request(6, 1, kPath), 1);
     EXPECT_EQ(m_scripts.Lines(0), Lines{u"a"});
+    EXPECT_EQ(Request(6, 1, kPath), 0);
 }
 
 // An edit the editor could not make joins no group: a later undo must not step back over
@@ -284,5 +296,5 @@ TEST_F(WysiwygRequestsTest, FailedEditJoinsNoUndoGroup)
     EXPECT_EQ(Request(4, 1, kPath, u"b"), 0);
     EXPECT_EQ(m_requests.GroupCounter(), 0);
     EXPECT_FALSE(m_requests.Pending());
-    EXPECT_TRUE(m_requests.Groups()[0].empty());
+    EXPECT_TRUE(m_requests.Groups().empty());
 }

@@ -232,6 +232,10 @@ TEST(ContextMenuModelTest, DebuggerMenu)
     EXPECT_EQ(watch.items[0].text, u"watch_variable_prefix \"V[total]\" watch_variable_suffix");
     EXPECT_EQ(watch.watchVariable, u"V[total]");
     EXPECT_EQ(watch.items[2].id, 40150);
+    // The variable's "&" is written "&&", the menu's way of showing one "&".
+    const ContextMenu amp = BuildDebuggerMenu(QStringLiteral("&V[total]"));
+    EXPECT_EQ(amp.items[0].text, u"watch_variable_prefix \"&&V[total]\" watch_variable_suffix");
+    EXPECT_EQ(amp.watchVariable, u"&V[total]");
 }
 
 TEST(ContextMenuModelTest, WhichMenuARightClickShows)

@@ -70,6 +70,24 @@ TEST(BalloonTip, PaintsItsTextWhereItFits)
     }
 }
 
+// The balloon keeps to its width: a word longer than a line is broken inside, and every
+// character still gets its room.
+TEST(BalloonTip, ALongWordBreaksWithinTheWidth)
+{
+    const QString word(499, u'W');
+    for (const QString &text :
+         {word, QStringLiteral("before ") + word + QStringLiteral(" after")}) {
+        QPointer<BalloonTip> tip = BalloonTip::showBalloon({}, text, QPoint(50, 50), nullptr);
+        ASSERT_TRUE(tip);
+        const QFontMetrics fm(tip->font());
+        EXPECT_LE(tip->textRect().width(), BalloonTip::kMaxWidth);
+        EXPECT_LE(tip->width(), BalloonTip::kMaxWidth + 2 * fm.height());
+        const int linesNeeded = fm.horizontalAdvance(word) / BalloonTip::kMaxWidth;
+        EXPECT_GE(tip->textRect().height(), linesNeeded * fm.lineSpacing());
+        delete tip;
+    }
+}
+
 TEST(BalloonTip, StaysWithinTheScreen)
 {
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();

@@ -34,6 +34,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace tovix::shell::test {
@@ -310,6 +312,152 @@ TEST_F(DebuggerFeatureTest, SetNextStatementSkipsToTheCaretLineAndMessagesShowTh
     EXPECT_EQ(view->debugMarks().debugLine(), 0);
 }
 
+// Stopped in the called script, Set Next Statement on its second line stops there: the
+// call depth of the stop is the one the step counter counts from, not the one of an
+// earlier step in the caller.
+TEST_F(DebuggerFeatureTest, SetNextStatementInACalledScriptStopsAtTheChosenLine)
+{
+    Start();
+    const QString sub = dir.filePath("sub.txt");
+    Run(main);
+    ExpectStopAt(main, 1);
+    Press(Qt::Key_F5);
+    ExpectStopAt(main, 2);
+    Press(Qt::Key_F5); // into sub.txt
+    ExpectStopAt(sub, 1);
+    window->documents().activeView()->GotoLine(2);
+    window->frame().commands().trigger(cmd::RunFromHere);
+    ExpectStopAt(sub, 2);
+    EXPECT_EQ(block().debugCallDepth(), 1) << "still in the called script";
+    window->frame().commands().trigger(cmd::Stop);
+    EXPECT_FALSE(m_sim.WaitEvent("stopped").empty());
+}
+
+// Lines typed above a breakpoint move its mark, and the breakpoint goes with the mark: the
+// run stops at the statement the mark is on. While stopped, the arrow moves with its
+// statement too, and a deleted line takes no breakpoint onto another statement twice.
+TEST_F(DebuggerFeatureTest, BreakpointsAndTheStopArrowFollowTheirMarksThroughEdits)
+{
+    Start();
+    ScriptSession *session = window->documents().OpenDocumentFile(main);
+    ASSERT_NE(session, nullptr);
+    EditorView *view = window->documents().activeView();
+    DebugMarks &marks = view->debugMarks();
+    view->GotoLine(5); // Message "count is &V[count]"
+    window->frame().commands().trigger(cmd::SetBreakpoint);
+    ASSERT_TRUE(marks.hasActiveBreakpoint(5));
+
+    view->setFocus();
+    view->moveCaretTo(0);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_NE(view->markersAtLine(5) & (1 << kBreakpointMarker), 0u) << "the mark moved";
+    EXPECT_TRUE(marks.hasActiveBreakpoint(6));
+    EXPECT_FALSE(marks.hasActiveBreakpoint(5));
+    ASSERT_EQ(marks.breakpoints().Entries().size(), 1u);
+    EXPECT_EQ(marks.breakpoints().Entries()[0].line, 6);
+    PromptRecorder prompts;
+    ASSERT_EQ(window->documents().save(session), core::SaveOutcome::Saved);
+
+    Run(main);
+    ExpectStopAt(main, 2);
+    Press(Qt::Key_F7);
+    ExpectStopAt(main, 6);
+
+    // Stopped: a line typed at the top moves the arrow with its statement.
+    view->setFocus();
+    view->moveCaretTo(0);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(marks.debugLine(), 7);
+    EXPECT_NE(view->markersAtLine(6) & (1 << kDebugLineMarker), 0u);
+    EXPECT_TRUE(marks.hasActiveBreakpoint(7));
+    window->frame().commands().trigger(cmd::Stop);
+    EXPECT_FALSE(m_sim.WaitEvent("stopped").empty());
+
+    // Backspace at the start of the line after the breakpoint joins the two lines: their two
+    // breakpoints become one, on the joined line.
+    view->GotoLine(8);
+    window->frame().commands().trigger(cmd::SetBreakpoint);
+    ASSERT_EQ(marks.breakpoints().Entries().size(), 2u);
+    view->setFocus();
+    view->moveCaretTo(view->lineStart(7));
+    QTest::keyClick(view, Qt::Key_Backspace);
+    ASSERT_EQ(marks.breakpoints().Entries().size(), 1u);
+    EXPECT_EQ(marks.breakpoints().Entries()[0].line, 7);
+    EXPECT_TRUE(marks.hasActiveBreakpoint(7));
+}
+
+// The stopped line keeps its highlight under the caret-line band of the focused view.
+TEST_F(DebuggerFeatureTest, TheStoppedLineIsHighlightedUnderTheCaret)
+{
+    Start();
+    Run(main);
+    ExpectStopAt(main, 1);
+    EditorView *view = window->documents().activeView();
+    view->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->caretLine(), 0);
+    const QImage shot = view->viewport()->grab().toImage();
+    const QPoint inLine(view->viewport()->width() - 20,
+                        view->pointOfPosition(view->lineStart(0)).y() + view->lineHeight(0) / 2);
+    const QColor seen = shot.pixelColor(inLine * shot.devicePixelRatio());
+    EXPECT_GT(seen.red(), 200);
+    EXPECT_LT(seen.blue(), 200) << "the stop's yellow, not the caret band: " << seen.red() << ","
+                                << seen.green() << "," << seen.blue();
+    window->frame().commands().trigger(cmd::Stop);
+    EXPECT_FALSE(m_sim.WaitEvent("stopped").empty());
+}
+
+// Opened for the first time, the pane takes at most a third of the window's width; in a
+// narrow window every control of it can still be scrolled to.
+void ExpectPaneWithinAThirdAndEveryControlReachable(MainFrame &frame, DebuggerPane *pane)
+{
+    QDockWidget *dock = frame.panes().pane(PaneKind::Debugger);
+    ASSERT_NE(dock, nullptr);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_LE(dock->width(), frame.width() / 3);
+    EXPECT_GT(dock->width(), 0);
+    QScrollArea *scroll = nullptr;
+    for (QWidget *w = pane->parentWidget(); w && !scroll; w = w->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(w);
+    ASSERT_NE(scroll, nullptr) << "the pane scrolls";
+    for (QWidget *control : pane->findChildren<QWidget *>()) {
+        bool numbered = false;
+        control->objectName().toInt(&numbered);
+        if (!numbered || control->isHidden())
+            continue;
+        SCOPED_TRACE(control->objectName().toStdString());
+        // Scrolled as far as the bars go towards the control's top-left corner.
+        const QPoint inPane = control->mapTo(pane, QPoint(0, 0));
+        scroll->horizontalScrollBar()->setValue(inPane.x());
+        scroll->verticalScrollBar()->setValue(inPane.y());
+        QWidget *viewport = scroll->viewport();
+        const QRect at(control->mapTo(viewport, QPoint(0, 0)), control->size());
+        const QRect seen = at.intersected(viewport->rect());
+        EXPECT_GE(seen.width(), std::min(at.width(), viewport->width()) - 1);
+        EXPECT_GE(seen.height(), std::min(at.height(), viewport->height()) - 1);
+    }
+}
+
+TEST_F(DebuggerFeatureTest, ThePaneTakesAThirdOfA1040PixelWindow)
+{
+    window->frame().resize(1040, 700);
+    QCoreApplication::processEvents();
+    Start();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->frame().width(), 1040);
+    ExpectPaneWithinAThirdAndEveryControlReachable(window->frame(), feature->pane());
+}
+
+TEST_F(DebuggerFeatureTest, EveryControlOfThePaneCanBeReachedIn800Pixels)
+{
+    window->frame().resize(800, 600);
+    QCoreApplication::processEvents();
+    Start();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->frame().width(), 800);
+    ExpectPaneWithinAThirdAndEveryControlReachable(window->frame(), feature->pane());
+}
+
 TEST_F(DebuggerFeatureTest, ARuntimeThatDiesAtAStopClearsTheStopAndKeepsThePane)
 {
     Start();
@@ -391,8 +539,9 @@ TEST_F(DebuggerFeatureTest, TheDebuggerMenuWatchesTheVariableUnderTheClick)
     ContextMenus &menus = window->aids().menus();
     QStringList shown;
     menus.runMenu = [&](QMenu &menu, const QPoint &) {
+        // As the menu shows them: a "&" of the text is a character, not a shortcut mark.
         for (QAction *a : menu.actions())
-            shown << a->text();
+            shown << a->iconText();
         return int(core::cmd::WatchVariableEntry);
     };
     // Line 4 is "  &V[count] + 1": a right click on "count".
@@ -414,10 +563,14 @@ TEST_F(DebuggerFeatureTest, OnlyTheVariableListFollowsTheWindowsHeight)
 {
     Start();
     DebuggerPane *pane = feature->pane();
-    pane->resize(600, 700);
+    QDockWidget *dock = window->frame().panes().pane(PaneKind::Debugger);
+    dock->setFloating(true); // a window of its own, resized as the user would
+    dock->resize(700, 700);
+    QCoreApplication::processEvents();
     const QRect stepBefore = control(1169)->geometry();
     const QRect listBefore = pane->variableList()->geometry();
-    pane->resize(700, 900);
+    dock->resize(800, 900);
+    QCoreApplication::processEvents();
     EXPECT_EQ(control(1169)->geometry(), stepBefore);
     EXPECT_EQ(control(1120)->geometry().size(), control(1121)->geometry().size());
     EXPECT_EQ(pane->variableList()->geometry().width(), listBefore.width());

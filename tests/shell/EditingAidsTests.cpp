@@ -55,7 +55,10 @@ protected:
             chosenText = id ? FindAction(menu, id)->text() : QString();
             return id;
         };
-        aids->shared().openUrl = [this](const QUrl &url) { opened.push_back(url); };
+        aids->shared().openUrl = [this](const QUrl &url) {
+            opened.push_back(url);
+            return true;
+        };
         window->documents().newDocument();
         view = window->documents().activeView();
         ASSERT_NE(view, nullptr);
@@ -350,6 +353,25 @@ TEST_F(EditingAidsTest, DocuLookupGoesToTheHelpWindowOrTheBrowserBySetting)
     aids->docu().showDocu();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_TRUE(opened[0].isLocalFile());
+}
+
+// With the browser setting (the default) and no browser that starts, F1 shows the page in
+// the help window and the caption bar says why.
+TEST_F(EditingAidsTest, F1WithoutABrowserShowsThePageInTheHelpWindow)
+{
+    aids->shared().openUrl = [this](const QUrl &url) {
+        opened.push_back(url);
+        return false; // no launcher
+    };
+    ASSERT_EQ(window->settings().number(core::setting::kOptionShowBrowserHelp), 2);
+    load("InputField (1,1) \"a\" (1,10) size=3 name=\"x\"", 0);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F1);
+    ASSERT_EQ(opened.size(), 1u) << "the browser was tried first";
+    ASSERT_NE(HelpWindow::current(), nullptr);
+    EXPECT_TRUE(HelpWindow::current()->view()->url().toString().endsWith("docu_e/inputfield.html"));
+    EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"help_no_browser_started"));
+    delete HelpWindow::current();
 }
 
 TEST_F(EditingAidsTest, OpenFileCreatesTheMissingFolderAfterAskingAndOpensTheFile)

@@ -166,6 +166,31 @@ TEST_F(EditorViewTest, EditsDropStaleErrorMarksByTheLineRules)
     view->setCursorPosition(2, 0);
     QTest::keyClick(view.get(), Qt::Key_Backspace);
     EXPECT_EQ(lines(), (std::vector<int>{1}));
+
+    // After typing on line 2 the user clicks on line 3 and a command (a menu entry, F4, a
+    // template) edits there: line 3 is the changed line, not the line of the last key.
+    const struct
+    {
+        const char *name;
+        QString inserted;
+        std::vector<int> left;
+    } commands[] = {
+        {"within the line", QStringLiteral("y"), {1, 2, 4}},
+        {"with a line break", QStringLiteral("y\rz"), {1, 2}},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.name);
+        view->setText("a\rb\rc\rd");
+        view->setFocus();
+        view->setCursorPosition(1, 1);
+        QTest::keyClicks(view.get(), "x");
+        mark();
+        const QPoint onLine3 = view->pointOfPosition(view->lineStart(2)) + QPoint(2, 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onLine3);
+        ASSERT_EQ(view->caretLine(), 2);
+        view->InsertAtCaret(c.inserted);
+        EXPECT_EQ(lines(), c.left);
+    }
 }
 
 TEST_F(EditorViewTest, PasteIsPlainTextWithEnSpacesAsBlanks)

@@ -18,6 +18,7 @@
 #include "shell/icons/IconPickerFeature.h"
 #include "shell/icons/IconReplace.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace tovix::shell::test {
 namespace {
@@ -325,6 +327,46 @@ TEST_F(IconPickerTest, SearchBlanksOtherIconsInAnyCaseAndShowAllRestores)
     picker.showAll();
     EXPECT_TRUE(picker.searchEdit()->text().isEmpty());
     EXPECT_EQ(grid.shownCount(), kIconCount);
+}
+
+// A cell the search left empty is no choice: a double-click there inserts nothing, closes
+// nothing and opens no menu, in either mode.
+TEST_F(IconPickerTest, ACellHiddenBySearchCannotBeChosen)
+{
+    EditorView *view = openScript(QStringLiteral("Set V[x] \"\""), 0, 10);
+    feature->insertIcon();
+    QPointer<IconPicker> picker = feature->picker();
+    ASSERT_TRUE(picker);
+    picker->searchEdit()->setText(QStringLiteral("light"));
+    picker->search();
+    const int hidden = IconIndexOfCode(u"@00@");
+    ASSERT_FALSE(picker->grid().isShown(hidden));
+    QTableView *grid = picker->gridView();
+    const QModelIndex index =
+        picker->grid().index(hidden / kIconGridColumns, hidden % kIconGridColumns);
+    grid->scrollTo(index);
+    const QPoint at = grid->visualRect(index).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+    picker->insertPushbutton(hidden); // as the menu entry would
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->text(), "Set V[x] \"\"");
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_FALSE(picker->hoverLine()->text().startsWith(QStringLiteral("@00@")));
+
+    bool menuShown = false;
+    QTimer closer; // goes with the test: it never fires after it
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            menuShown = true;
+            menu->close();
+        }
+    });
+    closer.start(0);
+    emit grid->customContextMenuRequested(at);
+    EXPECT_FALSE(menuShown);
 }
 
 TEST_F(IconPickerTest, HoverLineAndThemeChoiceIsStored)

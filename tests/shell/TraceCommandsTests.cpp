@@ -1,6 +1,7 @@
 // The trace panes against the real simulator, which adds its lines from its own process:
 // the version gate, the block offsets, lines shown and the extent following the widest,
-// Reset (Ctrl+T), Ctrl+C, Save with its header, the close button, a line too long to send.
+// Reset (Ctrl+T), Ctrl+C, Save with its header and its dialog, the close button, a line too
+// long to send.
 #include "RuntimeFixture.h"
 
 #include "core/UiText.h"
@@ -15,9 +16,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QFontInfo>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 namespace tovix::shell::test {
 namespace {
@@ -41,6 +45,45 @@ TEST_F(TraceTest, TheToggleNeedsARecentRuntime)
     EXPECT_FALSE(traces().isShown(TraceKind::Runtime));
     EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"trace_wrong_version"));
     EXPECT_EQ(block().runtimeTraceList(), 0u);
+
+    // A recent runtime later: the trace opens and the old error leaves the caption bar.
+    m_sim.Kill();
+    tovix::testing::RemoveBlock(m_ns);
+    StartRuntime({{"version", runtimeVersion(2024, 3, 2)}});
+    traces().Toggle(TraceKind::Runtime);
+    EXPECT_TRUE(traces().isShown(TraceKind::Runtime));
+    EXPECT_EQ(window->frame().captionBar()->text(), QString());
+}
+
+// The Save button asks for a file; a name typed without an extension gets ".txt".
+TEST_F(TraceTest, SaveAddsTxtToANameWithoutExtension)
+{
+    StartRuntime({{"version", runtimeVersion(2024, 3, 2)}});
+    traces().Toggle(TraceKind::Runtime);
+    TraceView *view = traces().view(TraceKind::Runtime);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(m_sim.Command("trace runtime \"Yonly line\"").ok);
+    ASSERT_TRUE(tovix::testing::WaitUntil([&] { return view->model().rowCount() == 1; }));
+
+    const QString typed = dir.filePath("mytrace");
+    bool answered = false;
+    QTimer answer; // goes with the test: it never fires after it
+    answer.setSingleShot(true);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answered = true;
+        dialog->selectFile(typed);
+        QMetaObject::invokeMethod(dialog, "accept"); // the dialog's own Save
+    });
+    answer.start(0);
+    auto *save = view->findChild<QPushButton *>(QStringLiteral("traceSave"));
+    ASSERT_NE(save, nullptr);
+    save->click();
+    ASSERT_TRUE(answered) << "the save dialog was shown";
+    EXPECT_FALSE(QFile::exists(typed));
+    EXPECT_TRUE(ReadFile(typed + ".txt").endsWith("Yonly line\r\n"));
 }
 
 TEST_F(TraceTest, TheRuntimeFillsThePaneFromItsProcess)

@@ -1,6 +1,7 @@
 // Switching the WYSIWYG mode against the real simulator: the command's caption texts, what
 // the runtime is told, read-only grey views (also for scripts opened while it is on), the
-// refusals with status 13, and activation switching the mode off first.
+// refusals with status 13, activation switching the mode off first, and the runtime's undo
+// and redo that stay within the gestures of the mode.
 #include "RuntimeFixture.h"
 
 #include "core/UiText.h"
@@ -13,6 +14,7 @@
 #include "shell/wysiwyg/WysiwygFeature.h"
 
 #include <QAction>
+#include <QTest>
 
 namespace tovix::shell::test {
 namespace {
@@ -106,6 +108,51 @@ TEST_F(WysiwygModeTest, ActivationSwitchesTheModeOffBeforeSaving)
     ASSERT_NE(off, std::string::npos) << record;
     ASSERT_NE(refresh, std::string::npos) << record;
     EXPECT_LT(off, refresh) << "off before the refresh: " << record;
+}
+
+// The user types a line, switches the mode on and drags a field twice on the simulated
+// screen: the runtime's undo takes back the two drags one by one and then answers 0,
+// leaving the typed line alone; redo goes forward as far as the drags went, no further.
+TEST_F(WysiwygModeTest, UndoStopsAtTheFirstGestureOfTheMode)
+{
+    ScriptSession *script = OpenScript("a.txt", "Title \"Orders\"");
+    ASSERT_NE(script, nullptr);
+    EditorView *view = script->primaryView();
+    view->setFocus();
+    view->moveCaretTo(view->textLength());
+    QTest::keyClick(view, Qt::Key_Return);
+    QTest::keyClicks(view, "// typed before the mode");
+    const QString typed = view->text();
+    ASSERT_EQ(typed, QStringLiteral("Title \"Orders\"\r// typed before the mode"));
+
+    StartRuntime({{"currentScript", script->document().filePath().toStdString()},
+                  {"screenElements",
+                   {{{"type", "F"}, {"name", "VBAK-AUART"}, {"row", 2}, {"column", 24}}}}});
+    commands().trigger(cmd::Wysiwyg);
+    ASSERT_TRUE(mode().isOn()) << m_sim.Record();
+    auto sim = [&](const std::string &command) {
+        const tovix::testing::SimAnswer a = m_sim.Command(command);
+        EXPECT_TRUE(a.ok) << command << ": " << a.rest;
+        return a.rest;
+    };
+    EXPECT_EQ(sim("drag 2 24 6 30"), "1");
+    const QString moved = view->text();
+    EXPECT_EQ(moved, QStringLiteral("pos F[VBAK-AUART] (6,30)\r") + typed) << "inserted as line 1";
+    EXPECT_EQ(sim("drag 6 30 8 40"), "1");
+    EXPECT_EQ(view->text(), QStringLiteral("pos F[VBAK-AUART] (8,40)\r") + typed);
+
+    EXPECT_EQ(sim("undo"), "1");
+    EXPECT_EQ(view->text(), moved);
+    EXPECT_EQ(sim("undo"), "1");
+    EXPECT_EQ(view->text(), typed);
+    EXPECT_EQ(sim("undo"), "0") << "nothing of the mode is left to undo";
+    EXPECT_EQ(view->text(), typed) << "the line typed before the mode stays";
+
+    EXPECT_EQ(sim("redo"), "1");
+    EXPECT_EQ(view->text(), moved);
+    EXPECT_EQ(sim("redo"), "1");
+    EXPECT_EQ(sim("redo"), "0");
+    EXPECT_EQ(view->text(), QStringLiteral("pos F[VBAK-AUART] (8,40)\r") + typed);
 }
 
 } // namespace

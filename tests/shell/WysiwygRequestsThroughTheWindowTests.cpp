@@ -108,27 +108,34 @@ TEST_F(WysiwygRequestTest, EditsOfAScriptChangedOnDiskAreRefused)
         EXPECT_NE(r.buttons, PromptButtons::YesNoCancel) << "the save's question was not asked";
 }
 
-TEST_F(WysiwygRequestTest, UndoAfterTwoGesturesTakesBackTheFirstGroupInEveryScriptItTouched)
+// Each undo takes back one whole gesture, the last first, in every script it touched; the
+// runtime need not click between them. Past the first gesture of the mode undo answers 0.
+TEST_F(WysiwygRequestTest, UndoTakesBackOneGestureAtATimeInEveryScriptItTouched)
 {
     ScriptSession *a = Open("a.txt", "A1");
     ScriptSession *b = Open("b.txt", "B1");
     ASSERT_TRUE(a && b);
     const QString pa = a->document().filePath(), pb = b->document().filePath();
-    // Gesture 1 edits both scripts, gesture 2 only a.
+    // Gesture 1 edits both scripts, gesture 2 edits a twice.
     EXPECT_EQ(Request(10, 0, pa), 1);
     EXPECT_EQ(Request(3, 1, pa, "A1 moved"), 1);
     EXPECT_EQ(Request(3, 1, pb, "B1 moved"), 1);
     EXPECT_EQ(Request(10, 0, pa), 1);
     EXPECT_EQ(Request(4, 0, pa, "A2"), 1);
-    ASSERT_EQ(TextOf(a), QStringLiteral("A1 moved\rA2"));
+    EXPECT_EQ(Request(4, 0, pa, "A3"), 1);
+    ASSERT_EQ(TextOf(a), QStringLiteral("A1 moved\rA2\rA3"));
 
-    // The first closed group lists a and b: each takes back its last edit once.
     EXPECT_EQ(Request(6, 1, pa), 1);
     EXPECT_EQ(TextOf(a), QStringLiteral("A1 moved"));
-    EXPECT_EQ(TextOf(b), QStringLiteral("B1"));
+    EXPECT_EQ(TextOf(b), QStringLiteral("B1 moved"));
     EXPECT_TRUE(a->primaryView()->isReadOnly()) << "lifted for the undo only";
+    EXPECT_EQ(Request(6, 1, pa), 1);
+    EXPECT_EQ(TextOf(a), QStringLiteral("A1"));
+    EXPECT_EQ(TextOf(b), QStringLiteral("B1"));
+    EXPECT_EQ(Request(6, 1, pa), 0);
+    EXPECT_EQ(TextOf(a), QStringLiteral("A1"));
     EXPECT_EQ(Request(6, 2, pa), 1);
-    EXPECT_EQ(TextOf(a), QStringLiteral("A1 moved\rA2"));
+    EXPECT_EQ(TextOf(a), QStringLiteral("A1 moved"));
     EXPECT_EQ(TextOf(b), QStringLiteral("B1 moved"));
     EXPECT_EQ(Request(6, 3, pa), 0);
 }

@@ -9,7 +9,8 @@
 
 namespace tovix::shell {
 
-AidContext::AidContext() : openUrl([](const QUrl &url) { QDesktopServices::openUrl(url); }) {}
+AidContext::AidContext() : openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+{}
 
 language::ScreenListSource &AidContext::screens() const
 {

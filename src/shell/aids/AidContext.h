@@ -25,8 +25,9 @@ struct AidContext
     std::function<bool()> debugMode = [] { return false; };
     // The debugger's watch of a variable (kind and name) chosen in the debugger menu.
     std::function<void(const QString &kind, const QString &name)> addWatch;
+    // Opens an address in the default browser; false when no browser could be started.
     // Default: QDesktopServices::openUrl.
-    std::function<void(const QUrl &)> openUrl;
+    std::function<bool(const QUrl &)> openUrl;
 
     // Not owned; null means the runtime link's.
     language::ScreenListSource *screenLists = nullptr;

@@ -1,18 +1,20 @@
 #include "shell/aids/DocumentationLookup.h"
 
 #include "core/Settings.h"
+#include "core/UiText.h"
 #include "language/KeywordOptions.h"
 #include "shell/aids/AidContext.h"
 #include "shell/aids/HelpPageWindow.h"
-#include "shell/help/HelpWindow.h"
 #include "shell/aids/ViewEditing.h"
-#include "shell/documents/DocumentManager.h"
-#include "shell/base/ShellSettings.h"
 #include "shell/base/FeatureContext.h"
+#include "shell/base/ShellSettings.h"
+#include "shell/base/StatusSink.h"
 #include "shell/base/ToolWindows.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
+#include "shell/help/HelpWindow.h"
 
 namespace tovix::shell {
 namespace {
@@ -63,14 +65,24 @@ void DocumentationLookup::open(const QString &address)
     const QUrl url(address);
     if (language::HelpDisplayFromSetting(m_context.settings.number(
             core::setting::kOptionShowBrowserHelp)) == language::HelpDisplay::HelpWindow) {
-        // The editor's help window; the plain page window where there is none.
-        if (shell::ShowHelpPage(url))
-            return;
-        if (HelpPageWindow *window = ShowHelpPage(url, m_aids.openUrl))
-            m_context.toolWindows.add(window);
+        showInHelpWindow(url);
         return;
     }
-    m_aids.openUrl(url);
+    if (m_aids.openUrl(url))
+        return;
+    // No browser started: the page is shown here, and the caption bar says why.
+    showInHelpWindow(url);
+    m_context.status.ShowSyntaxMessage(core::UiText(u"help_no_browser_started"),
+                                       StatusKind::KeywordNotFound);
+}
+
+void DocumentationLookup::showInHelpWindow(const QUrl &url)
+{
+    // The editor's help window; the plain page window where there is none.
+    if (shell::ShowHelpPage(url))
+        return;
+    if (HelpPageWindow *window = ShowHelpPage(url, [this](const QUrl &u) { m_aids.openUrl(u); }))
+        m_context.toolWindows.add(window);
 }
 
 } // namespace tovix::shell

@@ -21,6 +21,8 @@ public:
     virtual void ShowSyntaxMessage(const QString &text, StatusKind kind) = 0;
     // Removes the remembered message (the first edit after a check does this).
     virtual void ClearSyntaxMessage() = 0;
+    // The message shown now; empty when there is none.
+    virtual QString SyntaxMessage() const = 0;
     // A transient text in the status bar's left pane.
     virtual void showStatusText(const QString &text) = 0;
 };

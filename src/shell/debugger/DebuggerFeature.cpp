@@ -22,6 +22,7 @@
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QEvent>
+#include <QScrollArea>
 #include <QTimer>
 #include <QUrl>
 
@@ -194,8 +195,14 @@ bool DebuggerFeature::Open()
         return false;
     m_dock = m_panes.open(PaneKind::Debugger);
     if (!m_pane) {
-        m_pane = new DebuggerPane(*m_model, m_dock);
-        m_dock->setWidget(m_pane);
+        // The pane keeps its controls at their places; in a narrow or low dock it scrolls,
+        // so that every control can still be reached.
+        auto *scroll = new QScrollArea(m_dock);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        m_pane = new DebuggerPane(*m_model, scroll);
+        scroll->setWidget(m_pane);
+        m_dock->setWidget(scroll);
         m_dock->installEventFilter(new CloseFilter(this, [this] { return Close(); }));
         connect(m_pane, &DebuggerPane::stepInto, this, [this] { m_model->StepInto(); });
         connect(m_pane, &DebuggerPane::stepOver, this, [this] { m_model->StepOver(); });

@@ -5,13 +5,24 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QTextLine>
 #include <QTimer>
+
+#include <cmath>
 
 namespace tovix::shell {
 namespace {
 
 constexpr int kPadding = 8;
 constexpr int kArrow = 10;
+
+// Lines break between words, and inside a word that is longer than a line.
+QTextOption wrapping()
+{
+    QTextOption option(Qt::AlignLeft | Qt::AlignTop);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
 
 } // namespace
 
@@ -32,9 +43,25 @@ BalloonTip::BalloonTip(const QString &title, const QString &text, QPoint anchor)
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    const QFontMetrics fm(font());
-    QSize textSize =
-        fm.boundingRect(QRect(0, 0, kMaxWidth, 100000), Qt::TextWordWrap, m_text).size();
+    // Laid out once within the width; painted from this layout, so the text takes exactly
+    // the room measured here.
+    QString laid = m_text;
+    laid.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    laid.replace(u'\r', u'\n');
+    laid.replace(u'\n', QChar::LineSeparator); // the layout's own line break
+    m_layout.setText(laid);
+    m_layout.setFont(font());
+    m_layout.setTextOption(wrapping());
+    m_layout.beginLayout();
+    qreal height = 0, width = 0;
+    for (QTextLine line = m_layout.createLine(); line.isValid(); line = m_layout.createLine()) {
+        line.setLineWidth(kMaxWidth);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        width = std::max(width, line.naturalTextWidth());
+    }
+    m_layout.endLayout();
+    QSize textSize(std::min(kMaxWidth, int(std::ceil(width))), int(std::ceil(height)));
     if (!m_title.isEmpty()) {
         QFont bold = font();
         bold.setBold(true);
@@ -138,7 +165,7 @@ void BalloonTip::paintEvent(QPaintEvent *)
                    Qt::AlignLeft | Qt::AlignTop, m_title);
         p.setFont(font());
     }
-    p.drawText(m_textRect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, m_text);
+    m_layout.draw(&p, m_textRect.topLeft());
 }
 
 } // namespace tovix::shell

@@ -3,14 +3,17 @@
 // clicks anywhere, or when the application loses the active window. Each call shows a new
 // balloon; earlier ones keep their own lifetime.
 //
-// The text is painted in exactly the rectangle it was measured for, and the balloon stays
-// within the available geometry of the anchor's screen: near the right edge it moves left,
-// near the bottom it opens above the anchor with its arrow pointing down.
+// The text is at most kMaxWidth pixels wide: lines break between words, and inside a word
+// that is longer than a line. It is painted in exactly the rectangle it was measured for,
+// and the balloon stays within the available geometry of the anchor's screen: near the
+// right edge it moves left, near the bottom it opens above the anchor with its arrow
+// pointing down.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
 
 class QTimer;
@@ -47,6 +50,7 @@ private:
 
     QString m_title;
     QString m_text;
+    QTextLayout m_layout; // the text, laid out within kMaxWidth
     QPoint m_anchor;
     QRect m_textRect;
     int m_titleHeight = 0;    // with its gap; 0 without a title

@@ -27,7 +27,10 @@ QPixmap breakpointImage()
 
 } // namespace
 
-DebugMarks::DebugMarks(EditorView &view) : QObject(&view), m_view(view) {}
+DebugMarks::DebugMarks(EditorView &view) : QObject(&view), m_view(view)
+{
+    connect(&view, &EditorView::textEdited, this, &DebugMarks::followMarks);
+}
 
 void DebugMarks::setupMarkers()
 {
@@ -37,6 +40,7 @@ void DebugMarks::setupMarkers()
     m_view.setMarkerForegroundColor(QColor(120, 80, 0), kDebugLineMarker);
     m_view.markerDefine(QsciScintilla::Background, kDebugLineBackground);
     m_view.setMarkerBackgroundColor(kDebugLineColour, kDebugLineBackground);
+    m_view.markerDefine(QsciScintilla::Invisible, kBreakpointTrackMarker);
 }
 
 QString DebugMarks::scriptPath() const
@@ -47,16 +51,63 @@ QString DebugMarks::scriptPath() const
 
 void DebugMarks::ToggleBreakpoint(int line1)
 {
+    followMarks();
     m_breakpoints.Toggle(
         scriptPath().toStdU16String(), line1, m_view.lineCount(),
         [this](int line) { return language::IsContinuedLine(m_view.lineText(line - 1)); });
+    placeTrackingMarks();
     redrawBreakpoints();
 }
 
 void DebugMarks::DeleteBreakpoints()
 {
     m_breakpoints.Clear();
+    placeTrackingMarks();
     redrawBreakpoints();
+}
+
+void DebugMarks::placeTrackingMarks()
+{
+    m_view.markerDeleteAll(kBreakpointTrackMarker);
+    m_trackHandles.clear();
+    for (const hostlink::BreakpointEntry &e : m_breakpoints.Entries()) {
+        const bool onText = e.line >= 1 && e.line <= m_view.lineCount();
+        m_trackHandles.push_back(onText ? m_view.markerAdd(e.line - 1, kBreakpointTrackMarker)
+                                        : -1);
+    }
+}
+
+void DebugMarks::followMarks()
+{
+    if (m_debugLine) {
+        const int line = m_debugHandle >= 0 ? m_view.markerLine(m_debugHandle) : -1;
+        if (line >= 0)
+            m_debugLine = line + 1;
+    }
+    const auto &entries = m_breakpoints.Entries();
+    std::vector<int> lines;
+    lines.reserve(m_trackHandles.size());
+    bool moved = false;
+    for (std::size_t i = 0; i < m_trackHandles.size() && i < entries.size(); ++i) {
+        const int line = m_trackHandles[i] >= 0 ? m_view.markerLine(m_trackHandles[i]) : -1;
+        lines.push_back(line >= 0 ? line + 1 : 0);
+        moved = moved || (line >= 0 && line + 1 != entries[i].line);
+    }
+    if (!moved)
+        return;
+    const std::size_t before = entries.size();
+    m_breakpoints.Relocate(lines);
+    if (m_breakpoints.Entries().size() != before)
+        placeTrackingMarks(); // entries met on one line: one mark each again
+    redrawBreakpoints();
+}
+
+void DebugMarks::textReloaded()
+{
+    placeTrackingMarks();
+    redrawBreakpoints();
+    if (m_debugLine)
+        setDebugLine(m_debugLine, m_debugHighlighted);
 }
 
 void DebugMarks::redrawBreakpoints()
@@ -75,9 +126,11 @@ void DebugMarks::setDebugLine(int line1, bool highlight)
     m_view.markerDeleteAll(kDebugLineMarker);
     m_view.markerDeleteAll(kDebugLineBackground);
     m_debugLine = line1 >= 1 && line1 <= m_view.lineCount() ? line1 : 0;
+    m_debugHandle = -1;
+    m_debugHighlighted = highlight;
     if (!m_debugLine)
         return;
-    m_view.markerAdd(m_debugLine - 1, kDebugLineMarker);
+    m_debugHandle = m_view.markerAdd(m_debugLine - 1, kDebugLineMarker);
     if (highlight) {
         m_view.markerAdd(m_debugLine - 1, kDebugLineBackground);
         m_view.GotoLine(m_debugLine);

@@ -4,13 +4,19 @@
 // margin button and the text shown below the line).
 //
 // The breakpoint entries live here with the view; the marks show only while the debugger
-// is open (setShown). Lines are 1-based.
+// is open (setShown). While the script is open its marks are the truth: every entry has an
+// invisible mark of its own that moves with the text, and after each change of the text the
+// entries and the current debug line take the lines their marks stand on (entries that meet
+// on one line become one). A reload of the whole text puts the marks back on the entries'
+// lines. Lines are 1-based.
 #pragma once
 
 #include "hostlink/DebuggerBreakpoints.h"
 
 #include <QObject>
 #include <QString>
+
+#include <vector>
 
 namespace tovix::shell {
 
@@ -45,12 +51,21 @@ public:
     void setShown(bool shown);
     bool shown() const { return m_shown; }
 
+    // The text changed: entries and debug line follow their marks.
+    void followMarks();
+    // The whole text was loaded anew: the marks go back onto the remembered lines.
+    void textReloaded();
+
 private:
     void redrawBreakpoints();
+    void placeTrackingMarks();
 
     EditorView &m_view;
     hostlink::BreakpointList m_breakpoints;
+    std::vector<int> m_trackHandles; // the mark of each entry, in the entries' order; -1: none
     int m_debugLine = 0;
+    int m_debugHandle = -1; // the arrow's mark while there is a debug line
+    bool m_debugHighlighted = false;
     bool m_shown = false;
 };
 

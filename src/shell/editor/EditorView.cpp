@@ -23,6 +23,7 @@ namespace {
 constexpr int kSettleMs = 150;
 constexpr int kMarginPadding = 8; // pixels beside the widest line number
 constexpr int kMarginWithoutNumbers = 5;
+constexpr long kCaretLineAlpha = 50; // of 255
 
 long colourRef(const QColor &c)
 {
@@ -40,7 +41,10 @@ EditorView::EditorView(ShellSettings &settings, QWidget *parent)
     setIndentationsUseTabs(true);
     setTabWidth(4);
     setCaretLineVisible(true);
-    setCaretLineBackgroundColor(QColor(245, 247, 250));
+    // Translucent, so that a line's own background (the debugger's stopped line) shows
+    // through the band; on white it looks like RGB 244, 246, 250.
+    setCaretLineBackgroundColor(QColor(200, 210, 230));
+    SendScintilla(SCI_SETCARETLINEBACKALPHA, kCaretLineAlpha);
     setBraceMatching(QsciScintilla::NoBraceMatch);
     setAutoIndent(false);
     SendScintilla(SCI_SETLAYOUTCACHE, SC_CACHE_PAGE);
@@ -62,7 +66,12 @@ EditorView::EditorView(ShellSettings &settings, QWidget *parent)
         m_lineCountAtChange = lineCount();
         settleScrollWidth();
     });
-    connect(this, &QsciScintilla::textChanged, this, &EditorView::onTextChanged);
+    // Every insertion and deletion, with the position where it happened.
+    connect(this, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int, int, int, int, int, int, int) {
+                if (type & (SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT))
+                    onTextChanged(lineOfPosition(position));
+            });
     // An undo back past the last save (or reload) leaves the control's save point only after
     // the change was reported: the script counts as modified from then on.
     connect(this, &QsciScintilla::modificationChanged, this, [this](bool modified) {
@@ -113,6 +122,7 @@ void EditorView::setText(const QString &text)
     m_loading = false;
     m_lineCountAtChange = lineCount();
     fitLineNumberMargin();
+    m_debugMarks->textReloaded();
     m_colouring->RecolourDocument();
 }
 
@@ -353,11 +363,9 @@ void EditorView::GotoLine(int line1)
 
 void EditorView::replaceRange(long from, long to, const QString &text)
 {
-    m_editedLine = lineOfPosition(from);
     beginUndoAction();
     replacePositions(from, to, text);
     endUndoAction();
-    m_editedLine = -1;
 }
 
 void EditorView::AppendText(const QString &text)
@@ -462,7 +470,6 @@ void EditorView::paste()
 
 void EditorView::keyPressEvent(QKeyEvent *event)
 {
-    m_lineAtKeyDown = caretLine();
     if (event->key() == Qt::Key_Return && (event->modifiers() & Qt::ShiftModifier)) {
         // Shift+Enter is an ordinary line break here.
         QKeyEvent plain(event->type(), event->key(), Qt::NoModifier, event->text());
@@ -496,7 +503,7 @@ void EditorView::keyReleaseEvent(QKeyEvent *event)
         m_colouring->ColourCaretBlock(line + 1);
 }
 
-void EditorView::onTextChanged()
+void EditorView::onTextChanged(int changedLine)
 {
     if (m_loading)
         return;
@@ -505,11 +512,9 @@ void EditorView::onTextChanged()
             m_document->setModified(true);
         m_document->onTextChanged();
     }
-    // The changed line, 1-based: after Enter the line where the key was pressed.
-    const int caret = caretLine();
-    int changed = (caret == m_lineAtKeyDown + 1 ? m_lineAtKeyDown : caret) + 1;
-    if (m_editedLine >= 0)
-        changed = m_editedLine + 1; // a line operation: its own line, not the caret's
+    // The changed line, 1-based: the line where the text changed, whatever changed it (a
+    // key, a command, a menu, a template, undo); after Enter the line where it was pressed.
+    const int changed = changedLine + 1;
     const int count = lineCount();
     if (count == m_lineCountAtChange) {
         m_errors->dropLine(changed);

@@ -162,7 +162,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    void onTextChanged();
+    void onTextChanged(int changedLine); // 0-based: where the insertion or deletion began
     void settleScrollWidth();
     void fitLineNumberMargin();
     QString textBetween(long from, long to) const;
@@ -181,9 +181,7 @@ private:
     bool m_lineNumbers = false;
     int m_marginDigits = 0;
     int m_lineCountAtChange = 1;
-    int m_lineAtKeyDown = 0;
     bool m_loading = false;
-    int m_editedLine = -1; // first line of a running line operation
 };
 
 } // namespace tovix::shell

@@ -37,6 +37,7 @@ inline constexpr int kDebugMarker = 2;
 inline constexpr int kBreakpointMarker = 3;
 inline constexpr int kDebugLineMarker = 4;
 inline constexpr int kDebugLineBackground = 5;
+inline constexpr int kBreakpointTrackMarker = 6; // invisible: where each breakpoint entry is
 inline constexpr int kMarkerMargin = 1;
 
 class ErrorMarks : public QObject

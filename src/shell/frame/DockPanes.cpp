@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QMainWindow>
 
+#include <algorithm>
+
 namespace tovix::shell {
 namespace {
 
@@ -67,7 +69,13 @@ QDockWidget *DockPanes::open(PaneKind kind)
     auto *body = new QLabel(&m_frame);
     body->setMinimumSize(80, 60);
     pane->setWidget(body);
-    const QSize size(value("WindowWidth", info.width), value("WindowHeight", info.height));
+    // Without a stored size the pane takes its default, at most a third of the window, so
+    // that the scripts keep most of it.
+    const int storedWidth = value("WindowWidth", -1);
+    const int storedHeight = value("WindowHeight", -1);
+    const QSize size(
+        storedWidth > 0 ? storedWidth : std::min(info.width, std::max(1, m_frame.width() / 3)),
+        storedHeight > 0 ? storedHeight : std::min(info.height, std::max(1, m_frame.height() / 3)));
 
     const Qt::DockWidgetArea area =
         areaFromProfile(value("DockingAlignment", Qt::RightDockWidgetArea));

@@ -43,6 +43,10 @@ public:
     bool hasSyntaxMessage() const { return m_hasSyntaxMessage; }
     // Removes the remembered message (the first edit after a check does this).
     void ClearSyntaxMessage() override;
+    QString SyntaxMessage() const override
+    {
+        return m_hasSyntaxMessage ? m_syntaxMessage : QString();
+    }
     // An edit of a script clears the message, except while edits come from the runtime's
     // WYSIWYG mode (keep set): its status texts must stay.
     void ClearSyntaxMessageAfterEdit();

@@ -5,9 +5,10 @@
 #include "core/Settings.h"
 #include "core/UiText.h"
 #include "language/KeywordOptions.h"
+#include "shell/base/FeatureContext.h"
 #include "shell/base/Prompts.h"
 #include "shell/base/ShellSettings.h"
-#include "shell/base/FeatureContext.h"
+#include "shell/base/StatusSink.h"
 #include "shell/base/ToolWindows.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
@@ -102,7 +103,15 @@ HelpCommands::HelpCommands(const FeatureContext &context, ODataAssistant &assist
     context.commands.setHandler(cmd::AppAbout, [this] { showAbout(); });
     context.commands.setHandler(cmd::ShowVersion, [this] { showVersion(); });
     for (int id : {cmd::ShowHelp, cmd::ShowHelpOverview})
-        context.commands.setHandler(id, [] { QDesktopServices::openUrl(QUrl(kHomePage)); });
+        context.commands.setHandler(id, [this] {
+            const QUrl home(kHomePage);
+            if (QDesktopServices::openUrl(home))
+                return;
+            // No browser started: the help window shows the page, the caption bar says why.
+            ShowHelpPage(home);
+            m_context.status.ShowSyntaxMessage(core::UiText(u"help_no_browser_started"),
+                                               StatusKind::KeywordNotFound);
+        });
     context.commands.setHandler(cmd::EditorManual, [this] { showManual(); });
 }
 

@@ -75,6 +75,13 @@ int IconGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : kIconGridColumns;
 }
 
+Qt::ItemFlags IconGridModel::flags(const QModelIndex &index) const
+{
+    return isShown(iconOf(index)) && iconOf(index) < kIconCount
+               ? Qt::ItemIsEnabled | Qt::ItemIsSelectable
+               : Qt::NoItemFlags;
+}
+
 QVariant IconGridModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DecorationRole)

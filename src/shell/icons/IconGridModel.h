@@ -1,6 +1,7 @@
 // The picker's grid as a table model: 33 columns, cell (row r, column c) stands for icon
-// r * 33 + c and shows that icon's image while it matches the search. The view only shows
-// what the model says; hover, choice and menus read the icon number back from the index.
+// r * 33 + c and shows that icon's image while it matches the search; the other cells are
+// empty and can't be chosen. The view only shows what the model says; hover, choice and
+// menus read the icon number back from the index.
 #pragma once
 
 #include "shell/icons/IconTable.h"
@@ -38,6 +39,8 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
+    // A cell the search left empty is neither enabled nor selectable: it can't be chosen.
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     void loadPixmaps();

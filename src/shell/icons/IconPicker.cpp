@@ -110,15 +110,22 @@ IconPicker::IconPicker(ShellSettings &settings, ToolWindows &registry, IconPicke
 
 IconPicker::~IconPicker() = default;
 
+bool IconPicker::choosable(int icon) const
+{
+    return m_model->isShown(icon) && icon < kIconCount;
+}
+
 void IconPicker::showIconLine(int icon)
 {
-    if (icon < 0)
+    if (!choosable(icon))
         return;
     m_hover->setText(m_table.code(icon) + u'\t' + m_table.name(icon));
 }
 
 void IconPicker::chooseIcon(int icon)
 {
+    if (!choosable(icon))
+        return; // an empty cell: nothing to choose, the window stays
     const QString code = m_table.code(icon);
     if (m_mode == IconPickerMode::Choose) {
         if (code.size() == 4 && m_actions.chosen)
@@ -137,7 +144,7 @@ void IconPicker::chooseIcon(int icon)
 void IconPicker::insertPushbutton(int icon)
 {
     const QString code = m_table.code(icon);
-    if (code.size() != 4)
+    if (!choosable(icon) || code.size() != 4)
         return;
     if (m_actions.insertText)
         m_actions.insertText(QStringLiteral("Pushbutton (row,column) \"@") + code.mid(1, 2) +
@@ -149,7 +156,7 @@ void IconPicker::insertPushbutton(int icon)
 void IconPicker::replaceIcon(int icon)
 {
     const QString code = m_table.code(icon);
-    if (code.size() != 4)
+    if (!choosable(icon) || code.size() != 4)
         return;
     EditorView *view = m_actions.activeView ? m_actions.activeView() : nullptr;
     if (ReplaceIcon(view, QStringView(code).mid(1, 2)))
@@ -178,9 +185,9 @@ void IconPicker::openContextMenu(const QPoint &pos)
     if (m_mode != IconPickerMode::Insert)
         return;
     const QModelIndex index = m_view->indexAt(pos);
-    if (!index.isValid())
-        return;
     const int icon = IconGridModel::iconOf(index);
+    if (!choosable(icon))
+        return;
     QMenu menu(this); // menu 303
     menu.addAction(textOr(u"menu_id_35380", QStringLiteral("Insert Icon-Guid")), this,
                    [this, icon] { chooseIcon(icon); });

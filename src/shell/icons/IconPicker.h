@@ -6,7 +6,8 @@
 // statement under the caret (ReplaceIcon), else inserts its four-character code at the
 // caret; "Insert Pushbutton" inserts a ready Pushbutton statement; "Replace Icon" only
 // replaces. Choose mode (modal, for the runtime's WYSIWYG editing): a double-click hands the
-// code's two characters to the receiver and closes; there is no context menu.
+// code's two characters to the receiver and closes; there is no context menu. A cell that a
+// search left empty offers nothing: no choice, no menu, no line.
 //
 // The window reads "icons.csv" when it opens (IconTable) and keeps the table while it
 // exists. Its placement is stored as "WindowState.IconPicker".
@@ -64,6 +65,8 @@ public:
     void showAll();              // "Show all"
 
 private:
+    // A cell that shows an icon (a search leaves the others empty).
+    bool choosable(int icon) const;
     void openContextMenu(const QPoint &pos);
     void changeTheme(int theme);
 

@@ -86,6 +86,13 @@ bool RuntimeCommands::RequireRuntime(const hostlink::RuntimeVersionNumber &minim
                                                StatusKind::KeywordNotFound);
         return false;
     }
+    if (show) {
+        // The runtime answers now: an earlier "not running" or "too old" is out of date.
+        const QString shown = m_context.status.SyntaxMessage();
+        if (!shown.isEmpty() && (shown == core::UiText(u"error_no_tovix") ||
+                                 shown == core::UiText(u"trace_wrong_version")))
+            m_context.status.ClearSyntaxMessage();
+    }
     return true;
 }
 

@@ -59,7 +59,8 @@ public:
     void setWysiwygSwitch(WysiwygSwitch *mode) { m_wysiwyg = mode; }
 
     // True when the runtime runs and its version is at least minimum; otherwise, with
-    // show, the caption bar says why ("error_no_tovix" or "trace_wrong_version").
+    // show, the caption bar says why ("error_no_tovix" or "trace_wrong_version"). With show,
+    // a success takes either message off the caption bar.
     bool RequireRuntime(const hostlink::RuntimeVersionNumber &minimum, bool show);
     // Opens (or creates and opens) the script the runtime names; false when a folder or
     // the file could not be made or the user declined.

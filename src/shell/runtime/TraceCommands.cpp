@@ -113,11 +113,13 @@ void TraceCommands::Toggle(TraceKind kind)
                 const QString proposed =
                     QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
                     QStringLiteral("/Tovix_trace.txt");
-                const QString path = QFileDialog::getSaveFileName(
-                    &m_context.window, core::UiText(u"save_trace_dialog_title"), proposed,
-                    QStringLiteral("Text Files (*.txt);;All Files (*)"));
-                if (!path.isEmpty())
-                    Save(kind, path);
+                QFileDialog dialog(&m_context.window, core::UiText(u"save_trace_dialog_title"),
+                                   proposed, QStringLiteral("Text Files (*.txt);;All Files (*)"));
+                dialog.setAcceptMode(QFileDialog::AcceptSave);
+                dialog.setDefaultSuffix(QStringLiteral("txt")); // a name without one gets it
+                dialog.selectFile(proposed);
+                if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+                    Save(kind, dialog.selectedFiles().constFirst());
             });
             pane->setWidget(m_views[i]);
             pane->installEventFilter(this);
