@@ -139,16 +139,31 @@ ElementRecord ElementRecordOfLine(QStringView line, int number, const QString &f
 bool ReadElementRecords(const QString &path, int codePage, const language::helpcollect &catalogue,
                         std::vector<ElementRecord> &lines, QString *error, std::uint64_t maxBytes)
 {
-    const ScriptText text = ReadScriptText(path, codePage, maxBytes);
-    if (!text.ok) {
+    return ForEachElementRecord(
+        path, codePage, catalogue, [&](ElementRecord &&record) { lines.push_back(std::move(record)); },
+        {}, error, maxBytes);
+}
+
+bool ForEachElementRecord(const QString &path, int codePage, const language::helpcollect &catalogue,
+                          const std::function<void(ElementRecord &&)> &sink,
+                          const std::function<bool()> &stop, QString *error,
+                          std::uint64_t maxBytes)
+{
+    // Line by line: a big script is never held whole.
+    ScriptLineReader reader(codePage, stop);
+    if (!reader.open(path, maxBytes)) {
         if (error)
-            *error = text.error;
+            *error = reader.error();
         return false;
     }
-    const QStringList split = SplitScriptLines(text.text);
-    lines.reserve(lines.size() + size_t(split.size()));
-    for (qsizetype n = 0; n < split.size(); ++n)
-        lines.push_back(ElementRecordOfLine(split[n], int(n + 1), path, catalogue));
+    QStringView line;
+    for (int n = 1; reader.next(line); ++n)
+        sink(ElementRecordOfLine(line, n, path, catalogue));
+    if (!reader.error().isEmpty()) {
+        if (error)
+            *error = reader.error();
+        return false;
+    }
     return true;
 }
 

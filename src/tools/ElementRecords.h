@@ -59,6 +59,13 @@ bool ReadElementRecords(const QString &path, int codePage, const language::helpc
                         std::vector<ElementRecord> &lines, QString *error = nullptr,
                         std::uint64_t maxBytes = platform::kDefaultMaxFileBytes);
 
+// The same one record at a time, each handed to sink as its line is read (the file is never
+// held whole); the stop is asked between chunks of the file.
+bool ForEachElementRecord(const QString &path, int codePage, const language::helpcollect &catalogue,
+                          const std::function<void(ElementRecord &&)> &sink,
+                          const std::function<bool()> &stop = {}, QString *error = nullptr,
+                          std::uint64_t maxBytes = platform::kDefaultMaxFileBytes);
+
 struct ElementSearchOptions
 {
     QString file;
