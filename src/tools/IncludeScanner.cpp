@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <map>
 
@@ -182,6 +183,18 @@ QStringList nonEmptyLines(const QString &text)
     return lines;
 }
 
+// What decides whether two names are the same file: an address as written; a local file
+// that exists by its canonical path (so "./a.txt", "sub/../a.txt" and "/x/A.TXT" are one);
+// a name that leads nowhere by its cleaned path, ignoring case.
+QString identityOf(const QString &resolved)
+{
+    if (IsUrlName(resolved))
+        return resolved.trimmed().toLower();
+    const QString path = localPath(resolved);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path).toLower() : canonical;
+}
+
 class Scanner
 {
 public:
@@ -190,48 +203,85 @@ public:
           m_depthLimit(std::min(options.depthLimit, kHardDepthLimit))
     {}
 
-    void scan(int entry, const QString &scriptPath, const QStringList &preparedLines, bool root)
+    void scan(int entry, const QString &scriptIdentity, const std::vector<FoundReference> &refs)
     {
-        QStringList added; // resolved names added from this script
-        for (const QString &line : preparedLines) {
+        QSet<QString> added; // the files added from this script, by identity
+        for (const FoundReference &ref : refs) {
             if (m_options.stop && m_options.stop()) {
                 m_tree.stopped = true;
                 return;
             }
-            for (const FoundReference &ref : ReferencesOfLine(line, root)) {
-                if (m_tree.stopped)
-                    return;
-                const QString resolved = resolveFrom(ref.name, entry);
-                if (added.contains(resolved, Qt::CaseInsensitive))
-                    continue;
-                if (m_tree.entries[size_t(entry)].depth >= m_depthLimit)
-                    continue;
-                if (m_tree.entries.size() >= m_options.maxEntries) {
-                    m_tree.truncated = true;
-                    continue;
-                }
-                added.append(resolved);
-                IncludeEntry child;
-                child.kind = ref.kind;
-                child.text = ref.kind == IncludeEntryKind::ExternalScript ? ref.name : resolved;
-                child.parent = entry;
-                child.depth = m_tree.entries[size_t(entry)].depth + 1;
-                const int index = int(m_tree.entries.size());
-                m_tree.entries.push_back(child);
-                m_tree.entries[size_t(entry)].children.push_back(index);
-                if (!ref.descendAlways && resolved == scriptPath)
-                    continue;
-                const std::optional<QString> text = ReadReferencedText(resolved, m_options);
-                if (!text)
-                    continue;
-                const QStringList lines = nonEmptyLines(*text);
-                appendListing(m_tree.scanListing, resolved, lines, true);
-                scan(index, resolved, prepareLines(lines, false), false);
+            if (m_tree.stopped)
+                return;
+            if (m_tree.entries[size_t(entry)].depth >= m_depthLimit)
+                return;
+            const QString resolved = resolveFrom(ref.name, entry);
+            const QString identity = identityOf(resolved);
+            if (added.contains(identity))
+                continue;
+            if (m_tree.entries.size() >= m_options.maxEntries) {
+                m_tree.truncated = true;
+                continue;
             }
+            added.insert(identity);
+            IncludeEntry child;
+            child.kind = ref.kind;
+            child.text = ref.kind == IncludeEntryKind::ExternalScript ? ref.name : resolved;
+            child.parent = entry;
+            child.depth = m_tree.entries[size_t(entry)].depth + 1;
+            const int index = int(m_tree.entries.size());
+            m_tree.entries.push_back(child);
+            m_tree.entries[size_t(entry)].children.push_back(index);
+            if (!ref.descendAlways && identity == scriptIdentity)
+                continue;
+            const std::vector<FoundReference> *inner = referencesOf(identity, resolved);
+            if (inner && !inner->empty())
+                scan(index, identity, *inner);
         }
     }
 
+    // The references of the root's prepared lines (the stop is asked between lines).
+    std::vector<FoundReference> rootReferences(const QStringList &prepared)
+    {
+        std::vector<FoundReference> refs;
+        for (const QString &line : prepared) {
+            if (m_options.stop && m_options.stop()) {
+                m_tree.stopped = true;
+                break;
+            }
+            for (FoundReference &ref : ReferencesOfLine(line, true))
+                refs.push_back(std::move(ref));
+        }
+        return refs;
+    }
+
 private:
+    // A referenced file is read, listed and searched for references once per scan, however
+    // often and under whatever spellings it is reached; nullptr when it yields no text.
+    const std::vector<FoundReference> *referencesOf(const QString &identity,
+                                                    const QString &resolved)
+    {
+        const auto known = m_files.find(identity);
+        if (known != m_files.end())
+            return known->second ? &*known->second : nullptr;
+        std::optional<std::vector<FoundReference>> &refs = m_files[identity];
+        const std::optional<QString> text = ReadReferencedText(resolved, m_options);
+        if (!text)
+            return nullptr;
+        const QStringList lines = nonEmptyLines(*text);
+        appendListing(m_tree.scanListing, resolved, lines, true);
+        refs.emplace();
+        for (const QString &line : prepareLines(lines, false)) {
+            if (m_options.stop && m_options.stop()) {
+                m_tree.stopped = true;
+                break;
+            }
+            for (FoundReference &ref : ReferencesOfLine(line, false))
+                refs->push_back(std::move(ref));
+        }
+        return &*refs;
+    }
+
     QString resolveFrom(const QString &name, int parent) const
     {
         if (IsUrlName(name) || isAbsoluteName(name))
@@ -248,6 +298,7 @@ private:
     IncludeTree &m_tree;
     const IncludeScanOptions &m_options;
     int m_depthLimit;
+    std::map<QString, std::optional<std::vector<FoundReference>>> m_files; // by identity
 };
 
 } // namespace
@@ -348,7 +399,9 @@ IncludeTree ScanIncludes(const QString &rootPath, const QStringList &rootLines,
     tree.entries.push_back(root);
     appendListing(tree.scanListing, fileNamePart(rootPath), rootLines, false);
     Scanner scanner(tree, options);
-    scanner.scan(0, rootPath, prepareLines(rootLines, true), true);
+    const std::vector<FoundReference> refs = scanner.rootReferences(prepareLines(rootLines, true));
+    if (!tree.stopped)
+        scanner.scan(0, identityOf(rootPath), refs);
     return tree;
 }
 

@@ -85,6 +85,37 @@ TEST(IncludeScanner, DepthLimitAndMutualIncludes)
     EXPECT_EQ(tree.entries.size(), 1001u);
 }
 
+TEST(IncludeScanner, SelfIncludeUnderManySpellingsIsOneFile)
+{
+    ScriptFolder folder;
+    folder.write(u"sub/keep.txt"_qs, "x\n");
+    const QString absolute = folder.file(u"s.txt"_qs);
+    QByteArray script;
+    for (const QString &name :
+         {u"s.txt"_qs, u"./s.txt"_qs, u".\\s.txt"_qs, u"S.TXT"_qs, u"sub/../s.txt"_qs,
+          u"sub\\..\\s.txt"_qs, u"./sub/./../s.txt"_qs, absolute, u".//s.txt"_qs,
+          u"link.txt"_qs})
+        script += "include \"" + name.toUtf8() + "\"\n";
+    folder.write(u"s.txt"_qs, script + QByteArray(20000, 'x') + '\n');
+    ASSERT_TRUE(QFile::link(absolute, folder.file(u"link.txt"_qs)));
+    // Every spelling names the script itself: one child, nothing below it, and the listing
+    // holds the script once.
+    const IncludeTree tree = scan(folder, u"s.txt"_qs);
+    ASSERT_EQ(tree.entries.size(), 2u) << shape(tree).join(u'\n').toStdString();
+    EXPECT_EQ(tree.entries[1].text, u"s.txt"_qs);
+    EXPECT_EQ(tree.scanListing.count(u"include"_qs), 10);
+
+    // A file reached from two scripts under two spellings sits under both, but its lines
+    // are listed once.
+    folder.write(u"r.txt"_qs, "include \"a.txt\"\ninclude \"./b.txt\"\n");
+    folder.write(u"a.txt"_qs, "include \"c.txt\"\n");
+    folder.write(u"b.txt"_qs, "include \"sub/../c.txt\"\n");
+    folder.write(u"c.txt"_qs, "only in c\n");
+    const IncludeTree shared = scan(folder, u"r.txt"_qs);
+    EXPECT_EQ(shared.entries.size(), 5u);
+    EXPECT_EQ(shared.scanListing.count(u"only in c"_qs), 1);
+}
+
 TEST(IncludeScanner, LineRules)
 {
     struct Case
