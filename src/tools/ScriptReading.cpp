@@ -84,7 +84,7 @@ struct ScriptLineReader::Decoder
 };
 
 ScriptLineReader::ScriptLineReader(int codePage, std::function<bool()> stop, qsizetype chunkBytes)
-    : m_codePage(codePage), m_stop(std::move(stop)), m_chunkBytes(std::max<qsizetype>(16, chunkBytes)),
+    : m_codePage(codePage), m_stop(std::move(stop)), m_chunkBytes(std::max<qsizetype>(1, chunkBytes)),
       m_decoder(std::make_unique<Decoder>())
 {
 }
@@ -119,8 +119,9 @@ void ScriptLineReader::decodeAppend(const char *data, qsizetype size, bool last)
         }
         return;
     }
-    // A multibyte code page: decoded up to the last LF (never the second byte of a
-    // character), the rest waits for the next chunk.
+    // UTF-8 or a multibyte code page: decoded up to the last LF (never a byte inside a
+    // character, so each piece decodes as it would within the whole file), the rest waits
+    // for the next chunk.
     m_pending.append(data, size_t(size));
     size_t cut = m_pending.size();
     if (!last) {
@@ -129,9 +130,13 @@ void ScriptLineReader::decodeAppend(const char *data, qsizetype size, bool last)
     }
     if (cut == 0)
         return;
-    const platform::DecodeResult decoded =
-        platform::decodeAnsi(std::string_view(m_pending.data(), cut), m_codePage);
-    m_text += QStringView(decoded.text.data(), qsizetype(decoded.text.size()));
+    if (m_encoding == core::ScriptEncoding::Utf8) {
+        m_text += QString::fromUtf8(m_pending.data(), qsizetype(cut));
+    } else {
+        const platform::DecodeResult decoded =
+            platform::decodeAnsi(std::string_view(m_pending.data(), cut), m_codePage);
+        m_text += QStringView(decoded.text.data(), qsizetype(decoded.text.size()));
+    }
     m_pending.erase(0, cut);
 }
 
@@ -144,13 +149,14 @@ bool ScriptLineReader::readChunk()
         m_atEnd = true;
         return false;
     }
-    m_bytes.resize(size_t(m_chunkBytes));
-    qsizetype got = 0;
     // The first chunk holds at least the three bytes of a signature, where the file has them.
-    while (got < m_chunkBytes) {
+    const qsizetype want = m_started ? m_chunkBytes : std::max<qsizetype>(3, m_chunkBytes);
+    m_bytes.resize(size_t(want));
+    qsizetype got = 0;
+    while (got < want) {
         int systemError = 0;
-        const long long n = m_file.readSome(m_bytes.data() + got, size_t(m_chunkBytes - got),
-                                            &systemError);
+        const long long n =
+            m_file.readSome(m_bytes.data() + got, size_t(want - got), &systemError);
         if (n < 0) {
             m_opened.status = platform::FileReadStatus::Failed;
             m_opened.systemError = systemError;
@@ -180,8 +186,6 @@ bool ScriptLineReader::readChunk()
         qsizetype skip = 0;
         switch (m_encoding) {
         case core::ScriptEncoding::Utf8:
-            m_decoder->unicode.emplace(QStringConverter::Utf8,
-                                       QStringConverter::Flag::ConvertInitialBom);
             skip = 3;
             break;
         case core::ScriptEncoding::Utf16Be:
@@ -199,11 +203,8 @@ bool ScriptLineReader::readChunk()
         got -= skip;
     }
     decodeAppend(data, got, last);
-    if (last) {
-        if (m_decoder->unicode)
-            m_text += (*m_decoder->unicode)(QByteArrayView()); // a cut sequence at the end
+    if (last)
         m_atEnd = true;
-    }
     return true;
 }
 
@@ -223,7 +224,11 @@ bool ScriptLineReader::next(QStringView &line)
         if (m_atEnd) {
             if (m_pos >= m_text.size())
                 return false;
-            line = QStringView(m_text).sliced(m_pos);
+            // The last line without LF loses one CR at its end (as the line views do).
+            qsizetype end = m_text.size();
+            if (m_text[end - 1] == u'\r')
+                --end;
+            line = QStringView(m_text).sliced(m_pos, end - m_pos);
             m_pos = m_text.size();
             return true;
         }
