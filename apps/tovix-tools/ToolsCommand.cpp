@@ -378,12 +378,15 @@ int runVariables(const Parsed &p, const Common &c, Output &out, Output &err)
     const QString script = QFileInfo(p.positional[0]).absoluteFilePath();
     if (!requireFile(script, c, err))
         return 2;
-    const ScriptUsages own = ScanScriptUsages(script, c.codePage, {}, c.maxBytes);
+    ScriptUsages own = ScanScriptUsages(script, c.codePage, {}, c.maxBytes);
     if (!own.read) {
         err.line(u"tovix-tools: "_qs + script + u": "_qs + own.error);
         return 2;
     }
-    std::vector<VariableUsage> rows = own.usages;
+    QStringList names;
+    for (const VariableUsage &u : own.usages)
+        names.append(u.name);
+    std::vector<VariableUsage> rows = std::move(own.usages); // not a second copy of them all
     bool unreadable = false;
     QJsonArray errors;
     if (p.has(u"--in-folder"_qs)) {
@@ -400,9 +403,6 @@ int runVariables(const Parsed &p, const Common &c, Output &out, Output &err)
             }
             kept.push_back(std::move(usages));
         }
-        QStringList names;
-        for (const VariableUsage &u : own.usages)
-            names.append(u.name);
         for (VariableUsage &u : MatchUsages(kept, names))
             rows.push_back(std::move(u));
     }
@@ -442,7 +442,7 @@ int runElements(const Parsed &p, const Common &c, Output &out, Output &err)
     if (!requireFile(o.file, c, err))
         return 2;
     const language::helpcollect &catalogue = language::CheckerCatalogue();
-    std::vector<ElementRecord> records;
+    ElementRecordStore records; // the listed ones (tree keywords), compactly
     bool unreadable = false;
     QJsonArray errors;
     const auto failed = [&](const QString &path, const QString &reason) {
@@ -457,13 +457,21 @@ int runElements(const Parsed &p, const Common &c, Output &out, Output &err)
     for (const QString &file : files) {
         std::vector<ElementRecord> lines;
         QString error;
-        if (!ReadElementRecords(file, c.codePage, catalogue, lines, &error, c.maxBytes)) {
+        const bool xml = p.has(u"--xml"_qs);
+        if (!ForEachElementRecord(
+                file, c.codePage, catalogue,
+                [&](ElementRecord &&r) {
+                    if (xml)
+                        lines.push_back(std::move(r));
+                    else if (r.category >= 0)
+                        records.add(r);
+                },
+                {}, &error, c.maxBytes)) {
             failed(file, error);
             continue;
         }
-        if (p.has(u"--xml"_qs))
+        if (xml)
             out.line(ElementsXml(file, lines));
-        records.insert(records.end(), lines.begin(), lines.end());
     }
     if (p.has(u"--xml"_qs))
         return unreadable ? 2 : 0;
@@ -471,7 +479,7 @@ int runElements(const Parsed &p, const Common &c, Output &out, Output &err)
                                  p.value(u"--filter-file"_qs)};
     QJsonArray json;
     for (int i : ListElements(records, {}, filters)) {
-        const ElementRecord &r = records[size_t(i)];
+        const ElementRecord r = records.at(i);
         if (c.json)
             json.append(
                 QJsonObject{{u"file"_qs, r.file},

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <iterator>
@@ -534,9 +535,10 @@ std::vector<VariableUsage> MatchUsages(const std::vector<ScriptUsages> &kept,
                                        const QStringList &names)
 {
     std::vector<VariableUsage> matched;
+    const QSet<QString> wanted(names.begin(), names.end()); // not a list walk per usage
     for (const ScriptUsages &file : kept) {
         for (const VariableUsage &usage : file.usages) {
-            if (names.contains(usage.name, Qt::CaseSensitive))
+            if (wanted.contains(usage.name))
                 matched.push_back(usage);
         }
     }
