@@ -252,14 +252,14 @@ int RunCheck(const Options &options, std::FILE *out, std::FILE *err)
     const language::SyntaxPatterns patterns =
         language::PrepareSyntaxPatterns(language::CheckerCatalogue());
     for (const QString &file : files) {
-        const core::ScriptLoad load =
-            core::loadScriptFile(file, options.codePage, options.maxBytes);
+        // Read, decoded and checked a piece at a time (never the whole file at once).
+        const language::FileCheck load = language::CheckScriptFile(
+            patterns, file, file, options.codePage, options.maxBytes);
         if (!load.ok()) {
             // A refusal by the reader in the command line's words (the cap in bytes).
             failure(file, !load.fileRead.ok()
                               ? QString::fromStdString(platform::DescribeFileRead(load.fileRead))
-                          : load.messageText.isEmpty() ? QStringLiteral("cannot be read")
-                                                       : load.messageText);
+                              : load.refusal);
             continue;
         }
         if (load.hadInvalidBytes) {
@@ -274,8 +274,7 @@ int RunCheck(const Options &options, std::FILE *out, std::FILE *err)
             else
                 write(out, QStringLiteral("%1:1:1: warning: %2\n").arg(file, warning));
         }
-        const QList<CheckRow> rows = language::MakeCheckRows(
-            language::CheckDocument(patterns, load.text, file, options.codePage), file);
+        const QList<CheckRow> rows = language::MakeCheckRows(load.records, file);
         if (!rows.isEmpty())
             exit.note(core::ExitStatus::Findings);
         for (const CheckRow &row : rows) {
