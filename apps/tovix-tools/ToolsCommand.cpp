@@ -305,12 +305,12 @@ int runIncludes(const Parsed &p, const Common &c, Output &out, Output &err)
             return 2;
         }
     }
-    const ScriptText text = ReadScriptText(script, c.codePage, c.maxBytes);
-    if (!text.ok) {
-        err.line(u"tovix-tools: "_qs + script + u": "_qs + text.error);
+    IncludeTree tree;
+    QString readError;
+    if (!ScanIncludesOfFile(script, o, tree, &readError, c.maxBytes)) {
+        err.line(u"tovix-tools: "_qs + script + u": "_qs + readError);
         return 2;
     }
-    const IncludeTree tree = ScanIncludes(script, SplitScriptLines(text.text), o);
     bool missing = false;
     QJsonArray entries;
     for (size_t i = 0; i < tree.entries.size(); ++i) {
@@ -335,8 +335,15 @@ int runIncludes(const Parsed &p, const Common &c, Output &out, Output &err)
     if (tree.truncated)
         err.line(QStringLiteral("tovix-tools: the tree stopped at %1 entries").arg(o.maxEntries));
     int status = missing ? 1 : 0;
-    if (p.has(u"--listing"_qs) && !c.json)
-        out.write(tree.scanListing);
+    if (p.has(u"--listing"_qs) && !c.json) {
+        // In pieces cut after a line: never a second whole copy of a big listing.
+        const QString &listing = tree.scanListing;
+        for (qsizetype from = 0, to = 0; from < listing.size(); from = to) {
+            to = listing.indexOf(u'\n', std::min(listing.size() - 1, from + (1 << 20))) + 1;
+            to = to <= 0 ? listing.size() : to;
+            out.write(listing.sliced(from, to - from));
+        }
+    }
     QJsonObject report{{u"entries"_qs, entries}};
     if (p.has(u"--listing"_qs))
         report.insert(u"listing"_qs, tree.scanListing);

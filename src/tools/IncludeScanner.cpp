@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <cstdio>
 #include <map>
 
 namespace tovix::tools {
@@ -159,6 +160,24 @@ QStringList prepareLines(const QStringList &lines, bool root)
     return prepared;
 }
 
+// One listing line: the number as "%.4d", a tab, the line lower-cased without leading blanks.
+void appendListingLine(QString &listing, int number, QStringView line)
+{
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%.4d", number);
+    listing += QLatin1StringView(digits, length);
+    listing += u'\t';
+    qsizetype i = 0;
+    while (i < line.size() && IsBlank(line[i]))
+        ++i;
+    const qsizetype at = listing.size();
+    listing.resize(at + line.size() - i);
+    QChar *out = listing.data() + at;
+    for (; i < line.size(); ++i)
+        *out++ = LowerChar(line[i]);
+    listing += u'\n';
+}
+
 void appendListing(QString &listing, const QString &title, const QStringList &lines, bool skipEmpty)
 {
     listing += title;
@@ -167,14 +186,60 @@ void appendListing(QString &listing, const QString &title, const QStringList &li
     for (const QString &line : lines) {
         if (skipEmpty && line.isEmpty())
             continue;
-        ++number;
-        listing += QString::asprintf("%.4d", number);
-        listing += u'\t';
-        listing += withoutLeadingBlanks(LowerSameLength(line));
-        listing += u'\n';
+        appendListingLine(listing, ++number, line);
     }
     listing += u'\n';
 }
+
+// The root script's lines one at a time: its part of the listing, and its statements
+// (lower-cased, continued lines joined without the appended lines' leading blanks) with
+// the references they hold.
+class RootLines
+{
+public:
+    RootLines(IncludeTree &tree, const QString &rootPath) : m_tree(tree)
+    {
+        m_tree.scanListing += fileNamePart(rootPath);
+        m_tree.scanListing += u'\n';
+    }
+
+    void add(QStringView line)
+    {
+        appendListingLine(m_tree.scanListing, ++m_number, line);
+        const QString lower = LowerSameLength(line);
+        if (m_continued) {
+            m_statement.truncate(m_statement.lastIndexOf(u'_'));
+            m_statement += withoutLeadingBlanks(lower);
+        } else {
+            m_statement = lower;
+        }
+        m_continued = language::IsContinuedLine(m_statement);
+        if (!m_continued)
+            take();
+    }
+
+    std::vector<FoundReference> finish()
+    {
+        if (m_continued)
+            take(); // continued into the end: as it stands
+        m_tree.scanListing += u'\n';
+        return std::move(m_refs);
+    }
+
+private:
+    void take()
+    {
+        for (FoundReference &ref : ReferencesOfLine(m_statement, true))
+            m_refs.push_back(std::move(ref));
+        m_continued = false;
+    }
+
+    IncludeTree &m_tree;
+    int m_number = 0;
+    QString m_statement;
+    bool m_continued = false;
+    std::vector<FoundReference> m_refs;
+};
 
 QStringList nonEmptyLines(const QString &text)
 {
@@ -238,21 +303,6 @@ public:
             if (inner && !inner->empty())
                 scan(index, identity, *inner);
         }
-    }
-
-    // The references of the root's prepared lines (the stop is asked between lines).
-    std::vector<FoundReference> rootReferences(const QStringList &prepared)
-    {
-        std::vector<FoundReference> refs;
-        for (const QString &line : prepared) {
-            if (m_options.stop && m_options.stop()) {
-                m_tree.stopped = true;
-                break;
-            }
-            for (FoundReference &ref : ReferencesOfLine(line, true))
-                refs.push_back(std::move(ref));
-        }
-        return refs;
     }
 
 private:
@@ -397,12 +447,54 @@ IncludeTree ScanIncludes(const QString &rootPath, const QStringList &rootLines,
     root.text = rootPath;
     root.kind = IncludeEntryKind::Root;
     tree.entries.push_back(root);
-    appendListing(tree.scanListing, fileNamePart(rootPath), rootLines, false);
-    Scanner scanner(tree, options);
-    const std::vector<FoundReference> refs = scanner.rootReferences(prepareLines(rootLines, true));
+    RootLines lines(tree, rootPath);
+    for (const QString &line : rootLines) {
+        if (options.stop && options.stop()) {
+            tree.stopped = true;
+            break;
+        }
+        lines.add(line);
+    }
+    const std::vector<FoundReference> refs = lines.finish();
     if (!tree.stopped)
-        scanner.scan(0, identityOf(rootPath), refs);
+        Scanner(tree, options).scan(0, identityOf(rootPath), refs);
     return tree;
+}
+
+bool ScanIncludesOfFile(const QString &rootPath, const IncludeScanOptions &options,
+                        IncludeTree &tree, QString *error, std::uint64_t maxBytes)
+{
+    tree = IncludeTree();
+    ScriptLineReader reader(options.codePage, options.stop);
+    if (!reader.open(rootPath, maxBytes)) {
+        if (error)
+            *error = reader.error();
+        return false;
+    }
+    IncludeEntry root;
+    root.text = rootPath;
+    root.kind = IncludeEntryKind::Root;
+    tree.entries.push_back(root);
+    RootLines lines(tree, rootPath);
+    QStringView line;
+    while (reader.next(line)) {
+        if (options.stop && options.stop()) {
+            tree.stopped = true;
+            break;
+        }
+        lines.add(line);
+    }
+    if (!reader.error().isEmpty()) {
+        if (error)
+            *error = reader.error();
+        tree = IncludeTree();
+        return false;
+    }
+    tree.stopped = tree.stopped || reader.stopped();
+    const std::vector<FoundReference> refs = lines.finish();
+    if (!tree.stopped)
+        Scanner(tree, options).scan(0, identityOf(rootPath), refs);
+    return true;
 }
 
 QString ResolveEntryPath(const IncludeTree &tree, int index)

@@ -1,6 +1,7 @@
 // The include scanner on real folders: three levels, loops, a missing file, an include served
 // over http by a real server on 127.0.0.1, the depth rules, copy and merge.
 #include "tools/IncludeScanner.h"
+#include "tools/ScriptReading.h"
 
 #include "support/ChildProcess.h"
 #include "ToolsFixture.h"
@@ -114,6 +115,28 @@ TEST(IncludeScanner, SelfIncludeUnderManySpellingsIsOneFile)
     const IncludeTree shared = scan(folder, u"r.txt"_qs);
     EXPECT_EQ(shared.entries.size(), 5u);
     EXPECT_EQ(shared.scanListing.count(u"only in c"_qs), 1);
+}
+
+TEST(IncludeScanner, FileReadLineByLineGivesTheTreeAndListingOfItsLines)
+{
+    ScriptFolder folder;
+    folder.write(u"a.txt"_qs, "Include \"b.txt\"\r\n");
+    folder.write(u"b.txt"_qs, "x\r\n");
+    const QString root = folder.write(
+        u"r.txt"_qs, "  Include \"A.txt\"\r\n\r\npushbutton (1,1) \"Go\" _\r\n   process=\"in.txt\" _\r\n"
+                     "\r\n\tSet V[x] \"Y\"\r\nstart \"t.vbs\" _");
+    const ScriptText text = ReadScriptText(root, 1252);
+    ASSERT_TRUE(text.ok);
+    IncludeScanOptions o;
+    const IncludeTree lines = ScanIncludes(root, SplitScriptLines(text.text), o);
+    IncludeTree file;
+    QString error;
+    ASSERT_TRUE(ScanIncludesOfFile(root, o, file, &error));
+    EXPECT_EQ(shape(file), shape(lines));
+    EXPECT_EQ(file.scanListing, lines.scanListing);
+    EXPECT_EQ(file.entries.size(), 5u) << shape(file).join(u'\n').toStdString();
+    EXPECT_FALSE(ScanIncludesOfFile(folder.file(u"none.txt"_qs), o, file, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(IncludeScanner, LineRules)
