@@ -345,7 +345,7 @@ int runIncludes(const Parsed &p, const Common &c, Output &out, Output &err)
         }
     }
     QJsonObject report{{u"entries"_qs, entries}};
-    if (p.has(u"--listing"_qs))
+    if (p.has(u"--listing"_qs) && c.json) // the JSON's copy only where it is written
         report.insert(u"listing"_qs, tree.scanListing);
     if (p.has(u"--merge"_qs)) {
         QString error;
