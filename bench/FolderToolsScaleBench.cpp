@@ -43,7 +43,6 @@ const fs::path &folder()
         std::string pattern = (fs::temp_directory_path() / "tovix-tools-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
             std::abort();
-        std::atexit([] { fs::remove_all(folder()); });
         return fs::path(pattern);
     }();
     return made;
@@ -260,6 +259,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fs::remove_all(folder()); // the generated scripts
     std::printf("\nCR LF / LF, ratio of the medians (limit 1.2):\n");
     for (const char *command : {"variables", "elements", "includes"}) {
         const double crlf = median(g_seconds[std::string(command) + " crlf"]);
