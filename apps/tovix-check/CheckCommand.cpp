@@ -117,6 +117,24 @@ core::ScriptLoad loadStandardInput(const Options &options)
     return load;
 }
 
+// The script on standard input checked as a file is.
+language::FileCheck checkStandardInput(const Options &options,
+                                       const language::SyntaxPatterns &patterns,
+                                       const QString &name)
+{
+    const core::ScriptLoad script = loadStandardInput(options);
+    language::FileCheck check;
+    check.fileRead = script.fileRead;
+    check.encoding = script.encoding;
+    check.hadInvalidBytes = script.hadInvalidBytes;
+    if (script.status == core::ScriptLoad::Status::Loaded)
+        check.records = language::CheckDocument(patterns, script.text, name, options.codePage);
+    else if (check.fileRead.ok())
+        check.refusal = script.messageText.isEmpty() ? QStringLiteral("cannot be read")
+                                                      : script.messageText;
+    return check;
+}
+
 } // namespace
 
 core::OptionTable CheckOptions()
@@ -342,15 +360,17 @@ int RunCheck(const Options &options, std::FILE *out, std::FILE *err)
     for (const QString &path : files) {
         const bool fromStdin = path == u"-";
         const QString file = fromStdin ? options.stdinName : path;
-        const core::ScriptLoad load =
-            fromStdin ? loadStandardInput(options)
-                      : core::loadScriptFile(path, options.codePage, options.maxBytes);
+        // A file is read, decoded and checked a piece at a time (never the whole file at
+        // once); standard input is read whole within --max-size.
+        const language::FileCheck load =
+            fromStdin ? checkStandardInput(options, patterns, file)
+                      : language::CheckScriptFile(patterns, path, file, options.codePage,
+                                                  options.maxBytes);
         if (!load.ok()) {
             // A refusal by the reader in the command line's words (the cap in bytes).
             failure(file, !load.fileRead.ok()
                               ? QString::fromStdString(platform::DescribeFileRead(load.fileRead))
-                          : load.messageText.isEmpty() ? QStringLiteral("cannot be read")
-                                                       : load.messageText);
+                              : load.refusal);
             continue;
         }
         if (load.hadInvalidBytes) {
@@ -360,8 +380,7 @@ int RunCheck(const Options &options, std::FILE *out, std::FILE *err)
                           : QStringLiteral("bytes not valid in code page %1 were read as U+FFFD")
                                 .arg(options.codePage));
         }
-        const QList<CheckRow> rows = language::MakeCheckRows(
-            language::CheckDocument(patterns, load.text, file, options.codePage), file);
+        const QList<CheckRow> rows = language::MakeCheckRows(load.records, file);
         if (!rows.isEmpty())
             exit.note(core::ExitStatus::Findings);
         for (const CheckRow &row : rows)

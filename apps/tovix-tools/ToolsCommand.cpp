@@ -279,10 +279,10 @@ int runIncludes(Run &run)
         if (!ok || o.depthLimit < 0)
             return run.fail(u"--depth needs a number"_qs);
     }
-    const ScriptText text = ReadScriptText(script, run.codePage, run.maxBytes);
-    if (!text.ok)
-        return run.fail(script + u": "_qs + text.error);
-    const IncludeTree tree = ScanIncludes(script, SplitScriptLines(text.text), o);
+    IncludeTree tree;
+    QString readError;
+    if (!ScanIncludesOfFile(script, o, tree, &readError, run.maxBytes))
+        return run.fail(script + u": "_qs + readError);
     for (size_t i = 0; i < tree.entries.size(); ++i) {
         const IncludeEntry &e = tree.entries[i];
         const QString path = ResolveEntryPath(tree, int(i));
@@ -325,10 +325,13 @@ int runVariables(Run &run)
     const QString script = QFileInfo(run.p.operands[0]).absoluteFilePath();
     if (!requireFile(script, run))
         return 2;
-    const ScriptUsages own = ScanScriptUsages(script, run.codePage, {}, run.maxBytes);
+    ScriptUsages own = ScanScriptUsages(script, run.codePage, {}, run.maxBytes);
     if (!own.read)
         return run.fail(script + u": "_qs + own.error);
-    std::vector<VariableUsage> rows = own.usages;
+    QStringList names;
+    for (const VariableUsage &u : own.usages)
+        names.append(u.name);
+    std::vector<VariableUsage> rows = std::move(own.usages); // not a second copy of them all
     if (run.has("--in-folder")) {
         std::vector<ScriptUsages> kept;
         for (const QString &path : FolderScripts(QFileInfo(script).absolutePath())) {
@@ -341,9 +344,6 @@ int runVariables(Run &run)
             }
             kept.push_back(std::move(usages));
         }
-        QStringList names;
-        for (const VariableUsage &u : own.usages)
-            names.append(u.name);
         for (VariableUsage &u : MatchUsages(kept, names))
             rows.push_back(std::move(u));
     }
@@ -369,7 +369,7 @@ int runElements(Run &run)
         return 2;
     const bool xml = run.has("--xml");
     const language::helpcollect &catalogue = language::CheckerCatalogue();
-    std::vector<ElementRecord> records;
+    ElementRecordStore records; // the listed ones (tree keywords), compactly
     QList<SkippedEntry> skipped;
     const QStringList files = ElementSearchFiles(o, {}, &skipped);
     for (const SkippedEntry &entry : skipped)
@@ -377,20 +377,27 @@ int runElements(Run &run)
     for (const QString &file : files) {
         std::vector<ElementRecord> lines;
         QString error;
-        if (!ReadElementRecords(file, run.codePage, catalogue, lines, &error, run.maxBytes)) {
+        if (!ForEachElementRecord(
+                file, run.codePage, catalogue,
+                [&](ElementRecord &&r) {
+                    if (xml)
+                        lines.push_back(std::move(r));
+                    else if (r.category >= 0)
+                        records.add(r);
+                },
+                {}, &error, run.maxBytes)) {
             run.unreadable(file, error);
             continue;
         }
         if (xml)
             run.out.line(ElementsXml(file, lines));
-        records.insert(records.end(), lines.begin(), lines.end());
     }
     if (xml)
         return run.exit.code();
     const ElementFilters filters{run.value("--filter-element"), run.value("--filter-value"),
                                  run.value("--filter-file")};
     for (int i : ListElements(records, {}, filters))
-        run.printer.element(records[size_t(i)]);
+        run.printer.element(records.at(i));
     run.printer.finish();
     return run.exit.code();
 }

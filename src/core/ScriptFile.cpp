@@ -180,6 +180,45 @@ ScriptLoad decodeScriptBytes(const QByteArray &bytes, int codePage)
     return decodeOwnedBytes(bytes, codePage);
 }
 
+struct ScriptPieceDecoder::Utf8
+{
+    // Keep a second signature as the character it is: only the first one was skipped.
+    QStringDecoder decoder{QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom};
+};
+
+ScriptPieceDecoder::ScriptPieceDecoder(int codePage) : m_codePage(codePage) {}
+ScriptPieceDecoder::~ScriptPieceDecoder() = default;
+
+QString ScriptPieceDecoder::decode(QByteArray piece)
+{
+    if (m_encoding == ScriptEncoding::None) {
+        m_encoding =
+            detectScriptEncoding(QByteArrayView(piece).first(qMin<qsizetype>(3, piece.size())));
+        if (m_encoding == ScriptEncoding::Utf8) {
+            m_utf8 = std::make_unique<Utf8>();
+            piece.remove(0, 3);
+        }
+    }
+    switch (m_encoding) {
+    case ScriptEncoding::Ansi: {
+        bool invalid = false;
+        QString text = decodeAnsiText(std::move(piece), m_codePage, &invalid);
+        m_hadInvalidBytes = m_hadInvalidBytes || invalid;
+        return text;
+    }
+    case ScriptEncoding::Utf8: {
+        // A piece ends after an LF, so no sequence and no CR LF is cut in two.
+        QString text = m_utf8->decoder.decode(piece);
+        m_hadInvalidBytes = m_hadInvalidBytes || m_utf8->decoder.hasError();
+        crLfToLf(text);
+        toControlLineEnds(text);
+        return text;
+    }
+    default:
+        return {};
+    }
+}
+
 ScriptLoad loadScriptFile(const QString &path, int codePage, std::uint64_t maxBytes)
 {
     ScriptLoad load;

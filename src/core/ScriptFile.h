@@ -21,6 +21,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 
 namespace tovix::core {
 
@@ -62,6 +63,30 @@ struct ScriptLoad
 // codePage. Utf8: the signature is skipped, CR LF read as LF, invalid sequences become U+FFFD.
 // Then CR LF and every remaining LF become CR; VT stays VT. A final line break is kept.
 ScriptLoad decodeScriptBytes(const QByteArray &bytes, int codePage);
+
+// The same decoding a piece at a time, for a reader that never holds a whole file: the
+// pieces are the file's bytes in order, each cut just after an LF byte (the last one
+// anywhere), and together they give decodeScriptBytes's text. The first piece's first bytes
+// decide the encoding; a UTF-16 file gives no text.
+class ScriptPieceDecoder
+{
+public:
+    explicit ScriptPieceDecoder(int codePage);
+    ~ScriptPieceDecoder();
+    ScriptPieceDecoder(const ScriptPieceDecoder &) = delete;
+    ScriptPieceDecoder &operator=(const ScriptPieceDecoder &) = delete;
+
+    QString decode(QByteArray piece);
+    ScriptEncoding encoding() const { return m_encoding; }
+    bool hadInvalidBytes() const { return m_hadInvalidBytes; }
+
+private:
+    struct Utf8;
+    int m_codePage;
+    ScriptEncoding m_encoding = ScriptEncoding::None;
+    bool m_hadInvalidBytes = false;
+    std::unique_ptr<Utf8> m_utf8;
+};
 
 // Reads and decodes the file at path, a regular file of at most maxBytes; a refusal carries
 // its message. Never waits on a named pipe or a device.

@@ -5,7 +5,13 @@
 #include "language/LineChecks.h"
 #include "language/NestingCheck.h"
 
+#include "core/FileReading.h"
+#include "core/ScriptFile.h"
+
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -272,6 +278,193 @@ QList<SyntaxErrorRecord> CheckDocumentInParts(const SyntaxPatterns &patterns,
         all.append(std::move(record));
     }
     return all;
+}
+
+namespace {
+
+// The pieces of a file's text as they are decoded, cut into stretches of whole statements,
+// checked by the workers while the reader goes on; the results are put together in order.
+class PieceChecker
+{
+public:
+    PieceChecker(const SyntaxPatterns &patterns, const QString &filePath, int codePage,
+                 int threads)
+        : m_patterns(patterns), m_filePath(filePath), m_codePage(codePage)
+    {
+        for (int t = 0; t < std::max(1, threads); ++t)
+            m_workers.emplace_back([this] { work(); });
+    }
+    ~PieceChecker() { finish(); }
+
+    // Takes the next stretch (waits while enough are waiting).
+    void add(QString text, int firstLine)
+    {
+        std::unique_lock lock(m_mutex);
+        m_room.wait(lock, [&] { return m_waiting.size() < m_workers.size(); });
+        const size_t index = m_results.size();
+        m_results.emplace_back();
+        m_waiting.push_back({std::move(text), firstLine, index});
+        m_ready.notify_one();
+    }
+
+    // Waits for every stretch; the records in order, the nesting check's last.
+    QList<SyntaxErrorRecord> finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+            m_ready.notify_all();
+        }
+        for (std::thread &t : m_workers)
+            t.join();
+        m_workers.clear();
+        QList<SyntaxErrorRecord> all;
+        NestingTracker nesting;
+        for (Result &result : m_results) {
+            all.append(std::move(result.records));
+            for (const auto &[word, line] : result.nestingWords)
+                nesting.Add(word, line);
+        }
+        m_results.clear();
+        SyntaxErrorRecord record;
+        if (nesting.Finish(record) != 0) {
+            record.filePath = m_filePath;
+            all.append(std::move(record));
+        }
+        return all;
+    }
+
+private:
+    struct Piece
+    {
+        QString text;
+        int firstLine = 0;
+        size_t index = 0;
+    };
+    struct Result
+    {
+        QList<SyntaxErrorRecord> records;
+        NestingWords nestingWords;
+    };
+
+    void work()
+    {
+        for (;;) {
+            Piece piece;
+            {
+                std::unique_lock lock(m_mutex);
+                m_ready.wait(lock, [&] { return !m_waiting.empty() || m_closed; });
+                if (m_waiting.empty())
+                    return;
+                piece = std::move(m_waiting.front());
+                m_waiting.pop_front();
+                m_room.notify_one();
+            }
+            Result result;
+            checkStretch(m_patterns, {piece.text, piece.firstLine}, m_filePath, m_codePage,
+                         result.records, result.nestingWords);
+            piece.text = QString(); // gone before the next one is taken
+            std::lock_guard lock(m_mutex);
+            m_results[piece.index] = std::move(result);
+        }
+    }
+
+    const SyntaxPatterns &m_patterns;
+    QString m_filePath;
+    int m_codePage;
+    std::mutex m_mutex;
+    std::condition_variable m_ready, m_room;
+    std::deque<Piece> m_waiting;
+    std::deque<Result> m_results; // by stretch; never moved as it grows
+    bool m_closed = false;
+    std::vector<std::thread> m_workers;
+};
+
+// Where the text can be cut after a whole statement: the last line break (CR; the text holds
+// the editor's line ends) whose line does not continue; -1 when there is none.
+qsizetype lastStatementEnd(QStringView text)
+{
+    qsizetype end = text.lastIndexOf(u'\r');
+    while (end >= 0) {
+        const qsizetype start = end > 0 ? text.lastIndexOf(u'\r', end - 1) + 1 : 0;
+        if (!IsContinuedLine(text.sliced(start, end - start)))
+            return end;
+        end = start - 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+FileCheck CheckScriptFile(const SyntaxPatterns &patterns, const QString &path,
+                          const QString &filePath, int codePage, std::uint64_t maxBytes,
+                          qsizetype pieceBytes, int threads)
+{
+    FileCheck result;
+    platform::BoundedFile file;
+    result.fileRead = file.open(core::NativePath(path), maxBytes);
+    if (!result.fileRead.ok())
+        return result;
+    core::ScriptPieceDecoder decoder(codePage);
+    PieceChecker checker(patterns, filePath, codePage, threads);
+    QByteArray bytes;  // read, not yet decoded: from just after the last LF
+    QString text;      // decoded, not yet checked: from the start of a statement
+    int firstLine = 0; // of text
+    std::uint64_t total = 0;
+    bool last = false;
+    const qsizetype step = std::max<qsizetype>(1, pieceBytes);
+    while (!last) {
+        const qsizetype kept = bytes.size();
+        bytes.resize(kept + step);
+        int systemError = 0;
+        const long long got = file.readSome(bytes.data() + kept, size_t(step), &systemError);
+        if (got < 0) {
+            result.fileRead.status = platform::FileReadStatus::Failed;
+            result.fileRead.systemError = systemError;
+            checker.finish();
+            return result;
+        }
+        bytes.resize(kept + qsizetype(got));
+        total += std::uint64_t(got);
+        if (total > maxBytes) {
+            result.fileRead.status = platform::FileReadStatus::TooLarge;
+            result.fileRead.size = total;
+            checker.finish();
+            return result;
+        }
+        last = got == 0;
+        // Decoded up to the last LF byte (never inside a character or a CR LF).
+        const qsizetype cut = last ? bytes.size() : bytes.lastIndexOf('\n') + 1;
+        if (cut <= 0 && !last)
+            continue;
+        text += decoder.decode(bytes.first(cut));
+        bytes.remove(0, cut);
+        if (decoder.encoding() == core::ScriptEncoding::Utf16Be ||
+            decoder.encoding() == core::ScriptEncoding::Utf16Le) {
+            result.refusal = QStringLiteral("File encoding is not supported (UTF-16).");
+            result.encoding = decoder.encoding();
+            checker.finish();
+            return result;
+        }
+        if (last)
+            break;
+        // Whole statements go to the checkers; the rest waits for the next piece.
+        const qsizetype end = lastStatementEnd(text);
+        if (end < 0)
+            continue;
+        const int lines = int(QStringView(text).first(end).count(u'\r')) + 1;
+        QString rest = text.sliced(end + 1);
+        text.truncate(end);
+        checker.add(std::move(text), firstLine);
+        text = std::move(rest);
+        firstLine += lines;
+    }
+    checker.add(std::move(text), firstLine);
+    result.records = checker.finish();
+    result.fileRead.size = total;
+    result.encoding = decoder.encoding();
+    result.hadInvalidBytes = decoder.hadInvalidBytes();
+    return result;
 }
 
 QList<SyntaxErrorRecord> CheckDocument(const SyntaxPatterns &patterns, QStringView scriptText,

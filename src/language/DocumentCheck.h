@@ -13,6 +13,8 @@
 
 #include "language/SyntaxErrorRecord.h"
 #include "language/SyntaxPatterns.h"
+#include "core/ScriptEncoding.h"
+#include "platform/BoundedRead.h"
 
 #include <QList>
 #include <QString>
@@ -31,6 +33,24 @@ QList<SyntaxErrorRecord> CheckDocument(const SyntaxPatterns &patterns, QStringVi
 QList<SyntaxErrorRecord> CheckDocumentInParts(const SyntaxPatterns &patterns,
                                               QStringView scriptText, const QString &filePath,
                                               int codePage, int parts);
+
+// A script file checked as it is read: a piece of about pieceBytes at a time is decoded as
+// the editor loads a script (CR pairs, CR LF and LF as in the editor's text) and checked on
+// `threads` threads while the next is read, so that neither the file's bytes nor its whole
+// text are held at once. The records are those of CheckDocument on the loaded text.
+struct FileCheck
+{
+    platform::FileRead fileRead; // how reading went
+    QString refusal;             // read, but not a text the checker takes (UTF-16)
+    core::ScriptEncoding encoding = core::ScriptEncoding::None;
+    bool hadInvalidBytes = false; // some bytes were read as U+FFFD
+    QList<SyntaxErrorRecord> records;
+
+    bool ok() const { return fileRead.ok() && refusal.isEmpty(); }
+};
+FileCheck CheckScriptFile(const SyntaxPatterns &patterns, const QString &path,
+                          const QString &filePath, int codePage, std::uint64_t maxBytes,
+                          qsizetype pieceBytes = qsizetype(1) << 20, int threads = 2);
 
 // The same with patterns prepared from the process-wide checker catalogue.
 QList<SyntaxErrorRecord> CheckDocument(QStringView scriptText, const QString &filePath,

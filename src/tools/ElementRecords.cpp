@@ -139,16 +139,31 @@ ElementRecord ElementRecordOfLine(QStringView line, int number, const QString &f
 bool ReadElementRecords(const QString &path, int codePage, const language::helpcollect &catalogue,
                         std::vector<ElementRecord> &lines, QString *error, std::uint64_t maxBytes)
 {
-    const ScriptText text = ReadScriptText(path, codePage, maxBytes);
-    if (!text.ok) {
+    return ForEachElementRecord(
+        path, codePage, catalogue, [&](ElementRecord &&record) { lines.push_back(std::move(record)); },
+        {}, error, maxBytes);
+}
+
+bool ForEachElementRecord(const QString &path, int codePage, const language::helpcollect &catalogue,
+                          const std::function<void(ElementRecord &&)> &sink,
+                          const std::function<bool()> &stop, QString *error,
+                          std::uint64_t maxBytes)
+{
+    // Line by line: a big script is never held whole.
+    ScriptLineReader reader(codePage, stop);
+    if (!reader.open(path, maxBytes)) {
         if (error)
-            *error = text.error;
+            *error = reader.error();
         return false;
     }
-    const QStringList split = SplitScriptLines(text.text);
-    lines.reserve(lines.size() + size_t(split.size()));
-    for (qsizetype n = 0; n < split.size(); ++n)
-        lines.push_back(ElementRecordOfLine(split[n], int(n + 1), path, catalogue));
+    QStringView line;
+    for (int n = 1; reader.next(line); ++n)
+        sink(ElementRecordOfLine(line, n, path, catalogue));
+    if (!reader.error().isEmpty()) {
+        if (error)
+            *error = reader.error();
+        return false;
+    }
     return true;
 }
 
@@ -196,7 +211,12 @@ QString ValueColumn(const ElementRecord &record)
     return text;
 }
 
-std::vector<int> ListElements(const std::vector<ElementRecord> &records,
+namespace {
+
+// The rows of ListElements over any list of records: count, the record at an index (made
+// or referenced), its category and keyword.
+template <class RecordAt, class KeyOf>
+std::vector<int> listElements(int count, RecordAt recordAt, KeyOf keyOf,
                               const ElementSelection &selection, const ElementFilters &filters)
 {
     const auto passes = [&](const ElementRecord &r) {
@@ -207,9 +227,11 @@ std::vector<int> ListElements(const std::vector<ElementRecord> &records,
                (filters.value.isEmpty() ||
                 ValueColumn(r).contains(filters.value, Qt::CaseInsensitive));
     };
+    const bool filtered =
+        !filters.fileName.isEmpty() || !filters.screenElement.isEmpty() || !filters.value.isEmpty();
     std::vector<int> rows;
     if (selection.record >= 0) {
-        if (selection.record < int(records.size()) && passes(records[size_t(selection.record)]))
+        if (selection.record < count && passes(recordAt(selection.record)))
             rows.push_back(selection.record);
         return rows;
     }
@@ -218,10 +240,10 @@ std::vector<int> ListElements(const std::vector<ElementRecord> &records,
     std::vector<std::vector<std::vector<int>>> byKeyword(categories.size());
     for (size_t c = 0; c < categories.size(); ++c)
         byKeyword[c].resize(size_t(categories[c].keywords.size()));
-    for (int i = 0; i < int(records.size()); ++i) {
-        const ElementRecord &r = records[size_t(i)];
-        if (r.category >= 0)
-            byKeyword[size_t(r.category)][size_t(r.keywordIndex)].push_back(i);
+    for (int i = 0; i < count; ++i) {
+        const auto [category, keyword] = keyOf(i);
+        if (category >= 0)
+            byKeyword[size_t(category)][size_t(keyword)].push_back(i);
     }
     for (int c = 0; c < int(categories.size()); ++c) {
         if (selection.category >= 0 && c != selection.category)
@@ -230,12 +252,122 @@ std::vector<int> ListElements(const std::vector<ElementRecord> &records,
             if (selection.keywordIndex >= 0 && k != selection.keywordIndex)
                 continue;
             for (int i : byKeyword[size_t(c)][size_t(k)]) {
-                if (passes(records[size_t(i)]))
+                if (!filtered || passes(recordAt(i)))
                     rows.push_back(i);
             }
         }
     }
     return rows;
+}
+
+} // namespace
+
+std::vector<int> ListElements(const std::vector<ElementRecord> &records,
+                              const ElementSelection &selection, const ElementFilters &filters)
+{
+    return listElements(
+        int(records.size()),
+        [&](int i) -> const ElementRecord & { return records[size_t(i)]; },
+        [&](int i) {
+            return std::pair(records[size_t(i)].category, records[size_t(i)].keywordIndex);
+        },
+        selection, filters);
+}
+
+std::vector<int> ListElements(const ElementRecordStore &records, const ElementSelection &selection,
+                              const ElementFilters &filters)
+{
+    return listElements(
+        int(records.size()), [&](int i) { return records.at(i); },
+        [&](int i) { return std::pair(records.category(i), records.keywordIndex(i)); }, selection,
+        filters);
+}
+
+void ElementRecordStore::putNumber(quint32 n)
+{
+    // One character below 0xFFFF, else 0xFFFF and two halves.
+    std::u16string &block = m_blocks.back();
+    if (n < 0xFFFF) {
+        block += char16_t(n);
+    } else {
+        block += char16_t(0xFFFF);
+        block += char16_t(n >> 16);
+        block += char16_t(n & 0xFFFF);
+    }
+}
+
+void ElementRecordStore::put(QStringView text)
+{
+    putNumber(quint32(text.size()));
+    m_blocks.back().append(reinterpret_cast<const char16_t *>(text.utf16()), size_t(text.size()));
+}
+
+void ElementRecordStore::add(const ElementRecord &record)
+{
+    qsizetype length = 32 + record.keyword.size() + record.comment.size() + record.error.size();
+    for (const QStringList *list : {&record.screenElements, &record.values, &record.positions})
+        for (const QString &text : *list)
+            length += 3 + text.size();
+    // A record never spans two blocks; a block is never grown past its size (no copy).
+    if (m_blocks.empty() || qsizetype(m_blocks.back().size()) + length > kBlock) {
+        m_blocks.emplace_back();
+        m_blocks.back().reserve(size_t(std::max(kBlock, length)));
+    }
+    if (m_files.isEmpty() || m_files.back() != record.file)
+        m_files.append(record.file);
+    Entry entry;
+    entry.offset = qint64(m_blocks.size() - 1) << 32 | qint64(m_blocks.back().size());
+    entry.line = record.line;
+    entry.file = qint32(m_files.size() - 1);
+    entry.category = qint16(record.category);
+    entry.keywordIndex = qint16(record.keywordIndex);
+    m_entries.push_back(entry);
+    put(record.keyword);
+    for (const QStringList *list : {&record.screenElements, &record.values, &record.positions}) {
+        putNumber(quint32(list->size()));
+        for (const QString &text : *list)
+            put(text);
+    }
+    putNumber(record.hasComment ? 1 : 0);
+    put(record.comment);
+    put(record.error);
+}
+
+ElementRecord ElementRecordStore::at(qsizetype index) const
+{
+    const Entry &entry = m_entries[size_t(index)];
+    const std::u16string &block = m_blocks[size_t(entry.offset >> 32)];
+    size_t at = size_t(entry.offset & 0xFFFFFFFF);
+    const auto number = [&] {
+        quint32 n = block[at++];
+        if (n == 0xFFFF) {
+            n = quint32(block[at]) << 16 | block[at + 1];
+            at += 2;
+        }
+        return n;
+    };
+    const auto text = [&] {
+        const quint32 n = number();
+        QString t = QString::fromUtf16(block.data() + at, qsizetype(n));
+        at += n;
+        return t;
+    };
+    ElementRecord record;
+    record.file = m_files[entry.file];
+    record.line = entry.line;
+    record.category = entry.category;
+    record.keywordIndex = entry.keywordIndex;
+    record.keyword = text();
+    for (QStringList *list : {&record.screenElements, &record.values, &record.positions}) {
+        const quint32 count = number();
+        list->reserve(qsizetype(count));
+        for (quint32 i = 0; i < count; ++i)
+            list->append(text());
+    }
+    record.hasComment = number() != 0;
+    record.comment = text();
+    record.error = text();
+    return record;
 }
 
 QString EscapeXml(QStringView text)

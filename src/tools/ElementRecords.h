@@ -15,7 +15,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tovix::language {
@@ -59,6 +61,13 @@ bool ReadElementRecords(const QString &path, int codePage, const language::helpc
                         std::vector<ElementRecord> &lines, QString *error = nullptr,
                         std::uint64_t maxBytes = platform::kDefaultMaxFileBytes);
 
+// The same one record at a time, each handed to sink as its line is read (the file is never
+// held whole); the stop is asked between chunks of the file.
+bool ForEachElementRecord(const QString &path, int codePage, const language::helpcollect &catalogue,
+                          const std::function<void(ElementRecord &&)> &sink,
+                          const std::function<bool()> &stop = {}, QString *error = nullptr,
+                          std::uint64_t maxBytes = platform::kDefaultMaxFileBytes);
+
 struct ElementSearchOptions
 {
     QString file;
@@ -99,6 +108,39 @@ QString ValueColumn(const ElementRecord &record);         // each value quoted, 
 // that pass the filters (contained, ignoring case; empty filters pass everything).
 std::vector<int> ListElements(const std::vector<ElementRecord> &records,
                               const ElementSelection &selection, const ElementFilters &filters);
+
+// Records kept compactly, for the list of a whole big script: the texts of a record lie one
+// after the other in blocks of a shared text (no allocation per text), and a record is made
+// whole again when it is asked for. Nothing is moved as the store grows.
+class ElementRecordStore
+{
+public:
+    void add(const ElementRecord &record);
+    qsizetype size() const { return qsizetype(m_entries.size()); }
+    ElementRecord at(qsizetype index) const;
+    int category(qsizetype index) const { return m_entries[size_t(index)].category; }
+    int keywordIndex(qsizetype index) const { return m_entries[size_t(index)].keywordIndex; }
+
+private:
+    struct Entry
+    {
+        qint64 offset = 0; // of the record's texts
+        qint32 line = 0;
+        qint32 file = 0; // index into m_files
+        qint16 category = -1;
+        qint16 keywordIndex = -1;
+    };
+    static constexpr qsizetype kBlock = qsizetype(1) << 20; // characters
+    void put(QStringView text);
+    void putNumber(quint32 n);
+    std::deque<Entry> m_entries;
+    QStringList m_files;
+    std::deque<std::u16string> m_blocks; // each at most kBlock long (a longer record alone)
+};
+
+// ListElements over a store.
+std::vector<int> ListElements(const ElementRecordStore &records, const ElementSelection &selection,
+                              const ElementFilters &filters);
 
 // The store of one script's records: the XML text.
 QString ElementsXml(const QString &path, const std::vector<ElementRecord> &lines);

@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
+#include <cstdio>
 #include <map>
 
 namespace tovix::tools {
@@ -158,6 +160,24 @@ QStringList prepareLines(const QStringList &lines, bool root)
     return prepared;
 }
 
+// One listing line: the number as "%.4d", a tab, the line lower-cased without leading blanks.
+void appendListingLine(QString &listing, int number, QStringView line)
+{
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%.4d", number);
+    listing += QLatin1StringView(digits, length);
+    listing += u'\t';
+    qsizetype i = 0;
+    while (i < line.size() && IsBlank(line[i]))
+        ++i;
+    const qsizetype at = listing.size();
+    listing.resize(at + line.size() - i);
+    QChar *out = listing.data() + at;
+    for (; i < line.size(); ++i)
+        *out++ = LowerChar(line[i]);
+    listing += u'\n';
+}
+
 void appendListing(QString &listing, const QString &title, const QStringList &lines, bool skipEmpty)
 {
     listing += title;
@@ -166,20 +186,78 @@ void appendListing(QString &listing, const QString &title, const QStringList &li
     for (const QString &line : lines) {
         if (skipEmpty && line.isEmpty())
             continue;
-        ++number;
-        listing += QString::asprintf("%.4d", number);
-        listing += u'\t';
-        listing += withoutLeadingBlanks(LowerSameLength(line));
-        listing += u'\n';
+        appendListingLine(listing, ++number, line);
     }
     listing += u'\n';
 }
+
+// The root script's lines one at a time: its part of the listing, and its statements
+// (lower-cased, continued lines joined without the appended lines' leading blanks) with
+// the references they hold.
+class RootLines
+{
+public:
+    RootLines(IncludeTree &tree, const QString &rootPath) : m_tree(tree)
+    {
+        m_tree.scanListing += fileNamePart(rootPath);
+        m_tree.scanListing += u'\n';
+    }
+
+    void add(QStringView line)
+    {
+        appendListingLine(m_tree.scanListing, ++m_number, line);
+        const QString lower = LowerSameLength(line);
+        if (m_continued) {
+            m_statement.truncate(m_statement.lastIndexOf(u'_'));
+            m_statement += withoutLeadingBlanks(lower);
+        } else {
+            m_statement = lower;
+        }
+        m_continued = language::IsContinuedLine(m_statement);
+        if (!m_continued)
+            take();
+    }
+
+    std::vector<FoundReference> finish()
+    {
+        if (m_continued)
+            take(); // continued into the end: as it stands
+        m_tree.scanListing += u'\n';
+        return std::move(m_refs);
+    }
+
+private:
+    void take()
+    {
+        for (FoundReference &ref : ReferencesOfLine(m_statement, true))
+            m_refs.push_back(std::move(ref));
+        m_continued = false;
+    }
+
+    IncludeTree &m_tree;
+    int m_number = 0;
+    QString m_statement;
+    bool m_continued = false;
+    std::vector<FoundReference> m_refs;
+};
 
 QStringList nonEmptyLines(const QString &text)
 {
     QStringList lines = text.split(u'\n');
     lines.removeIf([](const QString &l) { return l.isEmpty(); });
     return lines;
+}
+
+// What decides whether two names are the same file: an address as written; a local file
+// that exists by its canonical path (so "./a.txt", "sub/../a.txt" and "/x/A.TXT" are one);
+// a name that leads nowhere by its cleaned path, ignoring case.
+QString identityOf(const QString &resolved)
+{
+    if (IsUrlName(resolved))
+        return resolved.trimmed().toLower();
+    const QString path = localPath(resolved);
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(path).toLower() : canonical;
 }
 
 class Scanner
@@ -190,48 +268,70 @@ public:
           m_depthLimit(std::min(options.depthLimit, kHardDepthLimit))
     {}
 
-    void scan(int entry, const QString &scriptPath, const QStringList &preparedLines, bool root)
+    void scan(int entry, const QString &scriptIdentity, const std::vector<FoundReference> &refs)
     {
-        QStringList added; // resolved names added from this script
-        for (const QString &line : preparedLines) {
+        QSet<QString> added; // the files added from this script, by identity
+        for (const FoundReference &ref : refs) {
             if (m_options.stop && m_options.stop()) {
                 m_tree.stopped = true;
                 return;
             }
-            for (const FoundReference &ref : ReferencesOfLine(line, root)) {
-                if (m_tree.stopped)
-                    return;
-                const QString resolved = resolveFrom(ref.name, entry);
-                if (added.contains(resolved, Qt::CaseInsensitive))
-                    continue;
-                if (m_tree.entries[size_t(entry)].depth >= m_depthLimit)
-                    continue;
-                if (m_tree.entries.size() >= m_options.maxEntries) {
-                    m_tree.truncated = true;
-                    continue;
-                }
-                added.append(resolved);
-                IncludeEntry child;
-                child.kind = ref.kind;
-                child.text = ref.kind == IncludeEntryKind::ExternalScript ? ref.name : resolved;
-                child.parent = entry;
-                child.depth = m_tree.entries[size_t(entry)].depth + 1;
-                const int index = int(m_tree.entries.size());
-                m_tree.entries.push_back(child);
-                m_tree.entries[size_t(entry)].children.push_back(index);
-                if (!ref.descendAlways && resolved == scriptPath)
-                    continue;
-                const std::optional<QString> text = ReadReferencedText(resolved, m_options);
-                if (!text)
-                    continue;
-                const QStringList lines = nonEmptyLines(*text);
-                appendListing(m_tree.scanListing, resolved, lines, true);
-                scan(index, resolved, prepareLines(lines, false), false);
+            if (m_tree.stopped)
+                return;
+            if (m_tree.entries[size_t(entry)].depth >= m_depthLimit)
+                return;
+            const QString resolved = resolveFrom(ref.name, entry);
+            const QString identity = identityOf(resolved);
+            if (added.contains(identity))
+                continue;
+            if (m_tree.entries.size() >= m_options.maxEntries) {
+                m_tree.truncated = true;
+                continue;
             }
+            added.insert(identity);
+            IncludeEntry child;
+            child.kind = ref.kind;
+            child.text = ref.kind == IncludeEntryKind::ExternalScript ? ref.name : resolved;
+            child.parent = entry;
+            child.depth = m_tree.entries[size_t(entry)].depth + 1;
+            const int index = int(m_tree.entries.size());
+            m_tree.entries.push_back(child);
+            m_tree.entries[size_t(entry)].children.push_back(index);
+            if (!ref.descendAlways && identity == scriptIdentity)
+                continue;
+            const std::vector<FoundReference> *inner = referencesOf(identity, resolved);
+            if (inner && !inner->empty())
+                scan(index, identity, *inner);
         }
     }
 
 private:
+    // A referenced file is read, listed and searched for references once per scan, however
+    // often and under whatever spellings it is reached; nullptr when it yields no text.
+    const std::vector<FoundReference> *referencesOf(const QString &identity,
+                                                    const QString &resolved)
+    {
+        const auto known = m_files.find(identity);
+        if (known != m_files.end())
+            return known->second ? &*known->second : nullptr;
+        std::optional<std::vector<FoundReference>> &refs = m_files[identity];
+        const std::optional<QString> text = ReadReferencedText(resolved, m_options);
+        if (!text)
+            return nullptr;
+        const QStringList lines = nonEmptyLines(*text);
+        appendListing(m_tree.scanListing, resolved, lines, true);
+        refs.emplace();
+        for (const QString &line : prepareLines(lines, false)) {
+            if (m_options.stop && m_options.stop()) {
+                m_tree.stopped = true;
+                break;
+            }
+            for (FoundReference &ref : ReferencesOfLine(line, false))
+                refs->push_back(std::move(ref));
+        }
+        return &*refs;
+    }
+
     QString resolveFrom(const QString &name, int parent) const
     {
         if (IsUrlName(name) || isAbsoluteName(name))
@@ -248,6 +348,7 @@ private:
     IncludeTree &m_tree;
     const IncludeScanOptions &m_options;
     int m_depthLimit;
+    std::map<QString, std::optional<std::vector<FoundReference>>> m_files; // by identity
 };
 
 } // namespace
@@ -346,10 +447,54 @@ IncludeTree ScanIncludes(const QString &rootPath, const QStringList &rootLines,
     root.text = rootPath;
     root.kind = IncludeEntryKind::Root;
     tree.entries.push_back(root);
-    appendListing(tree.scanListing, fileNamePart(rootPath), rootLines, false);
-    Scanner scanner(tree, options);
-    scanner.scan(0, rootPath, prepareLines(rootLines, true), true);
+    RootLines lines(tree, rootPath);
+    for (const QString &line : rootLines) {
+        if (options.stop && options.stop()) {
+            tree.stopped = true;
+            break;
+        }
+        lines.add(line);
+    }
+    const std::vector<FoundReference> refs = lines.finish();
+    if (!tree.stopped)
+        Scanner(tree, options).scan(0, identityOf(rootPath), refs);
     return tree;
+}
+
+bool ScanIncludesOfFile(const QString &rootPath, const IncludeScanOptions &options,
+                        IncludeTree &tree, QString *error, std::uint64_t maxBytes)
+{
+    tree = IncludeTree();
+    ScriptLineReader reader(options.codePage, options.stop);
+    if (!reader.open(rootPath, maxBytes)) {
+        if (error)
+            *error = reader.error();
+        return false;
+    }
+    IncludeEntry root;
+    root.text = rootPath;
+    root.kind = IncludeEntryKind::Root;
+    tree.entries.push_back(root);
+    RootLines lines(tree, rootPath);
+    QStringView line;
+    while (reader.next(line)) {
+        if (options.stop && options.stop()) {
+            tree.stopped = true;
+            break;
+        }
+        lines.add(line);
+    }
+    if (!reader.error().isEmpty()) {
+        if (error)
+            *error = reader.error();
+        tree = IncludeTree();
+        return false;
+    }
+    tree.stopped = tree.stopped || reader.stopped();
+    const std::vector<FoundReference> refs = lines.finish();
+    if (!tree.stopped)
+        Scanner(tree, options).scan(0, identityOf(rootPath), refs);
+    return true;
 }
 
 QString ResolveEntryPath(const IncludeTree &tree, int index)

@@ -16,6 +16,7 @@
 // addresses (http, https, ftp) are fetched with a time-out and a size cap (see UrlFetch.h).
 #pragma once
 
+#include "platform/BoundedRead.h"
 #include "tools/UrlFetch.h"
 
 #include <QString>
@@ -86,6 +87,12 @@ QString ProcessStatementName(const QString &line);
 // Scans the script at rootPath whose editor lines are rootLines.
 IncludeTree ScanIncludes(const QString &rootPath, const QStringList &rootLines,
                          const IncludeScanOptions &options);
+
+// The same for the script file at rootPath, read line by line as the tools read scripts (a
+// big script is never held whole); false with the reason in error when it cannot be read.
+bool ScanIncludesOfFile(const QString &rootPath, const IncludeScanOptions &options,
+                        IncludeTree &tree, QString *error = nullptr,
+                        std::uint64_t maxBytes = platform::kDefaultMaxFileBytes);
 
 // The full path of an entry: its text, prefixed by the folders of its ancestors until it is
 // absolute. Local paths use "/" and are looked up ignoring case when needed.

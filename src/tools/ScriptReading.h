@@ -17,6 +17,10 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
+#include <memory>
+#include <string>
+
 namespace tovix::tools {
 
 struct ScriptText
@@ -37,6 +41,56 @@ QString DecodeFileBytes(QByteArrayView bytes, int codePage, core::ScriptEncoding
 // are refused with a message (never waits on a named pipe).
 ScriptText ReadScriptText(const QString &path, int codePage,
                           std::uint64_t maxBytes = platform::kDefaultMaxFileBytes);
+
+// Reads a script file line by line, a chunk of bytes at a time, so that a big file is never
+// held whole (neither its bytes nor its text): the lines are those of
+// SplitScriptLines(ReadScriptText(...).text). Before each chunk after the first the stop is
+// asked; once it answers true no more is read (stopped() then says so). A line is a view
+// that stays valid until the next call of next().
+class ScriptLineReader
+{
+public:
+    static constexpr qsizetype kDefaultChunkBytes = qsizetype(1) << 20;
+
+    explicit ScriptLineReader(int codePage, std::function<bool()> stop = {},
+                              qsizetype chunkBytes = kDefaultChunkBytes);
+    ~ScriptLineReader();
+    ScriptLineReader(const ScriptLineReader &) = delete;
+    ScriptLineReader &operator=(const ScriptLineReader &) = delete;
+
+    // Opens the file (a regular file of at most maxBytes); false with error() when it cannot.
+    bool open(const QString &path, std::uint64_t maxBytes = platform::kDefaultMaxFileBytes);
+    // The next line, or false after the last one, after a read error (error() says why) or
+    // when the stop asked to end.
+    bool next(QStringView &line);
+
+    const QString &error() const { return m_error; }
+    bool stopped() const { return m_stopped; }
+    core::ScriptEncoding encoding() const { return m_encoding; }
+    std::uint64_t bytesRead() const { return m_bytesRead; } // for tests and progress
+
+private:
+    bool readChunk(); // false at the end (or stop, or error)
+    void decodeAppend(const char *data, qsizetype size, bool last);
+
+    struct Decoder;
+    int m_codePage;
+    std::function<bool()> m_stop;
+    qsizetype m_chunkBytes;
+    platform::BoundedFile m_file;
+    platform::FileRead m_opened;
+    std::unique_ptr<Decoder> m_decoder;
+    std::string m_bytes;   // the chunk read last
+    std::string m_pending; // bytes of a multibyte code page after the last LF of a chunk
+    QString m_text;        // decoded text not yet handed out (from m_pos)
+    qsizetype m_pos = 0;
+    bool m_started = false;
+    bool m_atEnd = false;
+    bool m_stopped = false;
+    std::uint64_t m_bytesRead = 0;
+    core::ScriptEncoding m_encoding = core::ScriptEncoding::None;
+    QString m_error;
+};
 
 // The lines of a text at LF (each without its LF; a CR before it is dropped). A final LF
 // does not start another line.

@@ -52,6 +52,62 @@ void LowerAsciiBytes(const uchar *in, uchar *out, qsizetype n)
         out[i] = uchar(in[i] + (uchar(in[i] - 'A') < 26 ? 32 : 0));
 }
 
+// Reads a whole file into bytes like platform::ReadRegularFile, a big step at a time with
+// the stop asked between steps (a 200 MB file is not read to its end after a stop). nullopt
+// when stopped.
+constexpr std::uint64_t kReadStep = std::uint64_t(8) << 20;
+
+std::optional<platform::FileRead> readStoppable(const QString &path, std::uint64_t maxBytes,
+                                                std::string &bytes,
+                                                const std::function<bool()> &stop)
+{
+    platform::BoundedFile file;
+    platform::FileRead opened = file.open(core::NativePath(path), maxBytes);
+    bytes.clear();
+    if (!opened.ok())
+        return opened;
+    if (opened.size <= kReadStep)
+        return platform::ReadWholeFile(file, opened, bytes);
+    // The size is a hint: read to the end, one byte past the cap at most.
+    std::uint64_t used = 0;
+    for (;;) {
+        if (used > 0 && stop()) {
+            bytes.clear();
+            return std::nullopt;
+        }
+        const std::uint64_t left = maxBytes - used; // used never passes the cap here
+        const std::uint64_t room = left >= kReadStep ? kReadStep : left + 1;
+        bytes.resize(size_t(used + room));
+        std::uint64_t filled = 0;
+        while (filled < room) {
+            int error = 0;
+            const long long got = file.readSome(bytes.data() + used + filled,
+                                                size_t(room - filled), &error);
+            if (got < 0) {
+                bytes.clear();
+                opened.status = platform::FileReadStatus::Failed;
+                opened.systemError = error;
+                return opened;
+            }
+            if (got == 0)
+                break;
+            filled += std::uint64_t(got);
+        }
+        used += filled;
+        if (used > maxBytes) {
+            bytes.clear();
+            opened.status = platform::FileReadStatus::TooLarge;
+            opened.size = used;
+            return opened;
+        }
+        if (filled < room)
+            break;
+    }
+    bytes.resize(size_t(used));
+    opened.size = used;
+    return opened;
+}
+
 const char *findBytes(const char *from, const char *end, const QByteArray &needle)
 {
     if (from >= end)
@@ -210,11 +266,17 @@ struct FileSearcher::Impl
             folded.resize(size_t(size));
             auto *out = reinterpret_cast<uchar *>(folded.data());
             const auto *in = reinterpret_cast<const uchar *>(data);
-            if (utf8 || ansiAsciiFoldEnough) {
-                LowerAsciiBytes(in, out, size);
-            } else {
-                for (qsizetype i = 0; i < size; ++i)
-                    out[i] = ansiFold[in[i]];
+            // In steps, with the stop asked between them.
+            for (qsizetype from = 0; from < size; from += qsizetype(kReadStep)) {
+                if (from > 0 && stop())
+                    return false;
+                const qsizetype n = std::min(size - from, qsizetype(kReadStep));
+                if (utf8 || ansiAsciiFoldEnough) {
+                    LowerAsciiBytes(in + from, out + from, n);
+                } else {
+                    for (qsizetype i = from; i < from + n; ++i)
+                        out[i] = ansiFold[in[i]];
+                }
             }
             hay = folded.data();
         }
@@ -372,8 +434,11 @@ FileSearcher::Outcome FileSearcher::search(const QString &path,
         (d.untilTime.isValid() && modified > d.untilTime))
         return Outcome::Skipped;
     // Never waits on a named pipe; a file over the cap is an error row, not a huge buffer.
-    const platform::FileRead read =
-        platform::ReadRegularFile(core::NativePath(path), d.options.maxFileBytes, d.buffer);
+    const std::optional<platform::FileRead> maybeRead =
+        readStoppable(path, d.options.maxFileBytes, d.buffer, stop);
+    if (!maybeRead)
+        return Outcome::Stopped;
+    const platform::FileRead &read = *maybeRead;
     if (!read.ok())
         return failed(core::FileReadReason(read));
     const QString date =

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <iterator>
@@ -19,14 +20,17 @@ QString capped(QStringView text)
     return text.left(kMaxUsageText).toString();
 }
 
-// The argument of an option at optionPos (its "=" at the end of the option text): the text
-// between the two double quotes that follow, else the text after "=" up to the first blank
-// (at most 5000 characters).
+// The argument of an option at optionPos (its "=" at the end of the option text): when the
+// argument begins with a double quote (blanks after the "=" allowed), the text up to the next
+// double quote; else the text after "=" up to the first blank (at most 5000 characters). A
+// quote further on belongs to a later option ("fromText=src toText="dst"" reads src).
 QString optionArgument(QStringView line, qsizetype optionPos, qsizetype optionLength)
 {
     const qsizetype after = optionPos + optionLength;
-    const qsizetype open = line.indexOf(u'"', after);
-    if (open >= 0) {
+    qsizetype open = after;
+    while (open < line.size() && IsBlank(line[open]))
+        ++open;
+    if (open < line.size() && line[open] == u'"') {
         const qsizetype close = line.indexOf(u'"', open + 1);
         if (close >= 0)
             return capped(line.mid(open + 1, close - open - 1));
@@ -469,22 +473,28 @@ ScriptUsages ScanScriptUsages(const QString &path, int codePage, const std::func
 {
     ScriptUsages result;
     result.path = path;
-    const ScriptText text = ReadScriptText(path, codePage, maxBytes);
-    if (!text.ok) {
-        result.error = text.error;
+    // Line by line: a big script is never held whole.
+    ScriptLineReader reader(codePage, stop);
+    if (!reader.open(path, maxBytes)) {
+        result.error = reader.error();
         return result;
     }
     result.read = true;
     const QString fileName = QFileInfo(path).fileName();
-    const QStringList lines = SplitScriptLines(text.text);
-    for (qsizetype n = 0; n < lines.size(); ++n) {
+    QStringView line;
+    for (int n = 1; reader.next(line); ++n) {
         if (stop && stop())
             break;
-        for (VariableUsage &usage : UsagesOfLine(lines[n])) {
-            usage.line = int(n + 1);
+        for (VariableUsage &usage : UsagesOfLine(line)) {
+            usage.line = n;
             usage.fileName = fileName;
             result.usages.push_back(std::move(usage));
         }
+    }
+    if (!reader.error().isEmpty() && !reader.stopped()) {
+        result.read = false;
+        result.error = reader.error();
+        result.usages.clear();
     }
     return result;
 }
@@ -525,9 +535,10 @@ std::vector<VariableUsage> MatchUsages(const std::vector<ScriptUsages> &kept,
                                        const QStringList &names)
 {
     std::vector<VariableUsage> matched;
+    const QSet<QString> wanted(names.begin(), names.end()); // not a list walk per usage
     for (const ScriptUsages &file : kept) {
         for (const VariableUsage &usage : file.usages) {
-            if (names.contains(usage.name, Qt::CaseSensitive))
+            if (wanted.contains(usage.name))
                 matched.push_back(usage);
         }
     }

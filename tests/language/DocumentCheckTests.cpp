@@ -3,10 +3,13 @@
 #include "language/CheckerTexts.h"
 #include "language/CheckReport.h"
 
+#include "core/ScriptFile.h"
 #include "core/UiText.h"
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 
@@ -177,6 +180,79 @@ TEST(CheckReport, RowsAreSortedAndRepeatedRowsDropped)
 
 // A long script is checked in stretches on several threads: the records must be those of the
 // one-stretch check, whatever the line breaks, continued statements and nesting at the cuts.
+TEST_F(DocumentCheck, FileCheckedPieceByPieceGivesTheRecordsOfTheLoadedText)
+{
+    // Statements continued over piece borders, CR pairs, CR LF, LF and CR, nesting over the
+    // whole file, in ANSI, UTF-8 (with bytes that are no UTF-8) and code page 932.
+    const QByteArray pieces[] = {
+        "Screen SAPMF02K.0110", "if V[a]", "  Titel \"x\"", "  PushButton (toolbar) \"Go\" _",
+        "    size=(1,14 -noIcon", "else", "  Set V[b] \"open", "endif", "endif", "",
+        "Text (1,1) \"a\" _", "_", "  -border", "if Q[x]", "Set V[c] \"caf\xC3\xA9\" _",
+        "  \"\x83\x5C\"", "del F[x] // \xFF\xFE"};
+    const QByteArray breaks[] = {"\r\n", "\n", "\r", "\r\r\n", "\r\r\r"};
+    QByteArray body;
+    for (int i = 0; i < 700; ++i)
+        body += pieces[i % std::size(pieces)] + breaks[(i / 3) % std::size(breaks)];
+    const SyntaxPatterns patterns = PrepareSyntaxPatterns(CheckerCatalogue());
+    const auto show = [](const QList<SyntaxErrorRecord> &records) {
+        std::string out;
+        for (const SyntaxErrorRecord &r : records)
+            out += std::to_string(r.line) + ":" + std::to_string(r.startPos) + ":" +
+                   std::to_string(r.positionLine) + ":" + std::to_string(r.positionColumn) +
+                   " " + r.detail.toStdString() + "\n";
+        return out;
+    };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("s.txt"));
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        int codePage;
+    };
+    const Case cases[] = {
+        {"ansi", body + "else\r\nendif", 1252},
+        {"utf-8", "\xEF\xBB\xBF" + body + "if x _", 1252},
+        {"cp932", body, 932},
+        {"empty", "", 1252},
+        {"one line", "if x", 1252},
+    };
+    for (const Case &c : cases) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        const tovix::core::ScriptLoad load = tovix::core::loadScriptFile(path, c.codePage);
+        ASSERT_TRUE(load.ok());
+        const std::string whole =
+            show(CheckDocumentInParts(patterns, load.text, QStringLiteral("s"), c.codePage, 1));
+        if (c.bytes.size() > 1000)
+            ASSERT_GT(std::count(whole.begin(), whole.end(), '\n'), 100);
+        for (qsizetype piece : {1, 2, 3, 5, 64, 1000, 1 << 20}) {
+            SCOPED_TRACE(std::string(c.name) + ", piece " + std::to_string(piece));
+            const FileCheck checked = CheckScriptFile(patterns, path, QStringLiteral("s"),
+                                                      c.codePage, UINT64_MAX, piece, 2);
+            ASSERT_TRUE(checked.ok());
+            EXPECT_EQ(show(checked.records), whole);
+            EXPECT_EQ(checked.encoding, load.encoding);
+            EXPECT_EQ(checked.hadInvalidBytes, load.hadInvalidBytes);
+        }
+    }
+    // Refusals: no file, over the cap, UTF-16.
+    EXPECT_FALSE(CheckScriptFile(patterns, folder.filePath(QStringLiteral("none.txt")),
+                                 QStringLiteral("s"), 1252, UINT64_MAX)
+                     .ok());
+    EXPECT_EQ(CheckScriptFile(patterns, path, QStringLiteral("s"), 1252, 2).fileRead.status,
+              tovix::platform::FileReadStatus::TooLarge);
+    QFile utf16(path);
+    ASSERT_TRUE(utf16.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    utf16.write("\xFF\xFEi\0f\0");
+    utf16.close();
+    const FileCheck refused = CheckScriptFile(patterns, path, QStringLiteral("s"), 1252, UINT64_MAX);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_FALSE(refused.refusal.isEmpty());
+}
+
 TEST_F(DocumentCheck, StretchesOnThreadsGiveTheRecordsOfOneStretch)
 {
     const QStringList pieces = {

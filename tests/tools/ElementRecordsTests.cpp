@@ -93,6 +93,54 @@ TEST(ElementRecords, ListingSelectionAndFilters)
               (QStringList{u"pushbutton:2"_qs, u"set:4"_qs}));
     EXPECT_EQ(ListElements(records, {}, {u"f[two"_qs, {}, {}}).size(), 1u);
     EXPECT_EQ(ListElements(records, {}, {{}, {}, u"DEEP"_qs}).size(), 1u);
+
+    // The compact store gives the same records and the same listings.
+    ElementRecordStore store;
+    for (const ElementRecord &r : records)
+        store.add(r);
+    for (const ElementSelection &selection :
+         {ElementSelection{}, ElementSelection{3, -1, -1}, ElementSelection{0, 0, -1},
+          ElementSelection{-1, -1, 1}}) {
+        for (const ElementFilters &filters :
+             {ElementFilters{}, ElementFilters{{}, u"ok"_qs, {}}, ElementFilters{{}, {}, u"DEEP"_qs}})
+            EXPECT_EQ(ListElements(store, selection, filters),
+                      ListElements(records, selection, filters));
+    }
+}
+
+TEST(ElementRecords, StoreKeepsEveryTextWhole)
+{
+    // Empty and long texts (over 65,534 characters), lists, a comment, an error, two files.
+    ElementRecord big = record("pushbutton (1,1) \"OK\" F[a] // note");
+    big.values.append(QString(70000, u'v'));
+    big.values.append(QString());
+    big.comment = QString(100000, u'c') + QChar(0xFFFF);
+    ElementRecord failed;
+    failed.file = u"/other.txt"_qs;
+    failed.error = u"cannot be read"_qs;
+    const std::vector<ElementRecord> records{record("del F[x] (1,2)"), big, failed,
+                                             record("set V[a] \"\"")};
+    ElementRecordStore store;
+    for (int round = 0; round < 40; ++round) // past one block
+        for (const ElementRecord &r : records)
+            store.add(r);
+    ASSERT_EQ(store.size(), 160);
+    for (qsizetype i = 0; i < store.size(); ++i) {
+        const ElementRecord &want = records[size_t(i % 4)];
+        const ElementRecord got = store.at(i);
+        EXPECT_EQ(got.file, want.file);
+        EXPECT_EQ(got.line, want.line);
+        EXPECT_EQ(got.keyword, want.keyword);
+        EXPECT_EQ(got.screenElements, want.screenElements);
+        EXPECT_EQ(got.values, want.values);
+        EXPECT_EQ(got.hasComment, want.hasComment);
+        EXPECT_EQ(got.comment, want.comment);
+        EXPECT_EQ(got.positions, want.positions);
+        EXPECT_EQ(got.category, want.category);
+        EXPECT_EQ(got.keywordIndex, want.keywordIndex);
+        EXPECT_EQ(got.error, want.error);
+        EXPECT_EQ(store.category(i), want.category);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The include scanner on real folders: three levels, loops, a missing file, an include served
 // over http by a real server on 127.0.0.1, the depth rules, copy and merge.
 #include "tools/IncludeScanner.h"
+#include "tools/ScriptReading.h"
 
 #include "support/ChildProcess.h"
 #include "ToolsFixture.h"
@@ -83,6 +84,59 @@ TEST(IncludeScanner, DepthLimitAndMutualIncludes)
     // A chain 1000 deep ends, bounded by the entry cap as well.
     tree = scan(folder, u"a.txt"_qs, 1000);
     EXPECT_EQ(tree.entries.size(), 1001u);
+}
+
+TEST(IncludeScanner, SelfIncludeUnderManySpellingsIsOneFile)
+{
+    ScriptFolder folder;
+    folder.write(u"sub/keep.txt"_qs, "x\n");
+    const QString absolute = folder.file(u"s.txt"_qs);
+    QByteArray script;
+    for (const QString &name :
+         {u"s.txt"_qs, u"./s.txt"_qs, u".\\s.txt"_qs, u"S.TXT"_qs, u"sub/../s.txt"_qs,
+          u"sub\\..\\s.txt"_qs, u"./sub/./../s.txt"_qs, absolute, u".//s.txt"_qs,
+          u"link.txt"_qs})
+        script += "include \"" + name.toUtf8() + "\"\n";
+    folder.write(u"s.txt"_qs, script + QByteArray(20000, 'x') + '\n');
+    ASSERT_TRUE(QFile::link(absolute, folder.file(u"link.txt"_qs)));
+    // Every spelling names the script itself: one child, nothing below it, and the listing
+    // holds the script once.
+    const IncludeTree tree = scan(folder, u"s.txt"_qs);
+    ASSERT_EQ(tree.entries.size(), 2u) << shape(tree).join(u'\n').toStdString();
+    EXPECT_EQ(tree.entries[1].text, u"s.txt"_qs);
+    EXPECT_EQ(tree.scanListing.count(u"include"_qs), 10);
+
+    // A file reached from two scripts under two spellings sits under both, but its lines
+    // are listed once.
+    folder.write(u"r.txt"_qs, "include \"a.txt\"\ninclude \"./b.txt\"\n");
+    folder.write(u"a.txt"_qs, "include \"c.txt\"\n");
+    folder.write(u"b.txt"_qs, "include \"sub/../c.txt\"\n");
+    folder.write(u"c.txt"_qs, "only in c\n");
+    const IncludeTree shared = scan(folder, u"r.txt"_qs);
+    EXPECT_EQ(shared.entries.size(), 5u);
+    EXPECT_EQ(shared.scanListing.count(u"only in c"_qs), 1);
+}
+
+TEST(IncludeScanner, FileReadLineByLineGivesTheTreeAndListingOfItsLines)
+{
+    ScriptFolder folder;
+    folder.write(u"a.txt"_qs, "Include \"b.txt\"\r\n");
+    folder.write(u"b.txt"_qs, "x\r\n");
+    const QString root = folder.write(
+        u"r.txt"_qs, "  Include \"A.txt\"\r\n\r\npushbutton (1,1) \"Go\" _\r\n   process=\"in.txt\" _\r\n"
+                     "\r\n\tSet V[x] \"Y\"\r\nstart \"t.vbs\" _");
+    const ScriptText text = ReadScriptText(root, 1252);
+    ASSERT_TRUE(text.ok);
+    IncludeScanOptions o;
+    const IncludeTree lines = ScanIncludes(root, SplitScriptLines(text.text), o);
+    IncludeTree file;
+    QString error;
+    ASSERT_TRUE(ScanIncludesOfFile(root, o, file, &error));
+    EXPECT_EQ(shape(file), shape(lines));
+    EXPECT_EQ(file.scanListing, lines.scanListing);
+    EXPECT_EQ(file.entries.size(), 5u) << shape(file).join(u'\n').toStdString();
+    EXPECT_FALSE(ScanIncludesOfFile(folder.file(u"none.txt"_qs), o, file, &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 TEST(IncludeScanner, LineRules)

@@ -238,5 +238,33 @@ TEST(ScriptSearch, StopEndsTheSearch)
     EXPECT_EQ(rows, 3);
 }
 
+TEST(ScriptSearch, StopDuringABigFileEndsItsReadingAtTheNextStep)
+{
+    // 20 MB without a hit: read in steps, the stop asked between them.
+    ScriptFolder folder;
+    const QString path = folder.write(u"big.txt"_qs, QByteArray(20 << 20, 'a'));
+    SearchOptions o;
+    o.folder = folder.path();
+    o.text = u"x"_qs;
+    for (bool matchCase : {true, false}) {
+        o.matchCase = matchCase;
+        FileSearcher searcher(o);
+        int asked = 0;
+        qint64 found = 0;
+        const auto outcome = searcher.search(
+            path, [](SearchRow &&) {},
+            [&] {
+                ++asked;
+                return true;
+            },
+            &found, true);
+        EXPECT_EQ(outcome, FileSearcher::Outcome::Stopped);
+        EXPECT_EQ(asked, 1); // asked once, after the first step: nothing read after it
+        asked = 0;
+        EXPECT_EQ(searcher.search(path, [](SearchRow &&) {}, [] { return false; }, &found, true),
+                  FileSearcher::Outcome::Searched);
+    }
+}
+
 } // namespace
 } // namespace tovix::tools

@@ -40,6 +40,9 @@ TEST(VariableUsage, LineRules)
         {"if &text[t]", {u"t_read t="_qs}},
         {"CopyText fromText=\"s\" toText=\"t\"", {u"t_write t=fromText=\"s\""_qs, u"t_read s="_qs}},
         {"CopyText -fromClipboard toText=\"t\"", {u"t_write t=-fromClipboard"_qs}},
+        // An unquoted argument is not taken from a later option's quotes.
+        {"CopyText fromText=src toText=\"dst2\"", {u"t_write dst2=fromText=src"_qs, u"t_read src="_qs}},
+        {"CompareText text1=a text2=\"b\"", {u"t_read a="_qs, u"t_read b="_qs}},
         {"CompareText text1=\"a\" text2=\"b\"", {u"t_read a="_qs, u"t_read b="_qs}},
         {"ConvertText \"x\" -uppercase", {u"t_read x="_qs, u"t_write x="_qs}},
         // "on" is found inside longer words; the name gets an underscore.
@@ -61,7 +64,8 @@ TEST(VariableUsage, LineRules)
         {"if V[=a<b]", {u"v_read =a="_qs}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(usages(c.line), c.expected) << c.line;
+        EXPECT_EQ(usages(c.line), c.expected)
+            << c.line << " gave: " << usages(c.line).join(u" | "_qs).toStdString();
 }
 
 TEST(VariableUsage, HugeLineStaysBounded)
