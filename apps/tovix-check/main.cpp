@@ -1,6 +1,7 @@
 // tovix-check: checks script files and folders from the command line.
 #include "CheckCommand.h"
 #include "core/CommandLineOutput.h"
+#include "core/Startup.h"
 #include "language/KeywordOptionsManual.h"
 #include "language/PrettyPrinterCommandLine.h"
 
@@ -11,9 +12,7 @@
 
 int main(int argc, char **argv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList arguments = tovix::core::programArguments(argc, argv);
     // The pretty printer and the manual generator have options of their own; the help lists
     // them all.
     if (tovix::language::IsPrettyPrintInvocation(arguments) &&
