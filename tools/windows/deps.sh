@@ -5,6 +5,7 @@
 #
 #   tools/windows/deps.sh            fetch and build what is missing; prints the prefix
 #   tools/windows/deps.sh --prefix   prints the prefix only (empty and exit 1 when not built)
+#   tools/windows/deps.sh --part P   builds only part P (qtbase, qscintilla, curl, clipper)
 #
 # Everything lives in a cache outside the clone, ${TOVIX_WINDOWS_CACHE:-~/.cache/tovix-editor},
 # keyed by the source versions: sources/<package>_<version>/ and mingw64-<key>/ (the install
@@ -68,7 +69,7 @@ ensure_deb_src() {
     log "no Debian source entry found in /etc/apt to derive deb-src from"; exit 1
   fi
   as_root mv "$out.tmp" "$out"
-  as_root apt-get update -qq
+  as_root apt-get update -qq >&2
 }
 
 # fetch "<source package> <version>" -> prints the unpacked source folder
@@ -79,8 +80,8 @@ fetch() {
     ensure_deb_src
     rm -rf "$dir"; mkdir -p "$dir"
     log "fetching the source of $pkg $version"
-    (cd "$dir" && apt-get source -qq --download-only "$pkg=$version" >/dev/null \
-       && dpkg-source -x --skip-patches ./*.dsc src >/dev/null)
+    (cd "$dir" && apt-get source -qq --download-only "$pkg=$version" >fetch.log 2>&1 \
+       && dpkg-source -x --skip-patches ./*.dsc src >>fetch.log 2>&1)
     touch "$dir/.fetched"
   fi
   echo "$dir/src"
@@ -175,6 +176,10 @@ EOF
 
 trap 'log "failed: the logs are in $cache/build"' ERR
 mkdir -p "$cache/build" "$prefix"
+if [ "${1:-}" = --part ]; then
+  "build_$2"
+  exit 0
+fi
 start=$(date +%s)
 build_qtbase
 build_qscintilla
