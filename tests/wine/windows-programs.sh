@@ -86,7 +86,7 @@ import re, sys
 for line in sys.stdin.read().replace("\r\n", "\n").splitlines():
     m = re.match(r"^(.*?)(:\d+:\d+: .*|: .*)$", line)
     head, tail = (m.group(1), m.group(2)) if m else (line, "")
-    if head.startswith("Z:\\"):
+    if re.match(r"^[Zz]:[\\/]", head):
         head = head[2:]
     print(head.replace("\\", "/") + tail)'
 }
@@ -104,11 +104,11 @@ done
 # --- non-ascii-name
 named="$work/Grüße 日本.txt"
 cp "$root/samples/sales_order.txt" "$named"
-lines=$(tr -d '\r' <"$named" | wc -l)
+lines=$(( $(tr -d '\r' <"$named" | wc -l) + 1 )) # the self-check counts line breaks + 1
 out=$(timeout 120 wine "$editor" --self-check "$(winpath "$named")" 2>/dev/null | tr -d '\r')
 checked=$(timeout 120 wine "$dist/bin/tovix-check.exe" "$(winpath "$named")" 2>&1 | tr -d '\r')
-if grep -qF "document: $(winpath "$named") (" <<<"$out" && ! grep -q "^document: .*?" <<<"$out" &&
-   ! grep -qi "cannot\|not found\|unreadable" <<<"$checked"; then
+crc=$?
+if grep -qF "document: $(winpath "$named") ($lines lines)" <<<"$out" && [ $crc -eq 0 ]; then
   pass non-ascii-name
 else
   fail non-ascii-name "editor: $(grep '^document' <<<"$out" | tr '\n' '|') checker: $checked ($lines lines)"

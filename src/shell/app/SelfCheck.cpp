@@ -40,7 +40,9 @@ void scheduleSelfCheck(EditorWindow &window, bool tableLoaded)
         for (ScriptSession *session : window.documents().sessions()) {
             const QString text = session->text();
             std::printf("document: %s (%lld lines)\n",
-                        qPrintable(QDir::toNativeSeparators(session->document().filePath())),
+                        QDir::toNativeSeparators(session->document().filePath())
+                            .toUtf8()
+                            .constData(),
                         static_cast<long long>(text.count(QLatin1Char('\r')) + 1));
         }
         bool ok = !table.isEmpty() && tableLoaded && translated && !manual.isEmpty() && shown;
