@@ -13,6 +13,12 @@
 #   ./setup.sh demo            ... and start the runtime simulator's window with the demo
 #                                  screen and the editor beside it (own link namespace and
 #                                  settings folder under build/demo)
+#   ./setup.sh windows         ... and the Windows programs: Qt (Core, Gui, Widgets,
+#                              PrintSupport), QScintilla, curl and Clipper cross-built with
+#                              MinGW-w64 from Debian's source packages into
+#                              ~/.cache/tovix-editor (once; later runs reuse it), then the
+#                              programs in build-windows and the folder (and zip)
+#                              build-windows/dist/tovix-editor-windows-x64[.zip]
 #   ./setup.sh fuzz [SECONDS]  install clang and libFuzzer, build the fuzz harnesses in
 #                              build-fuzz (ASan, UBSan) and run each for SECONDS (default 180);
 #                              a finding is written to fuzz/crashes/<harness>/, whose files the
@@ -29,7 +35,7 @@ PACKAGES=(
   fonts-liberation fonts-noto-cjk fonts-dejavu-core qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libdtl-dev ripgrep
-  xvfb xauth xdotool libx11-dev
+  xvfb xauth xdotool libx11-dev imagemagick
   qt6-svg-dev adwaita-icon-theme
   dpkg-dev file help2man
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
@@ -150,7 +156,25 @@ case "$action" in
     exec build/bin/tovix-check "$@" ;;
   test)
     # Each test program sets up its own environment: plain ctest is all it takes.
-    exec ctest --test-dir build --output-on-failure --parallel "$(nproc)" ;;
+    status=0
+    ctest --test-dir build --output-on-failure --parallel "$(nproc)" || status=$?
+    # The Windows programs under Wine, when Qt for MinGW was built (./setup.sh windows).
+    if tools/windows/deps.sh --prefix >/dev/null; then
+      echo "setup: Qt for MinGW found: building and testing the Windows programs"
+      if tools/windows/build.sh; then
+        tests/wine/windows-programs.sh build-windows/dist/tovix-editor-windows-x64 build/bin \
+          || status=1
+      else
+        status=1
+      fi
+    else
+      echo "setup: Qt for MinGW not built (./setup.sh windows): the Windows programs' tests are skipped"
+    fi
+    exit $status ;;
+  windows)
+    start=$(date +%s)
+    tools/windows/build.sh
+    echo "setup: the Windows programs took $(( $(date +%s) - start )) s" ;;
   bench)
     for b in build/bin/*Bench; do "$b" --benchmark_min_time=0.5; done ;;
   package)
@@ -180,5 +204,5 @@ case "$action" in
     for _ in $(seq 50); do grep -q '^ready' "$demo/simulator.log" 2>/dev/null && break; sleep 0.1; done
     echo "setup: simulator commands go to $demo/simulator.in, its answers to $demo/simulator.log"
     build/bin/tovix-editor "$demo/scripts/debug_demo.txt" "$demo/scripts/SAPMV45A.E0101.txt" ;;
-  *) echo "usage: $0 [build|run [FILE...]|check [PATH...]|test|bench|package|vsix|demo|fuzz [SECONDS]]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|run [FILE...]|check [PATH...]|test|bench|package|vsix|demo|windows|fuzz [SECONDS]]" >&2; exit 2 ;;
 esac

@@ -47,6 +47,10 @@ if(QScintilla_FOUND AND NOT TARGET QScintilla::QScintilla)
   set_target_properties(QScintilla::QScintilla PROPERTIES
     IMPORTED_LOCATION "${QScintilla_LIBRARY}"
     INTERFACE_INCLUDE_DIRECTORIES "${QScintilla_INCLUDE_DIR}")
+  if(WIN32) # the DLL's classes and their meta-objects are imported
+    set_property(TARGET QScintilla::QScintilla APPEND PROPERTY
+      INTERFACE_COMPILE_DEFINITIONS QSCINTILLA_DLL)
+  endif()
   if(TARGET Qt6::Widgets)
     set_property(TARGET QScintilla::QScintilla APPEND PROPERTY
       INTERFACE_LINK_LIBRARIES Qt6::Widgets)

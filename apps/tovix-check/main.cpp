@@ -1,6 +1,7 @@
 // tovix-check: checks script files and folders from the command line.
 #include "CheckCommand.h"
 #include "core/CommandExit.h"
+#include "core/Startup.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,9 +10,7 @@
 
 int main(int argc, char **argv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList arguments = tovix::core::programArguments(argc, argv);
     return tovix::core::FinishOutput(stdout, stderr, "tovix-check",
                                      tovix::check::RunCheckCommand(arguments, stdout, stderr));
 }

@@ -1,5 +1,6 @@
 // tovix-tools: the folder tools on the command line.
 #include "core/CommandExit.h"
+#include "core/Startup.h"
 #include "ToolsCommand.h"
 
 #include <QString>
@@ -7,9 +8,7 @@
 
 int main(int argc, char **argv)
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList arguments = tovix::core::programArguments(argc, argv);
     return tovix::core::FinishOutput(stdout, stderr, "tovix-tools",
                                      tovix::toolsapp::RunTools(arguments, stdout, stderr));
 }

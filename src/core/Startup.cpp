@@ -1,5 +1,8 @@
 #include "core/Startup.h"
 
+#include "platform/Environment.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -52,10 +55,45 @@ std::optional<QStringView> presetNameKey(quint32 preset)
 
 std::optional<QString> commandLinePath(const QByteArray &raw)
 {
+#ifdef Q_OS_WIN
+    QString path = QString::fromUtf8(raw);
+    if (path.toUtf8() != raw)
+        return std::nullopt;
+#else
     QString path = QFile::decodeName(raw);
     if (QFile::encodeName(path) != raw)
         return std::nullopt;
+#endif
     return path;
+}
+
+std::vector<std::string> editorArguments(int argc, char **argv)
+{
+#ifdef Q_OS_WIN
+    // Qt reads the wide command line itself and leaves out the options it took.
+    (void)argc;
+    (void)argv;
+    std::vector<std::string> arguments;
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < all.size(); ++i)
+        arguments.push_back(all[i].toStdString());
+    return arguments;
+#else
+    return platform::programArguments(argc, argv);
+#endif
+}
+
+QStringList programArguments(int argc, char **argv)
+{
+    QStringList arguments;
+    for (const std::string &raw : platform::programArguments(argc, argv)) {
+#ifdef Q_OS_WIN
+        arguments.append(QString::fromStdString(raw));
+#else
+        arguments.append(QString::fromLocal8Bit(raw.data(), qsizetype(raw.size())));
+#endif
+    }
+    return arguments;
 }
 
 } // namespace tovix::core

@@ -10,9 +10,12 @@
 #include "core/Settings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace tovix::core {
 
@@ -39,7 +42,17 @@ std::optional<QStringView> presetNameKey(quint32 preset);
 
 // One command-line argument, from its raw bytes, as a path the editor can open; nullopt when
 // the bytes do not make a file name this program can represent (not UTF-8 here): such an
-// argument is refused as unreadable, never replaced by a look-alike name.
+// argument is refused as unreadable, never replaced by a look-alike name. On Windows the
+// bytes are UTF-8 (editorArguments reads the wide command line), so is a handed-over folder.
 std::optional<QString> commandLinePath(const QByteArray &raw);
+
+// The editor's arguments after its name, once the QApplication has taken its own options
+// out: on Windows from the wide command line in UTF-8 (argv holds the 8-bit code page, where
+// a name outside it has lost its characters), elsewhere argv's bytes as they are.
+std::vector<std::string> editorArguments(int argc, char **argv);
+
+// The arguments of a command-line program (no QCoreApplication), as text: on Windows from the
+// wide command line, elsewhere decoded from the locale's encoding.
+QStringList programArguments(int argc, char **argv);
 
 } // namespace tovix::core

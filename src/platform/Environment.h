@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace tovix::platform {
 
@@ -25,5 +26,11 @@ std::string userRuntimeBaseDir();
 
 // Numeric id of the user running this process (0 where the platform has none).
 unsigned long currentUserId();
+
+// The arguments after the program's name, for a program without a QCoreApplication. On
+// Windows they are read from the wide command line (argv holds them in the 8-bit code page,
+// where a name outside it has lost its characters) and given in UTF-8; elsewhere they are
+// argv's bytes as they are.
+std::vector<std::string> programArguments(int argc, char **argv);
 
 } // namespace tovix::platform

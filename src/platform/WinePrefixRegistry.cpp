@@ -237,8 +237,8 @@ public:
             return list;
         const auto environment = environmentOf(machine, user);
 
-        // Class ids of both hives and both views, in the order of their names; a 32-bit
-        // registration only where the class has no 64-bit one.
+        // Class ids of both hives and both views, in the order of their names; a class in
+        // both views shows its 32-bit registration (the front end's controls are 32-bit).
         std::map<std::string, std::pair<std::string, std::string>> ids; // lower id -> (id, base)
         for (const Hive *hive : {&user, &machine}) {
             for (const auto &[key, values] : hive->keys) {
@@ -253,8 +253,8 @@ public:
                     if (id.empty())
                         continue;
                     auto it = ids.find(id);
-                    if (it == ids.end() || (it->second.second != "software\\classes\\clsid\\" &&
-                                            b == "software\\classes\\clsid\\"))
+                    const std::string wow = "software\\classes\\wow6432node\\clsid\\";
+                    if (it == ids.end() || (it->second.second != wow && b == wow))
                         ids[id] = {id, b};
                 }
             }

@@ -69,7 +69,7 @@ TEST_F(PrefixTest, ClassesOfBothHivesAndViews)
     const ClassList list = openWinePrefixRegistry(m_prefix.string())->classes();
     EXPECT_EQ(list.error, "");
     auto c = byId(list);
-    ASSERT_EQ(c.size(), 7u);
+    ASSERT_EQ(c.size(), 8u);
 
     const auto &both = c["{00000001-0000-0000-0000-000000000001}"];
     EXPECT_EQ(both.progId, "Demo.Both.1");
@@ -94,6 +94,12 @@ TEST_F(PrefixTest, ClassesOfBothHivesAndViews)
               "C:\\Program Files (x86)\\Demo\\demo32.ocx");
     EXPECT_EQ(c["{00000006-0000-0000-0000-000000000006}"].progId, ""); // unbalanced quote
     EXPECT_EQ(c["{00000007-0000-0000-0000-000000000007}"].progId, "Caf\xc3\xa9.Control");
+
+    // A class registered in both views shows its 32-bit registration (the front end's
+    // controls are 32-bit), as on Windows itself.
+    const auto &twoViews = c["{00000008-0000-0000-0000-000000000008}"];
+    EXPECT_EQ(twoViews.progId, "Demo.TwoViews32.1");
+    EXPECT_TRUE(twoViews.control);
 }
 
 TEST_F(PrefixTest, HostileFilesFailClearly)

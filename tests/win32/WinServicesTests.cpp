@@ -97,3 +97,69 @@ TEST(WinClassRegistry, AClassOfTheUserIsListedFromTheClassesRoot)
     EXPECT_NE(found->serverFile.find("\\system32\\ole32.dll"), std::string::npos);
     EXPECT_EQ(found->serverFile.find('%'), std::string::npos); // expanded
 }
+
+namespace {
+
+// Writes the default value of the class's subkey in one view of the registry (a subkey with
+// no value when text is null).
+void registerClassKey(HKEY hive, REGSAM view, const std::wstring &subkey, const wchar_t *text)
+{
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(hive, subkey.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr,
+                              &k, nullptr),
+              ERROR_SUCCESS);
+    if (text)
+        RegSetValueExW(k, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
+                       DWORD((wcslen(text) + 1) * sizeof(wchar_t)));
+    RegCloseKey(k);
+}
+
+} // namespace
+
+TEST(WinClassRegistry, BothViewsAreListedAndAClassInBothShowsItsThirtyTwoBitRegistration)
+{
+    const std::wstring both = L"Software\\Classes\\CLSID\\{5A5A0003-0000-4000-8000-00000000FACE}";
+    const std::wstring only32 = L"Software\\Classes\\CLSID\\{5A5A0004-0000-4000-8000-00000000FACE}";
+    const std::wstring only64 = L"Software\\Classes\\CLSID\\{5A5A0005-0000-4000-8000-00000000FACE}";
+    const REGSAM w32 = KEY_WOW64_32KEY, w64 = KEY_WOW64_64KEY;
+    registerClassKey(HKEY_LOCAL_MACHINE, w64, both + L"\\ProgID", L"Tovix.Both64.1");
+    registerClassKey(HKEY_LOCAL_MACHINE, w32, both + L"\\ProgID", L"Tovix.Both32.1");
+    registerClassKey(HKEY_LOCAL_MACHINE, w32, both + L"\\VersionIndependentProgID", L"Tovix.Both32");
+    registerClassKey(HKEY_LOCAL_MACHINE, w32, both + L"\\Control", nullptr);
+    registerClassKey(HKEY_LOCAL_MACHINE, w32, only32 + L"\\ProgID", L"Tovix.Only32.1");
+    registerClassKey(HKEY_LOCAL_MACHINE, w32, only32 + L"\\InprocServer32", L"C:\\x86\\only.ocx");
+    registerClassKey(HKEY_LOCAL_MACHINE, w64, only64 + L"\\ProgID", L"Tovix.Only64.1");
+
+    const ClassList list = openClassRegistry()->classes();
+    for (REGSAM view : {w32, w64}) {
+        HKEY classes = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\CLSID", 0,
+                          KEY_ALL_ACCESS | view, &classes) != ERROR_SUCCESS)
+            continue;
+        for (const std::wstring *key : {&both, &only32, &only64})
+            RegDeleteTreeW(classes, key->substr(key->rfind(L'\\') + 1).c_str());
+        RegCloseKey(classes);
+    }
+    const auto find = [&](const char *id) -> const ClassRegistration * {
+        const ClassRegistration *found = nullptr;
+        for (const auto &c : list.classes)
+            if (c.classId == id) {
+                EXPECT_EQ(found, nullptr) << id << " is listed twice";
+                found = &c;
+            }
+        return found;
+    };
+    const ClassRegistration *b = find("{5a5a0003-0000-4000-8000-00000000face}");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->progId, "Tovix.Both32.1");
+    EXPECT_EQ(b->versionIndependentProgId, "Tovix.Both32");
+    EXPECT_TRUE(b->control);
+    const ClassRegistration *x86 = find("{5a5a0004-0000-4000-8000-00000000face}");
+    ASSERT_NE(x86, nullptr) << "a class registered for 32-bit programs only";
+    EXPECT_EQ(x86->progId, "Tovix.Only32.1");
+    EXPECT_EQ(x86->serverFile, "C:\\x86\\only.ocx");
+    EXPECT_FALSE(x86->control);
+    const ClassRegistration *x64 = find("{5a5a0005-0000-4000-8000-00000000face}");
+    ASSERT_NE(x64, nullptr);
+    EXPECT_EQ(x64->progId, "Tovix.Only64.1");
+}

@@ -51,4 +51,11 @@ unsigned long currentUserId()
     return static_cast<unsigned long>(getuid());
 }
 
+std::vector<std::string> programArguments(int argc, char **argv)
+{
+    if (argc < 1 || !argv)
+        return {};
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 } // namespace tovix::platform

@@ -1,5 +1,6 @@
 // Class registrations from the registry itself: the "CLSID" keys of the user's and the
-// machine's classes, each enumerated by index as the system orders it.
+// machine's classes in both views (32-bit and 64-bit), each enumerated by index as the system
+// orders it.
 #include "platform/ClassRegistry.h"
 
 #include "platform/win32/Win32Text.h"
@@ -36,8 +37,24 @@ std::string defaultValue(HKEY parent, const std::wstring &subkey)
     return value;
 }
 
-// The user's classes over the machine's, as the classes root merges them (read from both
-// keys, so that it holds where the merge is missing, as under Wine).
+std::string lowerAscii(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+    return text;
+}
+
+// One view of the registry (the 32-bit or the 64-bit registrations): the user's "CLSID" key
+// and the machine's, the user's first, as the classes root merges them (read from both keys,
+// so that it holds where the merge is missing, as under Wine).
+struct View
+{
+    REGSAM access = 0; // KEY_WOW64_32KEY or KEY_WOW64_64KEY
+    std::vector<HKEY> roots;
+};
+
+// Both views: ActiveX controls for the front end are 32-bit classes, so a class registered in
+// both shows its 32-bit registration; a class of one view only is listed from that view.
 class Win32ClassRegistry final : public ClassRegistry
 {
 public:
@@ -46,51 +63,60 @@ public:
     ClassList classes() const override
     {
         ClassList list;
-        std::vector<HKEY> roots;
-        for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-            HKEY key = nullptr;
-            if (RegOpenKeyExW(hive, L"Software\\Classes\\CLSID", 0, KEY_READ, &key) ==
-                ERROR_SUCCESS)
-                roots.push_back(key);
+        std::vector<View> views;
+        for (REGSAM access : {REGSAM(KEY_WOW64_32KEY), REGSAM(KEY_WOW64_64KEY)}) {
+            View view{access, {}};
+            for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+                HKEY key = nullptr;
+                if (RegOpenKeyExW(hive, L"Software\\Classes\\CLSID", 0, KEY_READ | access,
+                                  &key) == ERROR_SUCCESS)
+                    view.roots.push_back(key);
+            }
+            views.push_back(std::move(view));
         }
-        if (roots.empty()) {
+        const auto closeAll = [&] {
+            for (const View &view : views)
+                for (HKEY root : view.roots)
+                    RegCloseKey(root);
+        };
+        if (views[0].roots.empty() && views[1].roots.empty()) {
             list.error = "the key CLSID cannot be opened";
             return list;
         }
-        std::vector<std::wstring> ids;
+        // Class ids in the order the system enumerates them, the 32-bit view's first; each
+        // with the view it is read from.
+        std::vector<std::pair<std::wstring, const View *>> ids;
         std::set<std::string> seen;
-        for (HKEY root : roots) {
-            wchar_t name[256];
-            for (DWORD i = 0;; ++i) {
-                DWORD length = 256;
-                if (RegEnumKeyExW(root, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-                    ERROR_SUCCESS)
-                    break;
-                std::string lower = win32::narrow(std::wstring_view(name, length));
-                std::transform(lower.begin(), lower.end(), lower.begin(),
-                               [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
-                if (seen.insert(lower).second)
-                    ids.emplace_back(name, length);
+        for (const View &view : views) {
+            for (HKEY root : view.roots) {
+                wchar_t name[256];
+                for (DWORD i = 0;; ++i) {
+                    DWORD length = 256;
+                    if (RegEnumKeyExW(root, i, name, &length, nullptr, nullptr, nullptr,
+                                      nullptr) != ERROR_SUCCESS)
+                        break;
+                    if (seen.insert(lowerAscii(win32::narrow(std::wstring_view(name, length))))
+                            .second)
+                        ids.emplace_back(std::wstring(name, length), &view);
+                }
             }
         }
-        const auto value = [&](const std::wstring &subkey) {
-            for (HKEY root : roots)
-                if (std::string v = defaultValue(root, subkey); !v.empty())
-                    return v;
-            return std::string();
-        };
-        for (const std::wstring &id : ids) {
+        for (const auto &[id, view] : ids) {
+            const auto value = [&](const std::wstring &subkey) {
+                for (HKEY root : view->roots)
+                    if (std::string v = defaultValue(root, subkey); !v.empty())
+                        return v;
+                return std::string();
+            };
             ClassRegistration r;
-            r.classId = win32::narrow(id);
-            std::transform(r.classId.begin(), r.classId.end(), r.classId.begin(),
-                           [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+            r.classId = lowerAscii(win32::narrow(id));
             r.progId = value(id + L"\\ProgID");
             r.versionIndependentProgId = value(id + L"\\VersionIndependentProgID");
             r.serverFile = value(id + L"\\InprocServer32");
             if (r.serverFile.empty())
                 r.serverFile = value(id + L"\\InprocServer");
             r.serverPath = r.serverFile;
-            for (HKEY root : roots) {
+            for (HKEY root : view->roots) {
                 HKEY control = nullptr;
                 if (RegOpenKeyExW(root, (id + L"\\Control").c_str(), 0, KEY_QUERY_VALUE,
                                   &control) == ERROR_SUCCESS) {
@@ -100,8 +126,7 @@ public:
             }
             list.classes.push_back(std::move(r));
         }
-        for (HKEY root : roots)
-            RegCloseKey(root);
+        closeAll();
         return list;
     }
 };

@@ -2,6 +2,8 @@
 
 #include "platform/win32/Win32Text.h"
 
+#include <shellapi.h> // CommandLineToArgvW
+
 #include <cstdlib>
 #include <vector>
 
@@ -101,6 +103,19 @@ std::string userRuntimeBaseDir()
 unsigned long currentUserId()
 {
     return 0; // Windows names users by security identifiers; the link needs no number
+}
+
+std::vector<std::string> programArguments(int, char **)
+{
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> arguments;
+    if (!wide)
+        return arguments;
+    for (int i = 1; i < count; ++i)
+        arguments.push_back(win32::narrow(wide[i]));
+    LocalFree(wide);
+    return arguments;
 }
 
 } // namespace tovix::platform

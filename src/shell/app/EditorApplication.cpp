@@ -173,7 +173,7 @@ int runEditor(int argc, char **argv)
 
     // Paths are taken from the raw argument bytes: a name that is not valid text must not
     // turn into another name.
-    std::vector<std::string> rawArguments(argv + 1, argv + argc);
+    const std::vector<std::string> rawArguments = core::editorArguments(argc, argv);
     QList<std::optional<QString>> arguments;
     for (const std::string &raw : rawArguments)
         arguments.append(core::commandLinePath(QByteArray::fromStdString(raw)));
@@ -229,6 +229,9 @@ int runEditor(int argc, char **argv)
                      });
 
     if (selfCheck) {
+        // The scripts after "--self-check" open as from a command line.
+        for (qsizetype i = 1; i < arguments.size(); ++i)
+            window.documents().OpenDocumentFile(arguments[i]);
         scheduleSelfCheck(window, started.tableLoaded);
     } else {
         guard->setReady([&window](const platform::HandOver &handOver) {
@@ -236,7 +239,8 @@ int runEditor(int argc, char **argv)
             for (const std::string &p : handOver.paths)
                 paths.append(core::commandLinePath(QByteArray::fromStdString(p)));
             const QString folder =
-                QFile::decodeName(QByteArray::fromStdString(handOver.workingFolder));
+                core::commandLinePath(QByteArray::fromStdString(handOver.workingFolder))
+                    .value_or(QString());
             QMetaObject::invokeMethod(
                 &window.frame(), [&window, paths, folder] { window.openHandedOver(paths, folder); },
                 Qt::QueuedConnection);

@@ -5,10 +5,14 @@
 #include "core/UiText.h"
 #include "language/KeywordOptions.h"
 #include "shell/app/EditorApplication.h"
+#include "odata/Sealing.h"
 #include "shell/base/Prompts.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/frame/MainFrame.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -18,7 +22,7 @@ namespace tovix::shell {
 
 bool isSelfCheck(const QStringList &arguments)
 {
-    return arguments.size() == 1 && arguments.front() == u"--self-check";
+    return !arguments.isEmpty() && arguments.front() == u"--self-check";
 }
 
 void scheduleSelfCheck(EditorWindow &window, bool tableLoaded)
@@ -33,8 +37,24 @@ void scheduleSelfCheck(EditorWindow &window, bool tableLoaded)
         std::printf("texts: %s\n", tableLoaded && translated ? "loaded" : "not loaded");
         std::printf("manual: %s\n", manual.isEmpty() ? "not found" : qPrintable(manual));
         std::printf("window: %s\n", shown ? "shown" : "not shown");
+        for (ScriptSession *session : window.documents().sessions()) {
+            const QString text = session->text();
+            std::printf("document: %s (%lld lines)\n",
+                        QDir::toNativeSeparators(session->document().filePath())
+                            .toUtf8()
+                            .constData(),
+                        static_cast<long long>(text.count(QLatin1Char('\r')) + 1));
+        }
+        bool ok = !table.isEmpty() && tableLoaded && translated && !manual.isEmpty() && shown;
+#ifdef Q_OS_WIN
+        // The assistant's credentials are sealed by the system here.
+        const odata::SecretSealer sealer({});
+        const auto sealed = sealer.seal(QByteArrayLiteral("self-check"));
+        const bool sealing = sealed && sealer.open(*sealed) == QByteArrayLiteral("self-check");
+        std::printf("sealing: %s\n", sealing ? "works" : "fails");
+        ok = ok && sealing;
+#endif
         std::fflush(stdout);
-        const bool ok = !table.isEmpty() && tableLoaded && translated && !manual.isEmpty() && shown;
         QCoreApplication::exit(ok ? 0 : 1);
     });
 }

@@ -18,13 +18,15 @@ namespace tovix::shell {
 
 class EditorWindow;
 
-// True when the arguments (without the program name) ask for the self-check.
+// True when the arguments (without the program name) ask for the self-check: "--self-check",
+// followed by the scripts it opens, if any.
 bool isSelfCheck(const QStringList &arguments);
 
 // Once the event loop runs: prints one line per resource to standard output ("ui.csv: PATH",
-// "manual: URL", "window: shown") and ends the loop with 0 when the text table was loaded,
-// the manual was found and the main window is shown, else with 1 (and the lines say what
-// is missing).
+// "manual: URL", "window: shown"), one line "document: PATH (N lines)" per open script, and
+// on Windows whether sealing through the data protection API works ("sealing: works"); ends
+// the loop with 0 when the text table was loaded, the manual was found, the main window is
+// shown (and sealing works on Windows), else with 1 (and the lines say what is missing).
 void scheduleSelfCheck(EditorWindow &window, bool tableLoaded);
 
 // Installs the transcript when TOVIX_PROMPT_TRANSCRIPT is set.

@@ -7,6 +7,7 @@
 #include "language/KeywordOptions.h"
 #include "shell/base/FeatureContext.h"
 #include "shell/base/Prompts.h"
+#include "shell/base/StatusSink.h"
 #include "shell/base/ShellSettings.h"
 #include "shell/base/StatusSink.h"
 #include "shell/base/ToolWindows.h"
@@ -31,11 +32,13 @@ const QString kAssistantTitle = QStringLiteral("OData Tool for Script Editor Pro
 const QString kProductName = QStringLiteral("Tovix Script Editor Pro");
 const QString kHomePage = QStringLiteral("https://www.tovix-editor.org");
 
+#if TOVIX_WEB_ENGINE
 QPointer<HelpWindow> &openWindow()
 {
     static QPointer<HelpWindow> window;
     return window;
 }
+#endif
 
 HelpCommands *&theInstance()
 {
@@ -67,6 +70,7 @@ bool IsAllowedHelpPage(const QString &url, const QStringList &origins)
     return false;
 }
 
+#if TOVIX_WEB_ENGINE
 HelpWindow::HelpWindow(ShellSettings &settings, ToolWindows &registry, HostFactory makeHost)
     : BrowserWindow(settings, registry, kHelpTitle, QSize(1040, 550), std::move(makeHost))
 {
@@ -94,6 +98,7 @@ bool HelpWindow::mayUseHost(const QUrl &url)
         url.toString(QUrl::FullyEncoded),
         AllowedHelpOrigins(settings().text(core::setting::kHelpAllowedOrigins)));
 }
+#endif
 
 HelpCommands::HelpCommands(const FeatureContext &context, ODataAssistant &assistant,
                            QObject *parent)
@@ -119,7 +124,9 @@ HelpCommands::~HelpCommands()
 {
     if (theInstance() == this)
         theInstance() = nullptr;
+#if TOVIX_WEB_ENGINE
     delete openWindow().data();
+#endif
 }
 
 HelpCommands *HelpCommands::instance()
@@ -127,6 +134,7 @@ HelpCommands *HelpCommands::instance()
     return theInstance();
 }
 
+#if TOVIX_WEB_ENGINE
 HelpWindow *HelpCommands::ShowHelpPage(const QUrl &url)
 {
     delete openWindow().data();
@@ -138,6 +146,7 @@ HelpWindow *HelpCommands::ShowHelpPage(const QUrl &url)
     window->showAndRaise();
     return window;
 }
+#endif
 
 void HelpCommands::showManual()
 {
@@ -147,8 +156,14 @@ void HelpCommands::showManual()
         helpLanguage = 1;
     const QString page =
         language::DocumentationStartPage(language::DefaultDocumentationBase(), helpLanguage);
-    if (!page.isEmpty())
-        ShowHelpPage(QUrl(page));
+    if (page.isEmpty())
+        return;
+#if TOVIX_WEB_ENGINE
+    ShowHelpPage(QUrl(page));
+#else
+    m_context.status.showStatusText(core::UiText(u"help_system_browser"));
+    QDesktopServices::openUrl(QUrl(page));
+#endif
 }
 
 void HelpCommands::showAbout()
@@ -169,9 +184,13 @@ void HelpCommands::showAbout()
     auto *site = new QLabel(QStringLiteral("<a href=\"%1\">%1</a>").arg(kHomePage), group);
     site->setOpenExternalLinks(true);
     inner->addWidget(site);
-    inner->addWidget(new QLabel(QStringLiteral("Version %1. Built with Qt, QScintilla, libcurl "
-                                               "and libsodium.")
-                                    .arg(EditorVersion()),
+#if TOVIX_WEB_ENGINE
+    const QString builtWith = QStringLiteral("Qt, QScintilla, libcurl and libsodium");
+#else
+    const QString builtWith = QStringLiteral("Qt, QScintilla and libcurl");
+#endif
+    inner->addWidget(new QLabel(QStringLiteral("Version %1. Built with %2.")
+                                    .arg(EditorVersion(), builtWith),
                                 group));
     layout->addWidget(group);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
@@ -188,8 +207,13 @@ void HelpCommands::showVersion()
 
 HelpWindow *ShowHelpPage(const QUrl &url)
 {
+#if TOVIX_WEB_ENGINE
     HelpCommands *commands = HelpCommands::instance();
     return commands ? commands->ShowHelpPage(url) : nullptr;
+#else
+    (void)url;
+    return nullptr;
+#endif
 }
 
 } // namespace tovix::shell

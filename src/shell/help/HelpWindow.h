@@ -11,18 +11,31 @@
 // the shipped manual never get it.
 //
 // ShowHelpPage always replaces the open help window by a new one.
+//
+// A build without the embedded browser (TOVIX_WEB_ENGINE 0, the Windows build) has no help
+// window: the manual opens in the system's browser, ShowHelpPage gives null (callers then
+// show the page as they do without a help window), and the status bar says why.
 #pragma once
 
+#ifndef TOVIX_WEB_ENGINE
+#define TOVIX_WEB_ENGINE 1
+#endif
+#if TOVIX_WEB_ENGINE
 #include "shell/odata/BrowserWindow.h"
+#endif
 
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 
 namespace tovix::shell {
 
 struct FeatureContext;
 class ODataAssistant;
 
+#if !TOVIX_WEB_ENGINE
+class HelpWindow;
+#else
 class HelpWindow : public BrowserWindow
 {
     Q_OBJECT
@@ -34,6 +47,7 @@ public:
 protected:
     bool mayUseHost(const QUrl &url) override;
 };
+#endif
 
 // The https origins of the setting's text (blank-separated; http and malformed ones left out).
 QStringList AllowedHelpOrigins(const QString &settingText);
@@ -47,8 +61,10 @@ public:
     HelpCommands(const FeatureContext &context, ODataAssistant &assistant, QObject *parent);
     ~HelpCommands() override;
 
+#if TOVIX_WEB_ENGINE
     // Replaces the open help window by a new one showing url.
     HelpWindow *ShowHelpPage(const QUrl &url);
+#endif
     // The one living instance (the help commands of the editor window), or null.
     static HelpCommands *instance();
 

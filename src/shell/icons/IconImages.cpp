@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
+#if !TOVIX_ICON_PNG
 #include <QSvgRenderer>
+#endif
 #include <QTextStream>
 
 #include <array>
@@ -55,16 +57,27 @@ QBrush themeInk(int theme)
 
 void drawArtwork(QPainter &p, const QString &name, int theme)
 {
+#if TOVIX_ICON_PNG
+    // Rendered at 16 x 16 on the build machine (tovix-render-icons).
+    const QImage art(QStringLiteral(":/icons/artwork/%1.png").arg(name));
+    if (art.isNull())
+        return;
+#else
     QSvgRenderer svg(QStringLiteral(":/icons/artwork/%1.svg").arg(name));
     if (!svg.isValid())
         return;
+#endif
     // The symbolic image gives the shape; the theme's ink fills it.
     QImage shape(kIconImageWidth, kIconImageHeight, QImage::Format_ARGB32_Premultiplied);
     shape.fill(Qt::transparent);
     {
         QPainter sp(&shape);
         sp.setRenderHint(QPainter::Antialiasing);
+#if TOVIX_ICON_PNG
+        sp.drawImage((kIconImageWidth - 16) / 2, 0, art);
+#else
         svg.render(&sp, QRectF((kIconImageWidth - 16) / 2, 0, 16, 16));
+#endif
         sp.setCompositionMode(QPainter::CompositionMode_SourceIn);
         sp.fillRect(shape.rect(), themeInk(theme));
     }

@@ -9,9 +9,19 @@
 //
 // The host object's questions about stored credentials (another origin, plain http) are
 // message boxes over the window that holds the page, default No.
+//
+// A build without the embedded browser (TOVIX_WEB_ENGINE 0, the Windows build) has no
+// assistant window: the command says so (ODataAssistantNoBrowser.cpp); tovix-odata still
+// fetches and generates on the command line.
 #pragma once
 
+#ifndef TOVIX_WEB_ENGINE
+#define TOVIX_WEB_ENGINE 1
+#endif
+#if TOVIX_WEB_ENGINE
 #include "shell/odata/BrowserWindow.h"
+#endif
+#include <QObject>
 
 #include <QObject>
 #include <QPointer>
@@ -29,6 +39,14 @@ namespace tovix::shell {
 struct FeatureContext;
 class ScriptInsertion;
 
+#if !TOVIX_WEB_ENGINE
+class ODataAssistant : public QObject
+{
+    Q_OBJECT
+public:
+    ODataAssistant(const FeatureContext &context, ScriptInsertion &insertion, QObject *parent);
+};
+#else
 class ODataWindow : public BrowserWindow
 {
     Q_OBJECT
@@ -63,5 +81,6 @@ private:
     std::unique_ptr<odata::AssistantStore> m_store;
     std::unique_ptr<odata::FetchEngine> m_engine;
 };
+#endif
 
 } // namespace tovix::shell
