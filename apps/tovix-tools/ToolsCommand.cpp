@@ -200,14 +200,13 @@ int runSearch(const Parsed &p, const Common &c, Output &out, Output &err)
         err.line(u"tovix-tools: search needs TEXT and FOLDER"_qs);
         return 2;
     }
-    SearchOptions o;
+    SearchOptions o(c.codePage);
     o.text = p.positional[0];
     o.folder = p.positional[1];
     o.subfolders = p.has(u"--recursive"_qs);
     o.matchCase = p.has(u"--match-case"_qs);
     o.wholeWord = p.has(u"--whole-word"_qs);
     o.skipComments = p.has(u"--no-comments"_qs);
-    o.codePage = c.codePage;
     o.maxFileBytes = c.maxBytes;
     o.threads = 2; // both cores; the output stays in file order
     o.namePattern = p.value(u"--name-pattern"_qs);
@@ -295,8 +294,7 @@ int runIncludes(const Parsed &p, const Common &c, Output &out, Output &err)
     const QString script = QFileInfo(p.positional[0]).absoluteFilePath();
     if (!requireFile(script, c, err))
         return 2;
-    IncludeScanOptions o;
-    o.codePage = c.codePage;
+    IncludeScanOptions o(c.codePage);
     if (p.has(u"--depth"_qs)) {
         bool ok = false;
         o.depthLimit = p.value(u"--depth"_qs).toInt(&ok);
@@ -433,11 +431,10 @@ int runElements(const Parsed &p, const Common &c, Output &out, Output &err)
         err.line(u"tovix-tools: elements needs one SCRIPT"_qs);
         return 2;
     }
-    ElementSearchOptions o;
+    ElementSearchOptions o(c.codePage);
     o.file = QFileInfo(p.positional[0]).absoluteFilePath();
     o.sameFolder = p.has(u"--same-folder"_qs);
     o.subfolders = o.sameFolder && p.has(u"--recursive"_qs);
-    o.codePage = c.codePage;
     o.maxFileBytes = c.maxBytes;
     if (!requireFile(o.file, c, err))
         return 2;
