@@ -33,6 +33,13 @@ using nlohmann::json;
 class EditorLinkTest : public RuntimeTest
 {
 protected:
+    // No window, and so no link, until the test makes one.
+    void SetUp() override
+    {
+        RuntimeTest::SetUp();
+        window.reset();
+        tovix::testing::RemoveBlock(m_ns);
+    }
     void StartSim(const json &scenario)
     {
         ASSERT_TRUE(m_sim.Start(scenario, m_ns)) << m_sim.error();

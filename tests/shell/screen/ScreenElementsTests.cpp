@@ -225,16 +225,6 @@ protected:
     void SetUp() override
     {
         RuntimeTest::SetUp();
-        newScript();
-    }
-    // The runtime comes with a new window: the script view too.
-    void StartRuntime(const nlohmann::json &scenario)
-    {
-        RuntimeTest::StartRuntime(scenario);
-        newScript();
-    }
-    void newScript()
-    {
         window->documents().newDocument();
         view = window->documents().activeView();
     }

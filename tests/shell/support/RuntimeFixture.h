@@ -26,16 +26,22 @@ protected:
         m_sim.Kill();
         tovix::testing::RemoveBlock(m_ns);
     }
-    // Starts the simulator and a fresh window with its link (a link keeps the block it mapped
-    // first; the window is made even when the simulator fails, so a failing test fails, not
-    // crashes).
+    // Starts the simulator. It joins the block the window's link mapped, and the frame is
+    // published to it as an activation would; where the test removed that block, the
+    // simulator made a new one and the window is made afresh on it (a link keeps the block
+    // it mapped first). The window is made even when the simulator fails, so a failing test
+    // fails, not crashes.
     void StartRuntime(const nlohmann::json &scenario)
     {
         const bool started =
             m_sim.Start(scenario.is_null() ? nlohmann::json::object() : scenario, m_ns);
-        MakeLink();
+        if (window && window->link().link().RuntimeRunning())
+            window->link().PublishFrame();
+        else
+            MakeLink();
         ASSERT_TRUE(started) << m_sim.error();
     }
+    // A fresh window on a fresh link (a link keeps the block it mapped first).
     void MakeLink() { MakeWindow(); }
     EditorLink &editorLink() { return window->link(); }
     hostlink::LinkBlock &block() { return *window->link().link().Block(); }
