@@ -96,7 +96,7 @@ void BM_ScreenElements5000FetchOnly(benchmark::State &state)
         state.SkipWithError(s.sim.error().c_str());
         return;
     }
-    hostlink::HostLink &link = s.editorLink->link();
+    hostlink::HostLink &link = s.window->link().link();
     std::size_t fetched = 0;
     for (auto _ : state) {
         if (link.FetchList(hostlink::ListKind::ScreenElements))
