@@ -4,8 +4,9 @@
 #include "ScriptGenerator.h"
 
 #include "core/Settings.h"
-#include "shell/documents/DocumentManager.h"
+#include "hostlink/HostLink.h"
 #include "shell/app/EditorApplication.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
@@ -29,7 +30,8 @@ void BM_WindowUsable(benchmark::State &state)
     for (auto _ : state) {
         core::Settings settings;
         settings.LoadSettings();
-        shell::EditorWindow window(settings, nullptr);
+        hostlink::HostLink link; // no runtime
+        shell::EditorWindow window(settings, nullptr, link);
         window.frame().resize(1280, 800);
         window.frame().show();
         QCoreApplication::processEvents();
@@ -46,7 +48,8 @@ void BM_Open100kLinesAndColour(benchmark::State &state)
     const QString text = bench::ScriptGenerator(3).Generate(100000);
     core::Settings settings;
     settings.LoadSettings();
-    shell::EditorWindow window(settings, nullptr);
+    hostlink::HostLink link; // no runtime
+    shell::EditorWindow window(settings, nullptr, link);
     window.frame().resize(1280, 800);
     window.frame().show();
     double visible = 0;
@@ -81,7 +84,8 @@ void BM_KeystrokeOn100kLines(benchmark::State &state)
     const QString text = bench::ScriptGenerator(3).Generate(100000);
     core::Settings settings;
     settings.LoadSettings();
-    shell::EditorWindow window(settings, nullptr);
+    hostlink::HostLink link; // no runtime
+    shell::EditorWindow window(settings, nullptr, link);
     window.frame().resize(1280, 800);
     window.frame().show();
     shell::ScriptSession *s = window.documents().newDocument();
@@ -110,7 +114,8 @@ void BM_RecolourAfterKeystroke(benchmark::State &state)
     const QString text = bench::ScriptGenerator(3).Generate(100000);
     core::Settings settings;
     settings.LoadSettings();
-    shell::EditorWindow window(settings, nullptr);
+    hostlink::HostLink link; // no runtime
+    shell::EditorWindow window(settings, nullptr, link);
     shell::ScriptSession *s = window.documents().newDocument();
     shell::EditorView *v = s->primaryView();
     v->setText(text);

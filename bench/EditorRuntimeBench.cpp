@@ -2,13 +2,14 @@
 // (the lines go to the pane's list sink as the runtime's list-box messages, here from the
 // pane's own thread), against a bare list sink for the pane's share per line, and the
 // UI-log merge of 1,000 blocks into 100 files.
-#include "GuiBenchMain.h"
 #include "core/Settings.h"
+#include "GuiBenchMain.h"
+#include "hostlink/HostLink.h"
 #include "hostlink/TraceLine.h"
 #include "platform/ListSink.h"
 #include "platform/WindowMessaging.h"
-#include "shell/documents/DocumentManager.h"
 #include "shell/app/EditorApplication.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/runtime/RuntimeFeatures.h"
 #include "shell/runtime/TraceView.h"
 #include "shell/runtime/UiLogMerge.h"
@@ -122,7 +123,8 @@ void BM_UiLogMerge1000BlocksInto100Files(benchmark::State &state)
     core::Settings settings;
     settings.LoadSettings();
     settings.WriteSetting(core::setting::kBackupfiles, 0u);
-    shell::EditorWindow window(settings, nullptr);
+    hostlink::HostLink link;
+    shell::EditorWindow window(settings, nullptr, link);
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;

@@ -44,27 +44,24 @@ struct Setup
     Setup()
     {
         settings.LoadSettings();
-        window = std::make_unique<shell::EditorWindow>(settings, nullptr);
         running = sim.Start(ManyElements(), tovix::testing::ProcessNamespace());
-        editorLink = std::make_unique<shell::EditorLink>(*window, hostLink);
+        window = std::make_unique<shell::EditorWindow>(settings, nullptr, hostLink);
         shell::ScreenElementsServices services;
-        services.link = [this]() -> hostlink::HostLink & { return editorLink->link(); };
+        services.link = [this]() -> hostlink::HostLink & { return window->link().link(); };
         dialog = std::make_unique<shell::DialogSapScreenElements>(
             window->settings(), window->frame().toolWindows(), std::move(services));
     }
     ~Setup()
     {
         dialog.reset();
-        editorLink.reset();
         window.reset();
         sim.Terminate();
     }
     core::Settings settings;
+    hostlink::HostLink hostLink;
     std::unique_ptr<shell::EditorWindow> window;
     tovix::testing::SimProcess sim;
     bool running = false;
-    hostlink::HostLink hostLink;
-    std::unique_ptr<shell::EditorLink> editorLink;
     std::unique_ptr<shell::DialogSapScreenElements> dialog;
 };
 
@@ -99,7 +96,7 @@ void BM_ScreenElements5000FetchOnly(benchmark::State &state)
         state.SkipWithError(s.sim.error().c_str());
         return;
     }
-    hostlink::HostLink &link = s.editorLink->link();
+    hostlink::HostLink &link = s.window->link().link();
     std::size_t fetched = 0;
     for (auto _ : state) {
         if (link.FetchList(hostlink::ListKind::ScreenElements))

@@ -124,7 +124,7 @@ void BM_SearchGrep(benchmark::State &state)
 void BM_FolderCheckWorker(benchmark::State &state)
 {
     for (auto _ : state) {
-        tovix::tools::FolderCheckOptions o;
+        tovix::tools::FolderCheckOptions o(1252);
         o.folder = g_tree->path();
         o.recursive = true;
         o.threads = 2;

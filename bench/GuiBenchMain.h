@@ -1,5 +1,7 @@
 // The main function of the benchmarks that need a QApplication: the offscreen platform
-// unless the caller chose one, then Google Benchmark with its own command-line flags.
+// unless the caller chose one, a runtime-link namespace of its own (editor windows open a
+// link, which must not meet a running editor's), then Google Benchmark with its own
+// command-line flags.
 #pragma once
 
 #include <QApplication>
@@ -11,6 +13,9 @@ inline int RunGuiBenchmarks(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("TOVIX_LINK_NAMESPACE"))
+        qputenv("TOVIX_LINK_NAMESPACE",
+                "bench" + QByteArray::number(QCoreApplication::applicationPid()) + "-");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

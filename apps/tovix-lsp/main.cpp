@@ -184,8 +184,7 @@ int editorCodePage()
     const auto store = platform::openSettingsStore();
     core::Settings settings(store.get());
     settings.LoadSettings();
-    const int codePage = int(settings.number(core::setting::kAnsiCodePage));
-    return platform::isSupportedCodePage(codePage) ? codePage : platform::defaultAnsiCodePage();
+    return settings.ansiCodePage();
 }
 
 } // namespace

@@ -211,14 +211,13 @@ bool requireFile(const QString &path, Run &run)
 
 int runSearch(Run &run)
 {
-    SearchOptions o;
+    SearchOptions o(run.codePage);
     o.text = run.p.operands[0];
     o.folder = run.p.operands[1];
     o.subfolders = run.has("--recursive");
     o.matchCase = run.has("--match-case");
     o.wholeWord = run.has("--whole-word");
     o.skipComments = run.has("--no-comments");
-    o.codePage = run.codePage;
     o.maxFileBytes = run.maxBytes;
     o.threads = 2; // both cores; the output stays in file order
     o.namePattern = run.value("--name-pattern");
@@ -271,8 +270,7 @@ int runIncludes(Run &run)
     const QString script = QFileInfo(run.p.operands[0]).absoluteFilePath();
     if (!requireFile(script, run))
         return 2;
-    IncludeScanOptions o;
-    o.codePage = run.codePage;
+    IncludeScanOptions o(run.codePage);
     if (run.has("--depth")) {
         bool ok = false;
         o.depthLimit = run.value("--depth").toInt(&ok);
@@ -359,11 +357,10 @@ int runVariables(Run &run)
 
 int runElements(Run &run)
 {
-    ElementSearchOptions o;
+    ElementSearchOptions o(run.codePage);
     o.file = QFileInfo(run.p.operands[0]).absoluteFilePath();
     o.sameFolder = run.has("--same-folder");
     o.subfolders = o.sameFolder && run.has("--recursive");
-    o.codePage = run.codePage;
     o.maxFileBytes = run.maxBytes;
     if (!requireFile(o.file, run))
         return 2;

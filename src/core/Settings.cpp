@@ -198,4 +198,12 @@ BackupSettings Settings::backup() const
             number(setting::kDeleteBeforeUpdate) == 1};
 }
 
+int Settings::ansiCodePage() const
+{
+    const quint32 stored = number(setting::kAnsiCodePage);
+    return stored <= quint32(INT32_MAX) && platform::isSupportedCodePage(int(stored))
+               ? int(stored)
+               : platform::defaultAnsiCodePage();
+}
+
 } // namespace tovix::core

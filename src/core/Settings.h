@@ -151,6 +151,10 @@ public:
     void WriteSetting(QStringView name, const QString &value);
 
     BackupSettings backup() const;
+    // The ANSI code page in use ("Tovix Editor.AnsiCodePage"): the stored value when the
+    // program supports it, else the system's (the locale's language here, GetACP() on
+    // Windows). The one place that decides it; documents keep the one they were read in.
+    int ansiCodePage() const;
 
     // Listeners hear of every WriteSetting, after the held value changed, with the value's
     // name as the table spells it. The id removes the listener again.

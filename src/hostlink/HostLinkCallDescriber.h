@@ -13,7 +13,7 @@ namespace tovix::hostlink {
 class HostLinkCallDescriber final : public language::CallDescriber
 {
 public:
-    explicit HostLinkCallDescriber(HostLink &link = HostLink::Instance()) : m_link(link) {}
+    explicit HostLinkCallDescriber(HostLink &link) : m_link(link) {}
     language::CallDescription DescribeCall(const QString &callText) override;
 
 private:

@@ -70,10 +70,14 @@ bool ForEachElementRecord(const QString &path, int codePage, const language::hel
 
 struct ElementSearchOptions
 {
+    // codePage: the ANSI code page of files without a signature (no default: the caller
+    // names the one in use).
+    explicit ElementSearchOptions(int codePage) : codePage(codePage) {}
+
     QString file;
     bool sameFolder = false;
     bool subfolders = false;
-    int codePage = 1252;
+    int codePage;
     std::uint64_t maxFileBytes = platform::kDefaultMaxFileBytes;
 };
 // The scripts a search reads: the file, then (with sameFolder) every other ".txt" of its

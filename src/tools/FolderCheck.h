@@ -61,9 +61,13 @@ FileCheckResult CheckScriptFile(const language::SyntaxPatterns &patterns, const 
 
 struct FolderCheckOptions
 {
+    // codePage: the ANSI code page of files without a signature (no default: the caller
+    // names the one in use).
+    explicit FolderCheckOptions(int codePage) : codePage(codePage) {}
+
     QString folder;
     bool recursive = false;
-    int codePage = 1252;
+    int codePage;
     int threads = 2;
     std::uint64_t maxFileBytes = platform::kDefaultMaxFileBytes;
 };

@@ -60,8 +60,12 @@ using IncludeFetcher = std::function<UrlFetchResult(const QString &url)>;
 
 struct IncludeScanOptions
 {
+    // codePage: the ANSI code page of files without a signature (no default: the caller
+    // names the one in use).
+    explicit IncludeScanOptions(int codePage) : codePage(codePage) {}
+
     int depthLimit = 4;
-    int codePage = 1252;
+    int codePage;
     std::size_t maxEntries = 20000;
     IncludeFetcher fetch; // empty: FetchUrl with its default limits
     std::function<bool()> stop;

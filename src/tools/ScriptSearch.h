@@ -32,6 +32,10 @@ namespace tovix::tools {
 
 struct SearchOptions
 {
+    // codePage: the ANSI code page of files without a signature (no default: the caller
+    // names the one in use).
+    explicit SearchOptions(int codePage) : codePage(codePage) {}
+
     QString text;   // the search text (plain, not a pattern)
     QString folder; // where to search
     bool subfolders = false;
@@ -44,7 +48,7 @@ struct SearchOptions
     QString namePattern;        // ECMAScript-like regular expression; empty takes every name
     std::optional<QDate> from;  // inclusive, local time 00:00:00
     std::optional<QDate> until; // inclusive, local time 23:59:59
-    int codePage = 1252;        // files without a signature
+    int codePage;               // files without a signature
     std::uint64_t maxFileBytes = platform::kDefaultMaxFileBytes; // larger files are errors
     // Files read at once. The window searches on its one worker thread; the command reads
     // on both cores (rows still come file by file, in collection order).

@@ -123,6 +123,32 @@ TEST_F(SettingsTest, AnsiCodePageFollowsTheLocaleUntilTheUserSetsIt)
     EXPECT_EQ(settings.number(setting::kAnsiCodePage), 1252u);
 }
 
+// The code page in use is the stored one only where the program supports it; anything else
+// (437, UTF-8's 65001, 0, a value past int) is the locale's, never a fixed 1252.
+TEST_F(SettingsTest, AnsiCodePageInUseIsTheStoredOneOnlyWhenSupported)
+{
+    auto store = openStore();
+    const struct
+    {
+        const char *locale;
+        quint32 stored;
+        int inUse;
+    } cases[] = {
+        {"ja_JP.UTF-8", 437u, 932},        {"ja_JP.UTF-8", 65001u, 932}, {"ja_JP.UTF-8", 0u, 932},
+        {"ja_JP.UTF-8", 0xFFFFFFFFu, 932}, {"ja_JP.UTF-8", 1250u, 1250}, {"ja_JP.UTF-8", 936u, 936},
+        {"C.UTF-8", 437u, 1252},           {"pl_PL.UTF-8", 437u, 1250},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + std::to_string(c.stored));
+        const LocaleScope scope(c.locale);
+        Settings settings(store.get());
+        settings.LoadSettings();
+        settings.WriteSetting(setting::kAnsiCodePage, c.stored);
+        EXPECT_EQ(settings.ansiCodePage(), c.inUse);
+        EXPECT_EQ(settings.number(setting::kAnsiCodePage), c.stored) << "the stored value stays";
+    }
+}
+
 TEST_F(SettingsTest, StoredValuesWinWhateverTheCaseOfTheirNames)
 {
     {

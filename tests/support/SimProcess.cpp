@@ -184,7 +184,12 @@ void SimProcess::Kill()
 
 std::string ProcessNamespace()
 {
+    // One namespace for the whole process: the window messaging binds itself to the one it
+    // sees first (a test that only asks IsWindow does that), so the namespace that the test
+    // environment set must stay the one in use.
     static const std::string ns = [] {
+        if (const char *set = std::getenv("TOVIX_LINK_NAMESPACE"); set && *set)
+            return std::string(set);
         const std::string value = "hl" + std::to_string(getpid()) + "-";
         setenv("TOVIX_LINK_NAMESPACE", value.c_str(), 1);
         return value;

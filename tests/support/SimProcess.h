@@ -67,8 +67,9 @@ private:
 // condition is looked at whenever something happened and at least every 50 ms.
 bool WaitUntil(const std::function<bool()> &condition, int timeoutMs = SimProcess::kDefaultWaitMs);
 
-// A namespace unique to this test process, set as TOVIX_LINK_NAMESPACE before the link's
-// first use, and the removal of everything a namespace leaves behind.
+// The namespace of this test process: the one the test environment set, else one made
+// unique to it and set as TOVIX_LINK_NAMESPACE before the link's first use; and the removal
+// of everything a namespace leaves behind.
 // The namespace's folder goes when the test program ends (the test process is registered in
 // it); the block goes after each test.
 std::string ProcessNamespace();

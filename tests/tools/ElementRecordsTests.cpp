@@ -60,7 +60,7 @@ TEST(ElementRecords, ListingSelectionAndFilters)
     folder.write(u"sub/deep.txt"_qs, "del F[Three]\n");
 
     // A missing file lists nothing, even with the folder option.
-    ElementSearchOptions o;
+    ElementSearchOptions o(1252);
     o.file = folder.file(u"missing.txt"_qs);
     o.sameFolder = true;
     EXPECT_TRUE(ElementSearchFiles(o).isEmpty());

@@ -16,7 +16,7 @@ using testing::ScriptFolder;
 FolderCheckCounts check(const QString &folder, bool recursive, std::vector<FolderCheckRow> &rows,
                         int threads = 2)
 {
-    FolderCheckOptions o;
+    FolderCheckOptions o(1252);
     o.folder = folder;
     o.recursive = recursive;
     o.threads = threads;
@@ -114,7 +114,7 @@ TEST(FolderCheck, StopEndsTheRun)
     ScriptFolder folder;
     for (int i = 0; i < 30; ++i)
         folder.write(QStringLiteral("s%1.txt").arg(i), "badword\n");
-    FolderCheckOptions o;
+    FolderCheckOptions o(1252);
     o.folder = folder.path();
     std::atomic_int rows = 0; // the stop test is also read by the workers
     const FolderCheckCounts counts = RunFolderCheck(

@@ -36,7 +36,7 @@ IncludeTree scan(const ScriptFolder &folder, const QString &root, int depth = 4,
 {
     QFile f(folder.file(root));
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-    IncludeScanOptions o;
+    IncludeScanOptions o(1252);
     o.depthLimit = depth;
     o.fetch = std::move(fetch);
     return ScanIncludes(folder.file(root), linesOf(f.readAll()), o);
@@ -221,7 +221,8 @@ TEST(IncludeScanner, ListingCopyAndMerge)
 
     const QString merged = target.file(u"merged.txt"_qs);
     QString error;
-    ASSERT_TRUE(MergeIncludedFiles(tree, merged, false, {}, &error)) << error.toStdString();
+    ASSERT_TRUE(MergeIncludedFiles(tree, merged, false, IncludeScanOptions(1252), &error))
+        << error.toStdString();
     QFile m(merged);
     ASSERT_TRUE(m.open(QIODevice::ReadOnly));
     const QByteArray bytes = m.readAll();
@@ -231,7 +232,7 @@ TEST(IncludeScanner, ListingCopyAndMerge)
 
     // Only checked entries: the child alone.
     SetCheckedWithDescendants(tree, 1, true);
-    EXPECT_EQ(MergeListingOfChecked(tree, {}),
+    EXPECT_EQ(MergeListingOfChecked(tree, IncludeScanOptions(1252)),
               folder.file(u"a.txt"_qs) + u"\n0001\tline one\n0002\tline two\n\n"_qs);
 }
 

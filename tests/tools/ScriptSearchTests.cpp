@@ -48,7 +48,7 @@ TEST_P(OccurrenceTest, SameRowsInEveryEncoding)
     for (const auto &[encoding, bytes] : encodings) {
         ScriptFolder folder;
         folder.write(u"s.txt"_qs, bytes);
-        SearchOptions o;
+        SearchOptions o(1252);
         o.folder = folder.path();
         o.text = c.text;
         o.matchCase = c.matchCase;
@@ -113,7 +113,7 @@ TEST(ScriptSearch, FileSelection)
     folder.write(u"noext"_qs, "hit\n");
     folder.write(u"sub/c.txt"_qs, "hit\n");
     folder.write(u"report_2024.txt"_qs, "hit\n");
-    SearchOptions o;
+    SearchOptions o(1252);
     o.folder = folder.path();
     o.text = u"hit"_qs;
     SearchCounts counts;
@@ -137,7 +137,7 @@ TEST(ScriptSearch, TwoThreadsGiveTheRowsOfOneInFileOrder)
     for (int i = 0; i < 60; ++i)
         folder.write(QStringLiteral("d%1/s%2.txt").arg(i % 3).arg(i),
                      QStringLiteral("x hit %1\nnone\nhit hit\n").arg(i).toUtf8());
-    SearchOptions o;
+    SearchOptions o(1252);
     o.folder = folder.path();
     o.subfolders = true;
     o.text = u"hit"_qs;
@@ -163,7 +163,7 @@ TEST(ScriptSearch, DateRangeIncludesTheUntilDayUpTo2359)
     folder.write(u"old.txt"_qs, "x\n");
     folder.setModified(u"late.txt"_qs, QDateTime(QDate(2024, 3, 5), QTime(23, 59, 30)));
     folder.setModified(u"old.txt"_qs, QDateTime(QDate(2024, 3, 1), QTime(12, 0)));
-    SearchOptions o;
+    SearchOptions o(1252);
     o.folder = folder.path();
     o.text = u"x"_qs;
     o.from = QDate(2024, 3, 2);
@@ -178,7 +178,7 @@ TEST(ScriptSearch, DateRangeIncludesTheUntilDayUpTo2359)
 
 TEST(ScriptSearch, BadInputGivesMessages)
 {
-    SearchOptions o;
+    SearchOptions o(1252);
     o.folder = u"/"_qs;
     EXPECT_FALSE(ValidateSearch(o).isEmpty()); // empty text
     o.text = u"x"_qs;
@@ -194,7 +194,7 @@ TEST(ScriptSearch, LongLineKeepsTextAroundTheHit)
     QByteArray line(3'000'000, 'a');
     line.replace(2'000'000, 6, "needle");
     folder.write(u"long.txt"_qs, "\xEF\xBB\xBF" + line + "\nneedle\n");
-    SearchOptions o;
+    SearchOptions o(1252);
     o.folder = folder.path();
     o.text = u"needle"_qs;
     o.matchCase = true;
@@ -212,7 +212,7 @@ TEST(ScriptSearch, CountOnlyAgreesWithRowsAndSummaryText)
     ScriptFolder folder;
     folder.write(u"a.txt"_qs, "ab ab\nab\n");
     folder.write(u"b.txt"_qs, "none\n");
-    SearchOptions o;
+    SearchOptions o(1252);
     o.folder = folder.path();
     o.text = u"ab"_qs;
     const SearchCounts counted = RunSearch(
@@ -228,7 +228,7 @@ TEST(ScriptSearch, StopEndsTheSearch)
     ScriptFolder folder;
     for (int i = 0; i < 20; ++i)
         folder.write(QStringLiteral("f%1.txt").arg(i), "x\n");
-    SearchOptions o;
+    SearchOptions o(1252);
     o.folder = folder.path();
     o.text = u"x"_qs;
     int rows = 0;

@@ -38,7 +38,7 @@ protected:
 TEST_F(SpecialFiles, SearchGivesAnErrorRowForAPipeAndForAFileOverTheCap)
 {
     folder.write(u"sub/big.txt"_qs, QByteArray(5000, 'n'));
-    SearchOptions options;
+    SearchOptions options(1252);
     options.text = u"needle"_qs;
     options.folder = folder.path();
     options.subfolders = true;
@@ -69,7 +69,7 @@ TEST_F(SpecialFiles, SearchGivesAnErrorRowForAPipeAndForAFileOverTheCap)
 
 TEST_F(SpecialFiles, FolderCheckGivesAnErrorRowAndChecksTheRest)
 {
-    FolderCheckOptions options;
+    FolderCheckOptions options(1252);
     options.folder = folder.path();
     std::vector<FolderCheckRow> rows;
     const FolderCheckCounts counts = RunFolderCheck(
@@ -113,7 +113,7 @@ TEST_F(SpecialFiles, ReadersRefusePipesDevicesAndFilesOverTheCap)
     EXPECT_FALSE(usages.read);
     EXPECT_FALSE(usages.error.isEmpty());
     QList<SkippedEntry> skipped;
-    ElementSearchOptions elements;
+    ElementSearchOptions elements(1252);
     elements.file = script;
     elements.sameFolder = true;
     EXPECT_EQ(ElementSearchFiles(elements, {}, &skipped), QStringList{script});

@@ -1,35 +1,24 @@
 #include "shell/aids/AidContext.h"
 
+#include "shell/base/EditModes.h"
+#include "shell/base/RuntimeServices.h"
 #include "shell/base/StatusSink.h"
 #include "shell/check/DialogSyntaxcheck.h" // completes SyntaxCheckCommand.h
 #include "shell/check/SyntaxCheckCommand.h"
-#include "shell/link/LinkServices.h"
 
 #include <QDesktopServices>
 
 namespace tovix::shell {
 
-AidContext::AidContext() : openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); })
+AidContext::AidContext(const EditModes &modes, const RuntimeServices &runtime)
+    : modes(modes), openUrl([](const QUrl &url) { return QDesktopServices::openUrl(url); }),
+      screenLists(&runtime.screenLists), callDescriber(&runtime.calls),
+      referencedFiles(&runtime.referencedFiles)
 {}
-
-language::ScreenListSource &AidContext::screens() const
-{
-    return screenLists ? *screenLists : LinkServices::screenLists();
-}
-
-language::CallDescriber &AidContext::describer() const
-{
-    return callDescriber ? *callDescriber : LinkServices::callDescriber();
-}
-
-language::ReferencedFileRuntime &AidContext::runtime() const
-{
-    return referencedFiles ? *referencedFiles : LinkServices::referencedFiles();
-}
 
 bool AidContext::refusedInWysiwyg(StatusSink &status) const
 {
-    if (!wysiwygMode())
+    if (!modes.wysiwyg())
         return false;
     ReportSyntaxStatus(status, StatusKind::RefusedInWysiwyg);
     return true;

@@ -1,10 +1,10 @@
-// What the editing aids share besides the window's feature context: the modes that other
-// features own (the WYSIWYG edit mode and the debugger, both off until those features set
-// them), what the runtime knows (screen lists, call descriptions, the names the runtime
-// resolves for referenced files) and how an address is opened in the default browser.
+// What the editing aids share besides the window's feature context: the edit modes that
+// other features own (the WYSIWYG edit mode and the debugger), what the runtime knows
+// (screen lists, call descriptions, the names the runtime resolves for referenced files)
+// and how an address is opened in the default browser.
 //
-// The runtime's providers default to those the runtime link installed (LinkServices), which
-// answer "nothing" without a runtime; tests set their own.
+// The application hands in the window's edit modes and runtime services; tests may point
+// the runtime's providers at their own.
 #pragma once
 
 #include "language/CallDescriber.h"
@@ -17,27 +17,27 @@
 
 namespace tovix::shell {
 
+class EditModes;
 class StatusSink;
+struct RuntimeServices;
 
 struct AidContext
 {
-    std::function<bool()> wysiwygMode = [] { return false; };
-    std::function<bool()> debugMode = [] { return false; };
-    // The debugger's watch of a variable (kind and name) chosen in the debugger menu.
-    std::function<void(const QString &kind, const QString &name)> addWatch;
+    AidContext(const EditModes &modes, const RuntimeServices &runtime);
+
+    const EditModes &modes;
     // Opens an address in the default browser; false when no browser could be started.
     // Default: QDesktopServices::openUrl.
     std::function<bool(const QUrl &)> openUrl;
 
-    // Not owned; null means the runtime link's.
+    // Not owned.
     language::ScreenListSource *screenLists = nullptr;
     language::CallDescriber *callDescriber = nullptr;
     language::ReferencedFileRuntime *referencedFiles = nullptr;
 
-    AidContext();
-    language::ScreenListSource &screens() const;
-    language::CallDescriber &describer() const;
-    language::ReferencedFileRuntime &runtime() const;
+    language::ScreenListSource &screens() const { return *screenLists; }
+    language::CallDescriber &describer() const { return *callDescriber; }
+    language::ReferencedFileRuntime &runtime() const { return *referencedFiles; }
 
     // In the WYSIWYG edit mode an editing aid reports status 13 and does nothing: true then.
     bool refusedInWysiwyg(StatusSink &status) const;

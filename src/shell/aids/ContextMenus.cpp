@@ -1,4 +1,5 @@
 #include "shell/aids/ContextMenus.h"
+#include "shell/base/EditModes.h"
 
 #include "core/UiText.h"
 #include "hostlink/Debugger.h"
@@ -112,7 +113,7 @@ void ContextMenus::showContextMenu(EditorView &v, const QPoint &globalPos)
     if (m_aids.refusedInWysiwyg(m_context.status))
         return;
     const QPoint at = globalPos + QPoint(0, kMenuOffsetY);
-    const bool debugging = m_aids.debugMode();
+    const bool debugging = m_aids.modes.debugging();
     if (v.hasSelectedText() && !debugging) {
         show(language::BuildKeywordMenu(menuContext(v), true), at, true);
         return;
@@ -245,8 +246,8 @@ void ContextMenus::dispatch(int id, const language::ContextMenu &menu)
         m_insertion.wrapInIf();
         return;
     case MenuId::kWatchVariable:
-        if (m_aids.addWatch && !m_watchName.isEmpty())
-            m_aids.addWatch(m_watchKind, m_watchName);
+        if (!m_watchName.isEmpty())
+            emit watchWanted(m_watchKind, m_watchName);
         return;
     default:
         break;

@@ -59,6 +59,10 @@ public:
     // changing entries their meaning).
     void dispatch(int id, const language::ContextMenu &menu);
 
+signals:
+    // The debugger menu's "watch": the variable (kind and name) of the caret.
+    void watchWanted(const QString &kind, const QString &name);
+
 private:
     language::MenuContext menuContext(EditorView &view) const;
     void show(const language::ContextMenu &menu, const QPoint &at, bool withWrapInIf = false);

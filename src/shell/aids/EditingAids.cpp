@@ -11,8 +11,9 @@
 
 namespace tovix::shell {
 
-EditingAids::EditingAids(const FeatureContext &context)
-    : QObject(&context.window), m_context(context)
+EditingAids::EditingAids(const FeatureContext &context, const EditModes &modes,
+                         const RuntimeServices &runtime)
+    : QObject(&context.window), m_context(context), m_aids(modes, runtime)
 {
     m_insertion = new ScriptInsertion(context, m_aids, this);
     m_docu = new DocumentationLookup(context, m_aids, this);

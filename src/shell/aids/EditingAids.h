@@ -24,7 +24,10 @@ class EditingAids : public QObject
 {
     Q_OBJECT
 public:
-    explicit EditingAids(const FeatureContext &context);
+    // modes: asked, never set; runtime: what the runtime knows (the "no runtime" answers
+    // without one).
+    EditingAids(const FeatureContext &context, const EditModes &modes,
+                const RuntimeServices &runtime);
 
     AidContext &shared() { return m_aids; }
     ScriptInsertion &insertion() { return *m_insertion; }

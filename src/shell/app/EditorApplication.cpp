@@ -4,21 +4,22 @@
 #include "core/Settings.h"
 #include "core/Startup.h"
 #include "core/UiText.h"
+#include "hostlink/HostLink.h"
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
 #include "shell/activex/ActiveXWindow.h"
 #include "shell/aids/EditingAids.h"
 #include "shell/aids/ScriptInsertion.h"
-#include "shell/documents/DocumentManager.h"
-#include "shell/base/Prompts.h"
-#include "shell/documents/ScriptSession.h"
 #include "shell/app/SelfCheck.h"
-#include "shell/documents/SessionHistory.h"
-#include "shell/documents/SessionRecovery.h"
-#include "shell/base/ShellSettings.h"
 #include "shell/app/SignalExit.h"
+#include "shell/base/Prompts.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/check/SyntaxCheckCommand.h"
 #include "shell/debugger/DebuggerFeature.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
+#include "shell/documents/SessionHistory.h"
+#include "shell/documents/SessionRecovery.h"
 #include "shell/editor/EditCommands.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
@@ -29,6 +30,7 @@
 #include "shell/help/HelpWindow.h"
 #include "shell/icons/IconPickerFeature.h"
 #include "shell/link/EditorLink.h"
+#include "shell/link/ScreenListProducers.h"
 #include "shell/odata/ODataAssistant.h"
 #include "shell/options/OptionsDialog.h"
 #include "shell/print/PrintCommands.h"
@@ -81,38 +83,82 @@ bool isStyleSetting(QStringView name)
 
 } // namespace
 
-EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *profile)
+EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *profile,
+                           hostlink::HostLink &link, std::optional<core::RecoveryStore> recovery)
     : m_settings(std::make_unique<ShellSettings>(settings, profile))
 {
+    // The frame, and the runtime link that publishes it to the runtime.
     m_frame = new MainFrame(*m_settings);
-    m_documents = new DocumentManager(*m_frame, *m_settings);
+    m_link = std::make_unique<EditorLink>(*m_settings, *m_frame, link);
+    auto opened = [l = m_link.get()]() -> hostlink::HostLink & { return l->link(); };
+
+    // The scripts: their views colour calls with the runtime's descriptions (asked again
+    // whenever a runtime appears), and a save under policy 4 asks the runtime's system.
+    m_calls = std::make_unique<CallDescriptions>(m_link->callDescriber());
+    QObject::connect(m_link.get(), &EditorLink::runtimeAppeared, m_calls.get(),
+                     &CallDescriptions::reset);
+    m_documents = new DocumentManager(*m_frame, *m_settings, *m_calls, *m_link);
+
+    // What every feature is handed, and what the runtime knows for those that ask it.
+    m_screenLists = std::make_unique<LinkScreenLists>(
+        opened, [docs = m_documents]() -> QWidget * { return docs->activeView(); });
+    m_runtimeServices.reset(new RuntimeServices{*m_link, m_link->callDescriber(),
+                                                m_link->referencedFiles(), *m_screenLists});
     m_context.reset(new FeatureContext{*m_frame, *m_settings, m_frame->commands(), *m_documents,
                                        *m_frame, m_frame->toolWindows()});
+
+    // The features; the WYSIWYG mode and the debugger set the edit modes the others ask.
     m_edit = new EditCommands(*m_context);
     m_check = new SyntaxCheckCommand(*m_context);
     m_tools = new ToolCommands(*m_context);
     m_print = new PrintCommands(*m_context);
-    m_aids = new EditingAids(*m_context);
+    m_aids = new EditingAids(*m_context, m_modes, *m_runtimeServices);
     m_odata = new ODataAssistant(*m_context, m_aids->insertion(), m_frame);
     m_help = new HelpCommands(*m_context, *m_odata, m_frame);
     m_icons = new IconPickerFeature(*m_context, m_aids->shared(), m_aids->insertion(), m_frame);
-    m_runtime = new RuntimeFeatures(*m_context, *m_check);
-    m_wysiwyg = new WysiwygFeature(*m_context, m_runtime->commands(), *m_check, m_aids->shared());
-    // The runtime's request 11: the picker opens in its choose mode on this (the GUI) thread.
-    m_wysiwyg->chooseIcon = [icons = m_icons](platform::WindowHandle target) {
-        icons->ChooseIcon(target);
-    };
+    m_runtime = new RuntimeFeatures(*m_context, *m_check, *m_link);
+    m_wysiwyg = new WysiwygFeature(*m_context, m_runtime->commands(), *m_check, m_modes, *m_icons);
+    m_debugger = new DebuggerFeature(*m_context, *m_link, m_frame->panes(), m_modes,
+                                     m_aids->menus(), m_runtime->commands());
+    m_screenElements = std::make_unique<ScreenElementsCommand>(*m_context, opened, m_aids->shared(),
+                                                               m_aids->insertion());
     m_history = new SessionHistory(*m_frame, *m_documents, *m_settings);
     installActiveXCommand(*m_context);
     m_frame->commands().setHandler(cmd::FurtherOptions,
                                    [this] { showOptionsDialog(*m_settings, m_frame); });
     QObject::connect(m_settings.get(), &ShellSettings::settingChanged, m_frame,
                      [this](const QString &name) { followSetting(name); });
+
+    // Before the window closes: the session's list is stored, then every script is closed
+    // (a modified one asks first).
+    m_frame->addCloseGuard(*m_history);
+    m_frame->addCloseGuard(*m_documents);
+
+    // Unsaved scripts are copied to the recovery folder as they are typed.
+    if (recovery) {
+        m_recovery = std::make_unique<SessionRecovery>(
+            *m_documents, std::move(*recovery),
+            [this](const QString &diskPath, const QString &text, const QString &title) {
+                return ShowCompareWindow(
+                    CompareSource::file(diskPath, m_settings->ansiCodePage()),
+                    CompareSource::fromText(text, title + u' ' + core::UiText(u"recovered_suffix")), m_frame);
+            });
+    }
 }
 
+// The features go with the frame, while the link and the call descriptions they use are
+// still there.
 EditorWindow::~EditorWindow()
 {
+    m_recovery.reset();
+    m_screenElements.reset();
     delete m_frame;
+}
+
+void EditorWindow::startUpFinished()
+{
+    m_debugger->StartUp(); // before debugging is switched on
+    m_link->StartUpFinished();
 }
 
 void EditorWindow::followSetting(const QString &name)
@@ -191,42 +237,26 @@ int runEditor(int argc, char **argv)
         }
     }
 
-    EditorWindow window(settings, profile.get());
-    EditorLink link(window); // publishes the frame's window to the runtime
-    DebuggerFeature debugger(window.context(), link, window.frame().panes(), window.aids().shared(),
-                             window.runtime().commands());
-    ScreenElementsCommand screenElements(
-        window.context(), [&link]() -> hostlink::HostLink & { return link.link(); },
-        window.aids().shared(), window.aids().insertion());
-    window.frame().restorePlacement();
-    window.frame().show();
-
     // Unsaved scripts are copied to the recovery folder as they are typed (not in the
     // self-check, which must leave a working editor's copies alone).
-    std::unique_ptr<SessionRecovery> recovery;
-    if (!selfCheck) {
-        recovery = std::make_unique<SessionRecovery>(
-            window.documents(), core::RecoveryStore(core::RecoveryStore::DefaultFolder()));
-        recovery->showDifference = [&window](const QString &diskPath, const QString &text,
-                                             const QString &title) -> QWidget * {
-            return ShowCompareWindow(
-                CompareSource::file(diskPath),
-                CompareSource::fromText(text, title + u' ' + core::UiText(u"recovered_suffix")),
-                &window.frame());
-        };
-    }
+    std::optional<core::RecoveryStore> recoveryStore;
+    if (!selfCheck)
+        recoveryStore.emplace(core::RecoveryStore::DefaultFolder());
+    // The process-wide runtime link: the window publishes itself there.
+    EditorWindow window(settings, profile.get(), hostlink::HostLink::Instance(),
+                        std::move(recoveryStore));
+    window.frame().restorePlacement();
+    window.frame().show();
 
     // SIGTERM / SIGHUP: end without asking about unsaved scripts, after a last recovery copy
     // of each; the link and the guard are let go below as at every end.
     SignalExit signalExit;
-    QObject::connect(&signalExit, &SignalExit::exitRequested, &window.frame(),
-                     [&window, &recovery] {
-                         if (recovery)
-                             recovery->writeAllNow();
-                         window.frame().canClose = nullptr;
-                         window.frame().close();
-                         QCoreApplication::exit(0);
-                     });
+    QObject::connect(&signalExit, &SignalExit::exitRequested, &window.frame(), [&window] {
+        if (SessionRecovery *recovery = window.recovery())
+            recovery->writeAllNow();
+        window.frame().closeWithoutAsking();
+        QCoreApplication::exit(0);
+    });
 
     if (selfCheck) {
         // The scripts after "--self-check" open as from a command line.
@@ -249,8 +279,8 @@ int runEditor(int argc, char **argv)
         // a file named on the command line then comes to the front.
         // Then the scripts of the last session, so that the command line's file (or one the
         // runtime names later) is the active one.
-        QTimer::singleShot(0, &window.frame(), [&recovery, &window] {
-            recovery->offerRestore();
+        QTimer::singleShot(0, &window.frame(), [&window] {
+            window.recovery()->offerRestore();
             window.history().restoreLastSession();
         });
         if (!arguments.isEmpty()) {
@@ -260,10 +290,9 @@ int runEditor(int argc, char **argv)
             });
         }
     }
-    debugger.StartUp(); // before debugging is switched on
-    link.StartUpFinished();
+    window.startUpFinished();
     const int code = app.exec();
-    link.ShutDown();
+    window.link().ShutDown();
     return code;
 }
 

@@ -22,6 +22,11 @@ int ShellSettings::number(QStringView name) const
     return int(m_settings.number(name));
 }
 
+int ShellSettings::ansiCodePage() const
+{
+    return m_settings.ansiCodePage();
+}
+
 QString ShellSettings::text(QStringView name) const
 {
     return m_settings.text(name);

@@ -36,6 +36,8 @@ public:
     void writeNumber(QStringView name, int value);
     void writeText(QStringView name, const QString &value);
     core::Settings &core() { return m_settings; }
+    // The ANSI code page in use (see core::Settings::ansiCodePage).
+    int ansiCodePage() const;
 
     // fallback's type decides how the value is read: a number (int), a text (QString) or
     // binary (QByteArray).

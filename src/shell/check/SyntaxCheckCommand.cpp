@@ -62,9 +62,8 @@ bool SyntaxCheckCommand::checkView(EditorView &view)
     view.errors().clear();
 
     const QString path = doc ? doc->filePath() : QString();
-    const int codePage = m_context.settings.number(core::setting::kAnsiCodePage);
-    const QList<language::SyntaxErrorRecord> records = language::CheckDocument(
-        view.text(), path, codePage > 0 ? codePage : platform::defaultAnsiCodePage());
+    const QList<language::SyntaxErrorRecord> records =
+        language::CheckDocument(view.text(), path, m_context.settings.ansiCodePage());
     for (const language::SyntaxErrorRecord &r : records) {
         list->AddErrorRow(
             {r.detail, r.message, r.code, r.line, r.startPos, r.found, r.suggestion, r.filePath});

@@ -3,12 +3,13 @@
 #include "core/FilePaths.h"
 #include "core/UiText.h"
 #include "hostlink/HostLink.h"
-#include "shell/aids/AidContext.h"
-#include "shell/documents/DocumentManager.h"
-#include "shell/documents/ScriptSession.h"
+#include "shell/aids/ContextMenus.h"
+#include "shell/base/EditModes.h"
 #include "shell/base/FeatureContext.h"
 #include "shell/base/StatusSink.h"
 #include "shell/debugger/DebuggerPane.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/DebugMarks.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CommandRegistry.h"
@@ -73,19 +74,19 @@ private:
 } // namespace
 
 DebuggerFeature::DebuggerFeature(const FeatureContext &context, EditorLink &link, DockPanes &panes,
-                                 AidContext &aids, RuntimeCommands &runtime)
-    : QObject(&context.window), m_context(context), m_link(link), m_panes(panes), m_aids(aids),
+                                 EditModes &modes, ContextMenus &menus, RuntimeCommands &runtime)
+    : QObject(&context.window), m_context(context), m_link(link), m_panes(panes), m_modes(modes),
       m_runtime(runtime)
 {
     m_model = std::make_unique<hostlink::Debugger>(static_cast<hostlink::DebuggerRuntime &>(*this),
                                                    static_cast<hostlink::DebuggerDisplay &>(*this));
     systemOpen = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 
-    m_aids.debugMode = [this] { return m_open; };
-    m_aids.addWatch = [this](const QString &kind, const QString &name) {
-        if (m_open)
-            m_model->AddWatchFromVariable(kind.toStdU16String(), name.toStdU16String());
-    };
+    connect(&menus, &ContextMenus::watchWanted, this,
+            [this](const QString &kind, const QString &name) {
+                if (m_open)
+                    m_model->AddWatchFromVariable(kind.toStdU16String(), name.toStdU16String());
+            });
     m_link.setHandler(m_link.link().Messages().editorDebug,
                       [this](const platform::WindowMessage &m) -> platform::LResult {
                           // The runtime asks the main window to open the debugger.
@@ -108,8 +109,7 @@ DebuggerFeature::DebuggerFeature(const FeatureContext &context, EditorLink &link
 
 DebuggerFeature::~DebuggerFeature()
 {
-    m_aids.debugMode = [] { return false; };
-    m_aids.addWatch = nullptr;
+    m_modes.setDebugging(false);
     m_link.setHandler(m_link.link().Messages().editorDebug, nullptr);
     // The window goes: the runtime is told, and one held at a stop is let go.
     if (hostlink::LinkBlock *b = m_open ? Block() : nullptr) {
@@ -223,6 +223,7 @@ bool DebuggerFeature::Open()
         b->setDebuggingEnabled(true);
     }
     m_open = true;
+    m_modes.setDebugging(true);
     SetDebugImage(hostlink::DebugImage::Open);
     if (QAction *a = m_context.commands.action(cmd::Debug))
         a->setText(core::UiText(u"ribbon_debug"));
@@ -239,6 +240,7 @@ bool DebuggerFeature::Close()
     if (!m_runtime.RequireRuntime(hostlink::kDebuggerSince, true))
         return false;
     m_open = false; // before hiding: the pane's own close comes back here
+    m_modes.setDebugging(false);
     if (m_dock)
         m_dock->hide();
     // A runtime held at a stop waits for a command that no pane can give any more: let it go.

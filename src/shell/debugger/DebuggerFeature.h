@@ -23,10 +23,11 @@ class QTimer;
 
 namespace tovix::shell {
 
-struct AidContext;
 struct FeatureContext;
+class ContextMenus;
 class DebuggerPane;
 class DockPanes;
+class EditModes;
 class EditorLink;
 class EditorView;
 class RuntimeCommands;
@@ -37,8 +38,10 @@ class DebuggerFeature : public QObject,
 {
     Q_OBJECT
 public:
+    // modes: the debugger says there whether it is open; menus: their "watch" entry adds a
+    // watch while it is open.
     DebuggerFeature(const FeatureContext &context, EditorLink &link, DockPanes &panes,
-                    AidContext &aids, RuntimeCommands &runtime);
+                    EditModes &modes, ContextMenus &menus, RuntimeCommands &runtime);
     ~DebuggerFeature() override;
 
     // The shell's "open" of a file (the "..." of a watch).
@@ -94,7 +97,7 @@ private:
     const FeatureContext &m_context;
     EditorLink &m_link;
     DockPanes &m_panes;
-    AidContext &m_aids;
+    EditModes &m_modes;
     RuntimeCommands &m_runtime;
     std::unique_ptr<hostlink::Debugger> m_model;
     QPointer<DebuggerPane> m_pane; // lives in the dock, goes with this feature

@@ -8,10 +8,11 @@
 #include "core/UiText.h"
 #include "platform/CodePage.h"
 #include "shell/base/Prompts.h"
+#include "shell/base/RuntimeServices.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/documents/RecentFiles.h"
 #include "shell/documents/ScriptFileWatcher.h"
 #include "shell/documents/ScriptSession.h"
-#include "shell/base/ShellSettings.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ErrorMarks.h"
 #include "shell/frame/CommandRegistry.h"
@@ -26,8 +27,9 @@
 
 namespace tovix::shell {
 
-DocumentManager::DocumentManager(MainFrame &frame, ShellSettings &settings)
-    : QObject(&frame), m_frame(frame), m_settings(settings),
+DocumentManager::DocumentManager(MainFrame &frame, ShellSettings &settings, CallDescriptions &calls,
+                                 RuntimeFacts &runtime)
+    : QObject(&frame), m_frame(frame), m_settings(settings), m_calls(calls), m_runtime(runtime),
       m_lastEncoding([&settings](const QString &name, quint32 value) {
           settings.writeNumber(name, int(value));
       }),
@@ -48,7 +50,6 @@ DocumentManager::DocumentManager(MainFrame &frame, ShellSettings &settings)
         for (const QString &path : paths)
             OpenDocumentFile(path);
     });
-    m_frame.canClose = [this] { return closeAll(); };
     installCommands();
 }
 
@@ -83,8 +84,7 @@ void DocumentManager::installCommands()
 
 int DocumentManager::codePage() const
 {
-    const int cp = m_settings.number(core::setting::kAnsiCodePage);
-    return cp > 0 ? cp : platform::defaultAnsiCodePage();
+    return m_settings.ansiCodePage();
 }
 
 core::SaveSettings DocumentManager::saveSettings() const
@@ -127,9 +127,7 @@ core::DocumentServices DocumentManager::makeServices()
         m_frame.ribbon()->setRecentFiles(m_recent->menuPaths());
     };
     services.showEncodingName = [this](const QString &name) { m_frame.ShowEncodingName(name); };
-    services.runtimeSystemIsNonUnicode = [this]() -> std::optional<bool> {
-        return runtimeSystemIsNonUnicode ? runtimeSystemIsNonUnicode() : std::nullopt;
-    };
+    services.runtimeSystemIsNonUnicode = [this] { return m_runtime.systemIsNonUnicode(); };
     core::BackupWriter writer([this](const core::BackupMessage &m) {
         showPrompt(
             {&m_frame, m.title, m.text,
@@ -241,7 +239,7 @@ void DocumentManager::refreshTabs(ScriptSession *session)
 
 ScriptSession *DocumentManager::newDocument()
 {
-    auto *session = new ScriptSession(m_settings, m_lastEncoding, makeServices(), this);
+    auto *session = new ScriptSession(m_settings, m_calls, m_lastEncoding, makeServices(), this);
     session->document().OnNewDocument(codePage());
     connect(session, &ScriptSession::titleChanged, this, [this, session] { refreshTabs(session); });
     m_sessions.append(session);
@@ -272,7 +270,7 @@ ScriptSession *DocumentManager::OpenDocumentFile(const std::optional<QString> &p
     case core::OpenDecision::Action::Open:
         break;
     }
-    auto *session = new ScriptSession(m_settings, m_lastEncoding, makeServices(), this);
+    auto *session = new ScriptSession(m_settings, m_calls, m_lastEncoding, makeServices(), this);
     if (!session->document().OnOpenDocument(
             decision.path, codePage(),
             core::MaxFileBytesFromMegabytes(m_settings.number(core::setting::kMaxFileSizeMB)))) {

@@ -8,6 +8,7 @@
 
 #include "core/DocumentOpening.h"
 #include "core/ScriptDocument.h"
+#include "shell/frame/CloseGuard.h"
 
 #include <QList>
 #include <QObject>
@@ -18,18 +19,24 @@
 
 namespace tovix::shell {
 
+class CallDescriptions;
 class EditorView;
 class MainFrame;
 class RecentFiles;
 class ScriptFileWatcher;
 class ScriptSession;
+class RuntimeFacts;
 class ShellSettings;
 
-class DocumentManager : public QObject, private core::DocumentOpeningUi
+// The frame asks it before closing: every script is closed, a modified one asks first.
+class DocumentManager : public QObject, public CloseGuard, private core::DocumentOpeningUi
 {
     Q_OBJECT
 public:
-    DocumentManager(MainFrame &frame, ShellSettings &settings);
+    // calls: the call descriptions the views' colouring shares; runtime: what the running
+    // runtime says about its system (save policy 4).
+    DocumentManager(MainFrame &frame, ShellSettings &settings, CallDescriptions &calls,
+                    RuntimeFacts &runtime);
     ~DocumentManager() override;
 
     ScriptSession *newDocument();
@@ -57,15 +64,14 @@ public:
     // Closes one window; the last window of a modified script asks to save it first.
     bool closeView(EditorView *view);
     bool closeAll();
+    // CloseGuard: closes every script.
+    bool mayClose() override { return closeAll(); }
 
     // Colours the view's tab light red while it has error entries.
     void UpdateTabColour(EditorView *view);
 
     // Replaces the save dialog (tests).
     std::function<std::optional<core::SaveAsChoice>(const core::SaveAsRequest &)> saveAsDialog;
-    // Save policy 4: whether the runtime's SAP system is non-Unicode, nullopt without a
-    // runtime (the runtime link sets it; unset means no runtime).
-    std::function<std::optional<bool>()> runtimeSystemIsNonUnicode;
 
 signals:
     void activeViewChanged(EditorView *view);
@@ -90,6 +96,8 @@ private:
 
     MainFrame &m_frame;
     ShellSettings &m_settings;
+    CallDescriptions &m_calls;
+    RuntimeFacts &m_runtime;
     core::LastEncodingState m_lastEncoding;
     std::unique_ptr<RecentFiles> m_recent;
     ScriptFileWatcher *m_watcher = nullptr;

@@ -5,11 +5,12 @@
 
 namespace tovix::shell {
 
-ScriptSession::ScriptSession(ShellSettings &settings, core::LastEncodingState &lastEncoding,
-                             core::DocumentServices services, QObject *parent)
-    : QObject(parent), m_settings(settings)
+ScriptSession::ScriptSession(ShellSettings &settings, CallDescriptions &calls,
+                             core::LastEncodingState &lastEncoding, core::DocumentServices services,
+                             QObject *parent)
+    : QObject(parent), m_settings(settings), m_calls(calls)
 {
-    auto *view = new EditorView(settings);
+    auto *view = new EditorView(settings, &calls);
     m_views.append(view);
     m_document = std::make_unique<core::ScriptDocument>(*this, lastEncoding, std::move(services));
     view->setScriptDocument(m_document.get());
@@ -25,7 +26,7 @@ ScriptSession::~ScriptSession()
 EditorView *ScriptSession::addView()
 {
     EditorView *first = primaryView();
-    auto *view = new EditorView(m_settings);
+    auto *view = new EditorView(m_settings, &m_calls);
     view->setScriptDocument(m_document.get());
     if (first) {
         view->setDocument(first->document()); // the same text buffer

@@ -18,6 +18,7 @@ class QWidget;
 
 namespace tovix::shell {
 
+class CallDescriptions;
 class EditorView;
 class ShellSettings;
 
@@ -25,8 +26,9 @@ class ScriptSession : public QObject, public core::ScriptTextSource
 {
     Q_OBJECT
 public:
-    ScriptSession(ShellSettings &settings, core::LastEncodingState &lastEncoding,
-                  core::DocumentServices services, QObject *parent = nullptr);
+    ScriptSession(ShellSettings &settings, CallDescriptions &calls,
+                  core::LastEncodingState &lastEncoding, core::DocumentServices services,
+                  QObject *parent = nullptr);
     ~ScriptSession() override;
 
     core::ScriptDocument &document() { return *m_document; }
@@ -48,6 +50,7 @@ signals:
 
 private:
     ShellSettings &m_settings;
+    CallDescriptions &m_calls;
     QList<EditorView *> m_views;
     std::unique_ptr<core::ScriptDocument> m_document;
 };

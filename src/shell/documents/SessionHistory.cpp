@@ -38,19 +38,22 @@ SessionHistory::SessionHistory(MainFrame &frame, DocumentManager &documents,
         if (!m_ending)
             storeOpenScripts();
     });
-    // Ending the editor closes every script: those closes must not empty the list.
-    auto closeAll = frame.canClose;
-    frame.canClose = [this, closeAll] {
-        storeOpenScripts();
-        m_ending = true;
-        const bool ok = !closeAll || closeAll();
-        m_ending = false;
-        if (!ok)
-            storeOpenScripts(); // the user kept the editor open
-        return ok;
-    };
     frame.commands().setHandler(cmd::ReopenLastClosed, [this] { reopenLastClosed(); });
     frame.commands().setHandler(cmd::PinRecentFile, [this] { togglePinActive(); });
+}
+
+bool SessionHistory::mayClose()
+{
+    storeOpenScripts();
+    m_ending = true;
+    return true;
+}
+
+void SessionHistory::closeDecided(bool closes)
+{
+    m_ending = false;
+    if (!closes)
+        storeOpenScripts(); // the user kept the editor open
 }
 
 void SessionHistory::storeOpenScripts()

@@ -9,6 +9,8 @@
 // (recovered copies) rewrite the stored list, and must not take the place of the others.
 #pragma once
 
+#include "shell/frame/CloseGuard.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -19,7 +21,9 @@ class MainFrame;
 class ScriptSession;
 class ShellSettings;
 
-class SessionHistory : public QObject
+// A close guard asked before the documents': ending the editor closes every script, and
+// those closes must not empty the stored list.
+class SessionHistory : public QObject, public CloseGuard
 {
     Q_OBJECT
 public:
@@ -38,6 +42,10 @@ public:
 
     const QStringList &closedPaths() const { return m_closed; } // newest last
     QStringList lastSession() const;
+
+    // CloseGuard: the list is stored as the editor ends, and again when it stays open.
+    bool mayClose() override;
+    void closeDecided(bool closes) override;
 
 private:
     void storeOpenScripts();

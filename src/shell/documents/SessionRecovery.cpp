@@ -55,8 +55,9 @@ QString filled(QString text, const QStringList &arguments)
 } // namespace
 
 SessionRecovery::SessionRecovery(DocumentManager &documents, core::RecoveryStore store,
-                                 QObject *parent)
-    : QObject(parent), m_documents(documents), m_store(std::move(store))
+                                 ShowDifference showDifference, QObject *parent)
+    : QObject(parent), m_showDifference(std::move(showDifference)), m_documents(documents),
+      m_store(std::move(store))
 {
     m_writer.setMaxThreadCount(1);
     m_enabled = m_store.Open(&m_offReason);
@@ -239,9 +240,9 @@ int SessionRecovery::offerRestore()
             text += u' ' + core::UiText(u"recovery_file_missing");
         QPointer<QWidget> difference;
         if ((disk == core::DiskState::Changed || disk == core::DiskState::Unchanged) &&
-            showDifference)
+            m_showDifference)
             difference =
-                showDifference(entry.document.filePath, entry.text, QFileInfo(name).fileName());
+                m_showDifference(entry.document.filePath, entry.text, QFileInfo(name).fileName());
         const PromptAnswer answer =
             showPrompt({nullptr, {}, text, PromptIcon::Question, PromptButtons::YesNoCancel});
         if (difference)

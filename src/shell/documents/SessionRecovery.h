@@ -33,8 +33,14 @@ class SessionRecovery : public QObject
 {
     Q_OBJECT
 public:
+    // Shows how a recovered text differs from the file on disk (the compare window) while
+    // the user is asked about it; returns that window, which is closed once answered (null:
+    // nothing shown).
+    using ShowDifference = std::function<QWidget *(
+        const QString &diskPath, const QString &recoveredText, const QString &title)>;
+
     SessionRecovery(DocumentManager &documents, core::RecoveryStore store,
-                    QObject *parent = nullptr);
+                    ShowDifference showDifference, QObject *parent = nullptr);
     ~SessionRecovery() override; // waits for the writes under way
 
     // Milliseconds: quiet time before a copy, and the longest a change waits while typing
@@ -53,17 +59,13 @@ public:
     bool enabled() const { return m_enabled; }
     const QString &offReason() const { return m_offReason; }
 
-    // Shows how a recovered text differs from the file on disk (the compare window) while
-    // the user is asked about it; returns that window, which is closed once answered.
-    std::function<QWidget *(const QString &diskPath, const QString &recoveredText,
-                            const QString &title)>
-        showDifference;
-
     const core::RecoveryStore &store() const { return m_store; }
     // The id of a tracked script's copy (empty when the script is not tracked).
     QString copyIdOf(ScriptSession *session) const;
 
 private:
+    ShowDifference m_showDifference;
+
     struct Tracked
     {
         QString id;

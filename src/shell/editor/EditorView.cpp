@@ -32,7 +32,7 @@ long colourRef(const QColor &c)
 
 } // namespace
 
-EditorView::EditorView(ShellSettings &settings, QWidget *parent)
+EditorView::EditorView(ShellSettings &settings, CallDescriptions *calls, QWidget *parent)
     : QsciScintilla(parent), m_settings(settings)
 {
     setUtf8(true);
@@ -55,7 +55,7 @@ EditorView::EditorView(ShellSettings &settings, QWidget *parent)
     SendScintilla(SCI_SETCONTROLCHARSYMBOL, 0);
     m_keys = new ViewKeys(*this);
 
-    m_colouring = new ViewColouring(*this);
+    m_colouring = new ViewColouring(*this, calls);
     m_errors = new ErrorMarks(*this);
     m_debugMarks = new DebugMarks(*this);
     m_debugMarks->setupMarkers();

@@ -30,6 +30,7 @@ namespace tovix::shell {
 class DebugMarks;
 class ErrorMarks;
 class ShellSettings;
+class CallDescriptions;
 class ViewColouring;
 class ViewKeys;
 
@@ -47,7 +48,9 @@ class EditorView : public QsciScintilla, public core::ScriptTextSource
 {
     Q_OBJECT
 public:
-    explicit EditorView(ShellSettings &settings, QWidget *parent = nullptr);
+    // calls: the call descriptions of the window's views (null: colouring without them).
+    explicit EditorView(ShellSettings &settings, CallDescriptions *calls = nullptr,
+                        QWidget *parent = nullptr);
     ~EditorView() override;
 
     // ScriptTextSource: the whole text with CR line ends, zero bytes included; setText loads

@@ -43,12 +43,6 @@ const ClassSetting kClasses[] = {
 
 } // namespace
 
-CallDescriptions &CallDescriptions::instance()
-{
-    static CallDescriptions descriptions;
-    return descriptions;
-}
-
 void CallDescriptions::scheduleRequests()
 {
     if (m_scheduled)
@@ -62,8 +56,7 @@ void CallDescriptions::requestNow()
     m_scheduled = false;
     bool known = false;
     for (const QString &text : m_cache.takeWanted()) {
-        const language::CallDescription d =
-            m_describer ? m_describer->DescribeCall(text) : language::CallDescription{};
+        const language::CallDescription d = m_describer.DescribeCall(text);
         m_cache.store(text, d); // asked once; "unknown" is an answer too
         using language::CallResult;
         known = known || d.result == CallResult::Known || d.result == CallResult::FirstPartKnown ||
@@ -79,14 +72,15 @@ void CallDescriptions::reset()
     emit answersArrived();
 }
 
-ViewColouring::ViewColouring(EditorView &view) : QObject(&view), m_view(view)
+ViewColouring::ViewColouring(EditorView &view, CallDescriptions *calls)
+    : QObject(&view), m_view(view), m_calls(calls)
 {
     m_keywords = std::make_unique<language::ColourKeywords>(m_catalogue);
     m_sliceTimer = new QTimer(this);
     m_sliceTimer->setInterval(0);
     connect(m_sliceTimer, &QTimer::timeout, this, &ViewColouring::colourSlice);
-    connect(&CallDescriptions::instance(), &CallDescriptions::answersArrived, this,
-            [this] { RecolourDocument(); });
+    if (m_calls)
+        connect(m_calls, &CallDescriptions::answersArrived, this, [this] { RecolourDocument(); });
 }
 
 QRgb ViewColouring::classColour(int preset, ColourClass c, quint32 userColorRef)
@@ -169,13 +163,13 @@ void ViewColouring::ColourLines(int first, int last)
     if (!active())
         return;
     const std::vector<language::ErrorMark> marks = m_view.errors().marksForColouring();
-    const language::ColourContext context{*m_keywords, &CallDescriptions::instance().cache(),
+    const language::ColourContext context{*m_keywords, m_calls ? &m_calls->cache() : nullptr,
                                           &marks};
     const auto lines = language::ColourLines([this](int l) { return m_view.lineText(l); },
                                              m_view.lineCount(), first, last, context);
     applyLines(lines);
-    if (CallDescriptions::instance().cache().hasWanted())
-        CallDescriptions::instance().scheduleRequests();
+    if (m_calls && m_calls->cache().hasWanted())
+        m_calls->scheduleRequests();
 }
 
 void ViewColouring::ColourCaretBlock(int line)

@@ -29,15 +29,15 @@ inline int styleOf(language::ColourClass c)
 }
 inline constexpr int kErrorIndicator = 8;
 
-// Call descriptions shared by all views, filled outside the keystroke path.
+// Call descriptions shared by the views of one window, filled outside the keystroke path.
+// The application makes one per window and hands it to the documents.
 class CallDescriptions : public QObject
 {
     Q_OBJECT
 public:
-    static CallDescriptions &instance();
+    // Not owned; asked for every call the colouring wants described.
+    explicit CallDescriptions(language::CallDescriber &describer) : m_describer(describer) {}
     language::CallDescriptionCache &cache() { return m_cache; }
-    // Not owned; null gives "unknown" for every call.
-    void setDescriber(language::CallDescriber *describer) { m_describer = describer; }
     // Asks the describer about the texts colouring wanted, later on the event loop.
     void scheduleRequests();
     // The link reconnected: ask again.
@@ -51,7 +51,7 @@ private:
     void requestNow();
 
     language::CallDescriptionCache m_cache;
-    language::CallDescriber *m_describer = nullptr;
+    language::CallDescriber &m_describer;
     bool m_scheduled = false;
 };
 
@@ -59,7 +59,8 @@ class ViewColouring : public QObject
 {
     Q_OBJECT
 public:
-    explicit ViewColouring(EditorView &view);
+    // calls: shared with the window's other views; null colours without call descriptions.
+    ViewColouring(EditorView &view, CallDescriptions *calls);
 
     // Reads colours, preset, font and line-number settings and sets the styles and margin.
     void applyStyles();
@@ -84,6 +85,7 @@ private:
     void colourSlice();
 
     EditorView &m_view;
+    CallDescriptions *m_calls = nullptr;
     language::helpcollect m_catalogue; // each view keeps its own
     std::unique_ptr<language::ColourKeywords> m_keywords;
     QTimer *m_sliceTimer = nullptr;

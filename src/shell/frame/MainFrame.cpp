@@ -8,6 +8,7 @@
 #include "shell/base/ToolWindows.h"
 #include "shell/frame/AppLook.h"
 #include "shell/frame/CaptionBar.h"
+#include "shell/frame/CloseGuard.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
 #include "shell/frame/DockPanes.h"
@@ -268,9 +269,31 @@ void MainFrame::savePlacement()
     m_settings.writeProfile(kProfileSection, kPlacementEntry, saveGeometry());
 }
 
+bool MainFrame::mayClose()
+{
+    std::vector<CloseGuard *> asked;
+    bool closes = true;
+    for (CloseGuard *guard : m_closeGuards) {
+        asked.push_back(guard);
+        if (!guard->mayClose()) {
+            closes = false;
+            break;
+        }
+    }
+    for (CloseGuard *guard : asked)
+        guard->closeDecided(closes);
+    return closes;
+}
+
+void MainFrame::closeWithoutAsking()
+{
+    m_askGuards = false;
+    close();
+}
+
 void MainFrame::closeEvent(QCloseEvent *event)
 {
-    if (canClose && !canClose()) {
+    if (m_askGuards && !mayClose()) {
         event->ignore();
         return;
     }

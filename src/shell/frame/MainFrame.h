@@ -8,13 +8,14 @@
 
 #include <QMainWindow>
 
-#include <functional>
+#include <vector>
 
 class QLabel;
 
 namespace tovix::shell {
 
 class CaptionBar;
+class CloseGuard;
 class CommandRegistry;
 class DockPanes;
 class DocumentTabs;
@@ -70,8 +71,13 @@ public:
     void restorePlacement();
     void savePlacement();
 
-    // Asked before the window closes (unsaved documents); false keeps it open.
-    std::function<bool()> canClose;
+    // Asked in the order added before the window closes (unsaved documents); not owned,
+    // each lives as long as the frame.
+    void addCloseGuard(CloseGuard &guard) { m_closeGuards.push_back(&guard); }
+    // Asks the guards as a close does; false when one kept the window open.
+    bool mayClose();
+    // Closes without asking the guards (the end on a signal, after the recovery copies).
+    void closeWithoutAsking();
 
 signals:
     void filesDropped(const QStringList &paths);
@@ -100,6 +106,8 @@ private:
     bool m_keepMessageOnEdits = false;
     int m_appLook = 0; // a style command id, read from the profile
     ToolWindows *m_toolWindows = nullptr;
+    std::vector<CloseGuard *> m_closeGuards;
+    bool m_askGuards = true;
 };
 
 } // namespace tovix::shell

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/WindowMessaging.h"
+#include "shell/base/IconChooser.h"
 #include "shell/icons/IconPicker.h"
 
 #include <QObject>
@@ -25,7 +26,7 @@ inline constexpr int kIconChoiceCommand = 2210;
 // second in the high 16 bits.
 platform::LParam PackIconChoice(QChar first, QChar second);
 
-class IconPickerFeature : public QObject
+class IconPickerFeature : public QObject, public IconChooser
 {
     Q_OBJECT
 public:
@@ -39,7 +40,7 @@ public:
     // Opens the picker in choose mode, modal to the whole application, and returns at once
     // (the runtime's request is answered before the user chooses); a choice is posted to
     // receiver later as command 2210.
-    void ChooseIcon(platform::WindowHandle receiver);
+    void ChooseIcon(platform::WindowHandle receiver) override;
 
     IconPicker *picker() const { return m_picker; }
 

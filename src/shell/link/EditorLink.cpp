@@ -6,17 +6,10 @@
 #include "hostlink/HostLinkCallDescriber.h"
 #include "hostlink/QtMessagePump.h"
 #include "language/CallDescriber.h"
-#include "shell/documents/DocumentManager.h"
-#include "shell/app/EditorApplication.h"
 #include "shell/base/ShellSettings.h"
-#include "shell/editor/EditorView.h"
-#include "shell/editor/ViewColouring.h"
 #include "shell/frame/CaptionBar.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/link/LinkReferencedFiles.h"
-#include "shell/link/LinkServices.h"
-#include "shell/link/ScreenListProducers.h"
-#include "shell/runtime/RuntimeFeatures.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -46,10 +39,8 @@ private:
     EditorLink &m_owner;
 };
 
-EditorLink::EditorLink(EditorWindow &window) : EditorLink(window, hostlink::HostLink::Instance()) {}
-
-EditorLink::EditorLink(EditorWindow &window, hostlink::HostLink &link)
-    : m_window(window), m_link(link)
+EditorLink::EditorLink(ShellSettings &settings, MainFrame &frame, hostlink::HostLink &link)
+    : m_settings(settings), m_frame(frame), m_link(link)
 {
     m_pump = std::make_unique<hostlink::QtMessagePump>();
     m_frameWindow = platform::CreateMessageWindow(
@@ -57,23 +48,11 @@ EditorLink::EditorLink(EditorWindow &window, hostlink::HostLink &link)
         [this](const platform::WindowMessage &m) { return handle(m); });
 
     m_calls = std::make_unique<CallDescriber>(*this);
-    auto linkGetter = [this]() -> hostlink::HostLink & { return this->link(); };
-    m_files = std::make_unique<LinkReferencedFiles>(linkGetter);
-    m_screens = std::make_unique<LinkScreenLists>(
-        linkGetter, [this]() -> QWidget * { return m_window.documents().activeView(); });
-    LinkServices::install(m_calls.get(), m_files.get(), m_screens.get());
-    CallDescriptions::instance().setDescriber(m_calls.get());
-
-    m_window.documents().runtimeSystemIsNonUnicode = [this]() -> std::optional<bool> {
-        hostlink::HostLink &l = this->link();
-        if (!l.RuntimeRunning())
-            return std::nullopt;
-        return l.RuntimeWantsAnsiFiles();
-    };
+    m_files = std::make_unique<LinkReferencedFiles>(
+        [this]() -> hostlink::HostLink & { return this->link(); });
 
     PublishFrame();
-    m_window.runtime().attachLink(this);
-    m_window.frame().installEventFilter(this);
+    m_frame.installEventFilter(this);
     m_link.SetFetchYield([] { QCoreApplication::processEvents(); });
     CheckRuntime();
     m_watch = new QTimer(this);
@@ -85,23 +64,35 @@ EditorLink::EditorLink(EditorWindow &window, hostlink::HostLink &link)
 EditorLink::~EditorLink()
 {
     m_link.SetFetchYield({});
-    m_window.frame().removeEventFilter(this);
-    m_window.runtime().attachLink(nullptr);
-    m_window.documents().runtimeSystemIsNonUnicode = nullptr;
-    CallDescriptions::instance().setDescriber(nullptr);
-    LinkServices::uninstall();
     if (m_frameWindow)
         platform::DestroyMessageWindow(m_frameWindow);
 }
 
 hostlink::HostLink &EditorLink::link()
 {
-    ShellSettings &settings = m_window.settings();
-    const int timeout = settings.number(core::setting::kLinkSendTimeout);
+    const int timeout = m_settings.number(core::setting::kLinkSendTimeout);
     m_link.SetSendTimeout(timeout > 0 ? timeout : kDefaultSendTimeoutMs);
-    m_link.SetCodePage(settings.number(core::setting::kAnsiCodePage));
+    m_link.SetCodePage(m_settings.ansiCodePage());
     m_link.Open();
     return m_link;
+}
+
+language::CallDescriber &EditorLink::callDescriber()
+{
+    return *m_calls;
+}
+
+language::ReferencedFileRuntime &EditorLink::referencedFiles()
+{
+    return *m_files;
+}
+
+std::optional<bool> EditorLink::systemIsNonUnicode()
+{
+    hostlink::HostLink &l = link();
+    if (!l.RuntimeRunning())
+        return std::nullopt;
+    return l.RuntimeWantsAnsiFiles();
 }
 
 void EditorLink::PublishFrame()
@@ -137,12 +128,11 @@ void EditorLink::CheckRuntime()
     m_lastRuntime = runtime;
     if (appeared) {
         // Answers given while no runtime (or another one) was there are stale.
-        CallDescriptions::instance().reset();
         emit runtimeAppeared();
     }
 
     const hostlink::LinkStatus status = l.Status();
-    CaptionBar *bar = m_window.frame().captionBar();
+    CaptionBar *bar = m_frame.captionBar();
     const QString text =
         status.state == hostlink::LinkState::Off
             ? core::UiText(u"runtimelink_off") + QString::fromStdString(status.reason)
@@ -158,7 +148,7 @@ void EditorLink::CheckRuntime()
 
 bool EditorLink::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_window.frame() && event->type() == QEvent::WindowActivate)
+    if (watched == &m_frame && event->type() == QEvent::WindowActivate)
         PublishFrame();
     return QObject::eventFilter(watched, event);
 }

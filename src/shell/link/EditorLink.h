@@ -1,18 +1,18 @@
 // The editor window's side of the runtime link.
 //
-// Made once by the application start-up for its main window. It opens the link (the block
-// is created by whichever side comes first), runs the link's message pump on the GUI
-// thread, gives the main frame a link window of its own (the target of the messages the
+// Made once by the application for its main window, before the features that ask the runtime. It
+// opens the link (the block is created by whichever side comes first), runs the link's message pump
+// on the GUI thread, gives the main frame a link window of its own (the target of the messages the
 // runtime sends to the editor) and publishes that window in the block when the frame is
 // created and at every activation, for runtimes that read it (2020 Q1 patch 2 on). At the
 // end of start-up it switches debugging on, at exit WYSIWYG mode off and debugging off
 // again (2024 Q4 patch 1 on). The send time-out and the ANSI code page come from the
 // settings before every use of the link.
 //
-// It also plugs the link into the editor's services: save policy 4 asks the runtime's
-// ERP-system flag, call descriptions come from the runtime (the colouring's cache is asked
-// again whenever a runtime appears), and the referenced-file and screen-list interfaces
-// are answered through the link (see LinkServices.h).
+// It also answers the runtime services the application hands to the features: save policy 4
+// asks the runtime's ERP-system flag (RuntimeFacts), call descriptions and the names of
+// referenced files come from the runtime; runtimeAppeared tells when answers given before
+// are stale.
 //
 // While the link is off (its folder or block belongs to somebody else, the window messaging
 // is unavailable) the caption bar says so and why, checked with the runtime every second;
@@ -22,6 +22,7 @@
 #pragma once
 
 #include "platform/WindowMessaging.h"
+#include "shell/base/RuntimeServices.h"
 
 #include <QObject>
 #include <QString>
@@ -37,25 +38,36 @@ class HostLink;
 class QtMessagePump;
 } // namespace tovix::hostlink
 
+namespace tovix::language {
+class CallDescriber;
+class ReferencedFileRuntime;
+} // namespace tovix::language
+
 namespace tovix::shell {
 
-class EditorWindow;
 class LinkReferencedFiles;
-class LinkScreenLists;
+class MainFrame;
+class ShellSettings;
 
-class EditorLink : public QObject
+class EditorLink : public QObject, public RuntimeFacts
 {
     Q_OBJECT
 public:
     using Handler = std::function<platform::LResult(const platform::WindowMessage &)>;
 
-    // Lives as long as the window; the link outlives it.
-    explicit EditorLink(EditorWindow &window, hostlink::HostLink &link);
-    explicit EditorLink(EditorWindow &window);
+    // settings: the send time-out and the code page, read before every use of the link;
+    // frame: published to the runtime, its caption bar tells the link's state. Lives as long
+    // as the frame; the link outlives it.
+    EditorLink(ShellSettings &settings, MainFrame &frame, hostlink::HostLink &link);
     ~EditorLink() override;
 
     // The link, opened, with the current send time-out and code page.
     hostlink::HostLink &link();
+    // Call descriptions and referenced files answered by the runtime through the link.
+    language::CallDescriber &callDescriber();
+    language::ReferencedFileRuntime &referencedFiles();
+    // RuntimeFacts: the running runtime's ERP-system flag.
+    std::optional<bool> systemIsNonUnicode() override;
     // The frame's link window (0 when window messaging is unavailable).
     platform::WindowHandle frameWindow() const { return m_frameWindow; }
 
@@ -83,12 +95,12 @@ private:
     class CallDescriber;
     platform::LResult handle(const platform::WindowMessage &message);
 
-    EditorWindow &m_window;
+    ShellSettings &m_settings;
+    MainFrame &m_frame;
     hostlink::HostLink &m_link;
     std::unique_ptr<hostlink::QtMessagePump> m_pump;
     std::unique_ptr<CallDescriber> m_calls;
     std::unique_ptr<LinkReferencedFiles> m_files;
-    std::unique_ptr<LinkScreenLists> m_screens;
     std::unordered_map<std::uint32_t, Handler> m_handlers;
     platform::WindowHandle m_frameWindow = 0;
     platform::WindowHandle m_lastRuntime = 0;

@@ -23,13 +23,17 @@ QString fromUtf16(const std::u16string &s)
 
 } // namespace
 
-RuntimeFeatures::RuntimeFeatures(const FeatureContext &context, SyntaxCheckCommand &check)
+RuntimeFeatures::RuntimeFeatures(const FeatureContext &context, SyntaxCheckCommand &check,
+                                 EditorLink &link)
     : QObject(&context.window), m_context(context)
 {
     m_commands = new RuntimeCommands(context, check, m_runtimeErrors);
+    m_commands->attachLink(&link);
     m_syntax = new RuntimeSyntaxList(context, check, *m_commands, m_runtimeErrors);
+    m_syntax->attachLink(link);
     m_traces = new TraceCommands(context, *m_commands);
     m_uiLog = new UiLogMerge(context, *m_commands);
+    m_uiLog->attachLink(link);
     connect(&check, &SyntaxCheckCommand::checkStarting, this, [this] { m_runtimeErrors.Clear(); });
 
     // Every view that shows up drops the list's entries of its script when its lines are
@@ -57,14 +61,5 @@ RuntimeFeatures::RuntimeFeatures(const FeatureContext &context, SyntaxCheckComma
 }
 
 RuntimeFeatures::~RuntimeFeatures() = default;
-
-void RuntimeFeatures::attachLink(EditorLink *link)
-{
-    m_commands->attachLink(link);
-    if (link) {
-        m_syntax->attachLink(*link);
-        m_uiLog->attachLink(*link);
-    }
-}
 
 } // namespace tovix::shell

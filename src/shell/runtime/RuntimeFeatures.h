@@ -1,6 +1,5 @@
-// The runtime features of one editor window, made with the window and connected to the
-// runtime link when the link attaches itself: the activation and open commands, the
-// runtime's error list and its syntax-check messages.
+// The runtime features of one editor window, made with the window on its runtime link: the
+// activation and open commands, the runtime's error list and its syntax-check messages.
 //
 // The runtime error list (the errors the runtime reported) lives here for the window's
 // whole life: activation and the editor's own check clear it, views drop their entries as
@@ -27,11 +26,9 @@ class RuntimeFeatures : public QObject
 {
     Q_OBJECT
 public:
-    RuntimeFeatures(const FeatureContext &context, SyntaxCheckCommand &check);
+    // The link outlives the features.
+    RuntimeFeatures(const FeatureContext &context, SyntaxCheckCommand &check, EditorLink &link);
     ~RuntimeFeatures() override;
-
-    // The link attaches itself when it is made and detaches (null) before it goes.
-    void attachLink(EditorLink *link);
 
     RuntimeCommands &commands() { return *m_commands; }
     RuntimeSyntaxList &syntaxList() { return *m_syntax; }

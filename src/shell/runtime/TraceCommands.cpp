@@ -143,9 +143,7 @@ bool TraceCommands::Save(TraceKind kind, const QString &path)
     TraceView *v = view(kind);
     if (!v)
         return false;
-    const int codePage = m_context.settings.number(core::setting::kAnsiCodePage) > 0
-                             ? m_context.settings.number(core::setting::kAnsiCodePage)
-                             : platform::defaultAnsiCodePage();
+    const int codePage = m_context.settings.ansiCodePage();
     TraceHeaderInfo header;
     if (hostlink::HostLink *link = m_runtime.link(); link && link->Block()) {
         hostlink::LinkBlock &b = *link->Block();

@@ -108,9 +108,7 @@ void UiLogMerge::attachLink(EditorLink &link)
 
 int UiLogMerge::codePage() const
 {
-    return m_context.settings.number(core::setting::kAnsiCodePage) > 0
-               ? m_context.settings.number(core::setting::kAnsiCodePage)
-               : platform::defaultAnsiCodePage();
+    return m_context.settings.ansiCodePage();
 }
 
 void UiLogMerge::MergeUiLog(const QString &clipboardText)

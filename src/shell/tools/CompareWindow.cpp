@@ -38,9 +38,7 @@ LoadedSide loadSide(const CompareSource &source)
     if (!source.path.isEmpty()) {
         if (side.title.isEmpty())
             side.title = source.path;
-        const int codePage =
-            source.codePage > 0 ? source.codePage : platform::defaultAnsiCodePage();
-        const tools::ScriptText read = tools::ReadScriptText(source.path, codePage);
+        const tools::ScriptText read = tools::ReadScriptText(source.path, source.codePage);
         if (!read.ok) {
             side.ok = false;
             side.lines = {source.path + u": "_qs + read.error};

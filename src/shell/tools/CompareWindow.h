@@ -27,11 +27,11 @@ struct CompareSource
     QString path;     // a file to read; empty when text is given
     QString text;     // used when path is empty (LF, CR LF or CR line ends)
     QString title;    // shown above the view; the path when empty
-    int codePage = 0; // files without a signature; 0: the locale's default
+    int codePage = 0; // of a file without a signature (the ANSI code page in use)
 
-    static CompareSource file(const QString &path, const QString &title = {})
+    static CompareSource file(const QString &path, int codePage, const QString &title = {})
     {
-        return {path, {}, title, 0};
+        return {path, {}, title, codePage};
     }
     static CompareSource fromText(const QString &text, const QString &title)
     {

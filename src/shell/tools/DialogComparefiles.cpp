@@ -116,9 +116,8 @@ DialogComparefiles::CompareResult DialogComparefiles::compare()
         startProgram(command->program, command->arguments))
         return CompareResult::ProgramStarted;
     const int codePage = ScriptCodePage(settings());
-    CompareSource left = CompareSource::file(first);
-    CompareSource right = CompareSource::file(second);
-    left.codePage = right.codePage = codePage;
+    const CompareSource left = CompareSource::file(first, codePage);
+    const CompareSource right = CompareSource::file(second, codePage);
     m_lastWindow = ShowCompareToolWindow(settings(), m_registry, left, right);
     return CompareResult::OwnWindow;
 }

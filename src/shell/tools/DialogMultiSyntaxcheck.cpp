@@ -119,10 +119,9 @@ void DialogMultiSyntaxcheck::start()
     m_rows.clear();
     m_stop->show();
     m_status->show();
-    tools::FolderCheckOptions o;
+    tools::FolderCheckOptions o(ScriptCodePage(settings()));
     o.folder = m_folder->text();
     o.recursive = m_subfolders->isChecked();
-    o.codePage = ScriptCodePage(settings());
     o.maxFileBytes = ScriptMaxBytes(settings());
     o.threads = int(std::max(2u, std::thread::hardware_concurrency()));
     m_status->setText(u"Searching for files in "_qs + o.folder);

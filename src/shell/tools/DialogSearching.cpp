@@ -2,6 +2,7 @@
 
 #include "core/UiText.h"
 #include "shell/base/ResultListView.h"
+#include "shell/tools/ToolWindowHelpers.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -147,7 +148,7 @@ DialogSearching::DialogSearching(ShellSettings &settings, ToolWindows &registry,
 
 tools::SearchOptions DialogSearching::options()
 {
-    tools::SearchOptions o;
+    tools::SearchOptions o(ScriptCodePage(settings()));
     o.text = m_text->text();
     o.folder = m_folder->text();
     o.subfolders = m_subfolders->isChecked();
@@ -170,7 +171,6 @@ tools::SearchOptions DialogSearching::options()
         o.from = m_from->date();
         o.until = m_until->date();
     }
-    o.codePage = ScriptCodePage(settings());
     o.maxFileBytes = ScriptMaxBytes(settings());
     return o;
 }

@@ -153,9 +153,8 @@ void DialogVarIncludes::scan()
 {
     m_model->clear();
     m_tree = {};
-    tools::IncludeScanOptions options;
+    tools::IncludeScanOptions options(ScriptCodePage(settings()));
     options.depthLimit = tools::ParseDepthLimit(m_depth->text());
-    options.codePage = ScriptCodePage(settings());
     const QString path = m_scriptPath;
     const QStringList lines = m_lines;
     m_run.start([options, path, lines](tools::WorkContext<tools::IncludeTree> &context) {
@@ -235,8 +234,7 @@ QString DialogVarIncludes::copyFiles(const QString &target, bool onlyChecked)
 
 QString DialogVarIncludes::mergeFiles(const QString &target, bool onlyChecked)
 {
-    tools::IncludeScanOptions options;
-    options.codePage = ScriptCodePage(settings());
+    tools::IncludeScanOptions options(ScriptCodePage(settings()));
     QString error;
     const bool ok = tools::MergeIncludedFiles(m_tree, target, onlyChecked, options, &error);
     const QString text = ok ? target + u' ' + core::UiText(u"written")

@@ -45,8 +45,7 @@ std::uint64_t ScriptMaxBytes(const ShellSettings &settings)
 
 int ScriptCodePage(const ShellSettings &settings)
 {
-    const int codePage = settings.number(core::setting::kAnsiCodePage);
-    return platform::isSupportedCodePage(codePage) ? codePage : platform::defaultAnsiCodePage();
+    return settings.ansiCodePage();
 }
 
 QString FolderWithSeparator(const QString &path)

@@ -173,11 +173,10 @@ void TreeOfElementsDialog::search()
     m_unread.clear();
     m_list->results().clear();
     m_listed.clear();
-    tools::ElementSearchOptions o;
+    tools::ElementSearchOptions o(ScriptCodePage(settings()));
     o.file = m_file->text();
     o.sameFolder = m_sameFolder->isChecked();
     o.subfolders = m_subfolders->isChecked();
-    o.codePage = ScriptCodePage(settings());
     o.maxFileBytes = ScriptMaxBytes(settings());
     m_run.start([o](tools::WorkContext<tools::ElementRecord> &context) {
         const language::helpcollect &catalogue = language::CheckerCatalogue();

@@ -5,12 +5,13 @@
 #include "hostlink/HostLink.h"
 #include "hostlink/LinkBlock.h"
 #include "hostlink/WysiwygWindow.h"
-#include "shell/aids/AidContext.h"
-#include "shell/documents/DocumentManager.h"
+#include "shell/base/EditModes.h"
+#include "shell/base/IconChooser.h"
 #include "shell/base/ShellSettings.h"
 #include "shell/base/StatusSink.h"
 #include "shell/check/DialogSyntaxcheck.h" // completes SyntaxCheckCommand.h
 #include "shell/check/SyntaxCheckCommand.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
@@ -33,9 +34,9 @@ constexpr int kDefaultRuntimeTimeoutMs = 10000;
 } // namespace
 
 WysiwygFeature::WysiwygFeature(const FeatureContext &context, RuntimeCommands &runtime,
-                               SyntaxCheckCommand &check, AidContext &aids)
+                               SyntaxCheckCommand &check, EditModes &modes, IconChooser &icons)
     : QObject(&context.window), m_context(context), m_runtime(runtime), m_check(check),
-      m_views(context.documents)
+      m_modes(modes), m_views(context.documents)
 {
     m_context.commands.setHandler(cmd::Wysiwyg, [this] { ToggleCommand(); });
     // The syntax check is refused while the runtime's edits own the views.
@@ -54,7 +55,6 @@ WysiwygFeature::WysiwygFeature(const FeatureContext &context, RuntimeCommands &r
                     [this] { m_context.commands.setChecked(cmd::WysiwygDebugMode, false); });
         }
     });
-    aids.wysiwygMode = [this] { return m_on; };
     m_runtime.setWysiwygSwitch(this);
     if (WysiwygOverlay::available())
         m_overlay = std::make_unique<WysiwygOverlay>();
@@ -63,10 +63,8 @@ WysiwygFeature::WysiwygFeature(const FeatureContext &context, RuntimeCommands &r
     parts.openScript = [this](const QString &path) {
         return m_runtime.OpenScriptFromRuntime(path);
     };
-    parts.chooseIcon = [this](platform::WindowHandle target) {
-        if (chooseIcon)
-            chooseIcon(target);
-    };
+    // Request 11: the picker opens in its choose mode on this (the GUI) thread.
+    parts.chooseIcon = [&icons](platform::WindowHandle target) { icons.ChooseIcon(target); };
     parts.runtimeEndedMode = [this] { EndedByRuntime(); };
     parts.clientArea = [this] { return runtimeClientArea(); };
     m_guiSide = std::make_unique<WysiwygGuiSide>(std::move(parts));
@@ -113,6 +111,7 @@ qint64 WysiwygFeature::sendToRuntime(qint64 wParam, qint64 lParam)
 void WysiwygFeature::setFlag(bool on)
 {
     m_on = on;
+    m_modes.setWysiwyg(on);
     m_context.commands.setChecked(cmd::Wysiwyg, on);
     if (auto *frame = qobject_cast<MainFrame *>(&m_context.window))
         frame->keepSyntaxMessageOnEdits(on);

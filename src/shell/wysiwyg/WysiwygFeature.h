@@ -30,8 +30,9 @@ class WysiwygWindow;
 
 namespace tovix::shell {
 
-class AidContext;
+class EditModes;
 class EditorView;
+class IconChooser;
 class SyntaxCheckCommand;
 class WysiwygGuiSide;
 class WysiwygOverlay;
@@ -40,8 +41,10 @@ class WysiwygFeature : public QObject, public WysiwygSwitch
 {
     Q_OBJECT
 public:
+    // modes: the feature says there whether the mode is on; icons: the picker that request
+    // 11 opens for the runtime's window.
     WysiwygFeature(const FeatureContext &context, RuntimeCommands &runtime,
-                   SyntaxCheckCommand &check, AidContext &aids);
+                   SyntaxCheckCommand &check, EditModes &modes, IconChooser &icons);
     ~WysiwygFeature() override;
 
     // WysiwygSwitch (activation): off with the runtime told, then a pause of 200 ms in
@@ -66,10 +69,6 @@ public:
     // The message window that receives the runtime's requests, once the mode was first on.
     hostlink::WysiwygWindow *messageWindow() const { return m_messageWindow.get(); }
 
-    // Request 11: opens the icon picker in its choose mode for the runtime's window, which
-    // gets the chosen icon as command 2210. Unset: the request is answered and nothing opens.
-    std::function<void(platform::WindowHandle target)> chooseIcon;
-
 signals:
     void switched(bool on);
 
@@ -83,6 +82,7 @@ private:
     FeatureContext m_context;
     RuntimeCommands &m_runtime;
     SyntaxCheckCommand &m_check;
+    EditModes &m_modes;
     WysiwygViews m_views;
     WysiwygLog m_log;
     bool ensureMessageWindow();

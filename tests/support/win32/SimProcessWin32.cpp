@@ -177,7 +177,12 @@ void SimProcess::Kill()
 
 std::string ProcessNamespace()
 {
+    // One namespace for the whole process (see SimProcess.cpp): the one already set wins.
     static const std::string ns = [] {
+        char set[256] = {};
+        const DWORD length = GetEnvironmentVariableA("TOVIX_LINK_NAMESPACE", set, sizeof set);
+        if (length > 0 && length < sizeof set)
+            return std::string(set, length);
         const std::string value = "hl" + std::to_string(GetCurrentProcessId()) + "-";
         SetEnvironmentVariableA("TOVIX_LINK_NAMESPACE", value.c_str());
         return value;

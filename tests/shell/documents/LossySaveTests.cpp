@@ -7,6 +7,7 @@
 #include "shell/documents/DocumentManager.h"
 #include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
+#include "shell/link/EditorLink.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -91,7 +92,8 @@ TEST_F(LossySaveTest, PastedCharactersTheCodePageCannotHoldAskBeforeSaving)
         EXPECT_EQ(asked.noText, u"Save as ANSI anyway"_qs);
         EXPECT_EQ(asked.defaultAnswer, PromptAnswer::Yes);
         // It names the code page, how many characters go and which.
-        for (const QString &part : {u"1252"_qs, u" 3 "_qs, QString::fromUtf8("\xE4\xB8\xAD, \xE6\x96\x87, \xCE\xA9")})
+        for (const QString &part :
+             {u"1252"_qs, u" 3 "_qs, QString::fromUtf8("\xE4\xB8\xAD, \xE6\x96\x87, \xCE\xA9")})
             EXPECT_TRUE(asked.text.contains(part)) << asked.text.toStdString();
 
         EXPECT_EQ(readBytes(path), c.onDisk.isEmpty() ? kAnsiFile : c.onDisk);
@@ -122,7 +124,10 @@ TEST_F(LossySaveTest, AlwaysAnsiAsksAtEachLossySaveAndTheRuntimeRuleChoosesTheDe
     EXPECT_EQ(readBytes(path), QByteArray("Title \"\xE4?? ?\"\r\nendif\r\n"));
     // The text still holds the characters: the next save asks again.
     EXPECT_TRUE(session->text().contains(QString::fromUtf8("\xCE\xA9")));
-    window->documents().runtimeSystemIsNonUnicode = [] { return std::optional<bool>(true); };
+    // A runtime on a non-Unicode system comes up beside the window's link.
+    tovix::testing::SimProcess sim;
+    ASSERT_TRUE(sim.Start({{"ansiTexts", true}}, m_ns)) << sim.error();
+    ASSERT_EQ(window->link().systemIsNonUnicode(), std::optional<bool>(true));
     {
         PromptRecorder prompts;
         prompts.answers = {PromptAnswer::Yes};
@@ -130,10 +135,11 @@ TEST_F(LossySaveTest, AlwaysAnsiAsksAtEachLossySaveAndTheRuntimeRuleChoosesTheDe
         ASSERT_EQ(prompts.requests.size(), 1u);
         EXPECT_EQ(prompts.requests[0].defaultAnswer, PromptAnswer::No);
     }
-    EXPECT_EQ(readBytes(path),
-              QByteArray("\xEF\xBB\xBFTitle \"\xC3\xA4\xE4\xB8\xAD\xE6\x96\x87 \xCE\xA9\"\r\nendif\r\n"));
+    EXPECT_EQ(
+        readBytes(path),
+        QByteArray("\xEF\xBB\xBFTitle \"\xC3\xA4\xE4\xB8\xAD\xE6\x96\x87 \xCE\xA9\"\r\nendif\r\n"));
     EXPECT_EQ(session->document().encoding(), core::ScriptEncoding::Utf8);
-    window->documents().runtimeSystemIsNonUnicode = nullptr;
+    sim.Kill();
 
     // Text the code page holds: no question.
     ScriptSession *plain = window->documents().newDocument();

@@ -11,10 +11,10 @@
 #include "hostlink/HostLink.h"
 #include "shell/aids/ContextMenus.h"
 #include "shell/aids/EditingAids.h"
-#include "shell/documents/DocumentManager.h"
-#include "shell/documents/ScriptSession.h"
 #include "shell/debugger/DebuggerFeature.h"
 #include "shell/debugger/DebuggerPane.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/DebugMarks.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ErrorMarks.h"
@@ -65,15 +65,13 @@ class DebuggerFeatureTest : public EditorWindowTest
 protected:
     void SetUp() override
     {
-        m_ns = tovix::testing::ProcessNamespace();
         EditorWindowTest::SetUp();
         main = write("main.txt", kMain);
         write("sub.txt", kSub);
     }
     void TearDown() override
     {
-        feature.reset();
-        editorLink.reset();
+        feature = nullptr;
         EditorWindowTest::TearDown();
         m_sim.Kill();
         tovix::testing::RemoveBlock(m_ns);
@@ -86,25 +84,22 @@ protected:
         f.write(text);
         return path;
     }
-    // The simulator, the link and the debugger feature; the debugger opened when asked.
+    // The simulator, and a window on a fresh link with its debugger feature; the debugger
+    // opened when asked.
     void Start(json scenario = json::object(), bool open = true)
     {
         if (!scenario.contains("version"))
             scenario["version"] = {{"year", 2024}, {"quarter", 4}, {"patch", 1}, {"beta", 0}};
         ASSERT_TRUE(m_sim.Start(scenario, m_ns)) << m_sim.error();
-        feature.reset();
-        editorLink.reset(); // before the next one: it removes the link's services
-        hostLink = std::make_unique<hostlink::HostLink>();
-        editorLink = std::make_unique<EditorLink>(*window, *hostLink);
-        feature = std::make_unique<DebuggerFeature>(
-            window->context(), *editorLink, window->frame().panes(), window->aids().shared(),
-            window->runtime().commands());
+        feature = nullptr;
+        MakeWindow();
+        feature = &window->debugger();
         feature->systemOpen = [this](const QString &p) { opened.append(p); };
         if (open) {
             ASSERT_TRUE(feature->Open());
         }
     }
-    hostlink::LinkBlock &block() { return *editorLink->link().Block(); }
+    hostlink::LinkBlock &block() { return *window->link().link().Block(); }
     hostlink::Debugger &model() { return feature->model(); }
     void Run(const QString &path)
     {
@@ -135,11 +130,9 @@ protected:
     }
     QWidget *control(int id) { return feature->pane()->findChild<QWidget *>(QString::number(id)); }
 
-    std::string m_ns;
     tovix::testing::SimProcess m_sim;
-    std::unique_ptr<hostlink::HostLink> hostLink;
-    std::unique_ptr<EditorLink> editorLink;
-    std::unique_ptr<DebuggerFeature> feature;
+    DebuggerFeature *feature = nullptr; // the window's
+
     QString main;
     QStringList opened;
 };
@@ -498,7 +491,8 @@ TEST_F(DebuggerFeatureTest, OpeningAndClosingFollowTheRuntimeAndWriteTheBlock)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.version.dump());
-        feature.reset();
+        feature = nullptr;
+        window.reset();
         m_sim.Kill();
         tovix::testing::RemoveBlock(m_ns);
         Start({{"version", c.version}}, false);
@@ -516,7 +510,7 @@ TEST_F(DebuggerFeatureTest, OpeningAndClosingFollowTheRuntimeAndWriteTheBlock)
         EXPECT_TRUE(block().debuggingEnabled());
         QAction *debug = window->frame().commands().action(cmd::Debug);
         EXPECT_EQ(debug->property("debugImage").toInt(), int(hostlink::DebugImage::Open));
-        EXPECT_TRUE(window->aids().shared().debugMode());
+        EXPECT_TRUE(window->editModes().debugging());
 
         // The pane's close button closes the debugger.
         window->frame().panes().pane(PaneKind::Debugger)->close();

@@ -5,12 +5,12 @@
 
 #include "core/LocalizationManager.h"
 #include "core/RecoveryStore.h"
-#include "core/UiText.h"
 #include "core/Settings.h"
+#include "core/UiText.h"
 #include "platform/SettingsStore.h"
 #include "shell/documents/DocumentManager.h"
-#include "shell/documents/SessionHistory.h"
 #include "shell/documents/ScriptSession.h"
+#include "shell/documents/SessionHistory.h"
 #include "shell/documents/SessionRecovery.h"
 #include "shell/editor/EditorView.h"
 
@@ -51,23 +51,25 @@ protected:
     }
     void startRecovery()
     {
-        recovery = std::make_unique<SessionRecovery>(window->documents(),
-                                                     core::RecoveryStore(storeFolder));
+        recovery = std::make_unique<SessionRecovery>(
+            window->documents(), core::RecoveryStore(storeFolder),
+            [this](const QString &diskPath, const QString &text,
+                   const QString &title) -> QWidget * {
+                return showDifference ? showDifference(diskPath, text, title) : nullptr;
+            });
         recovery->setDelays(0, 0);
     }
     // The window goes away as in a crash: nothing is closed, the copies stay.
     void crashAndRestart()
     {
         recovery.reset();
-        window->frame().canClose = nullptr;
-        window.reset();
-        window = std::make_unique<EditorWindow>(settings, nullptr);
-        window->frame().show();
+        MakeWindow();
         startRecovery();
     }
     int copyCount() const { return int(core::RecoveryStore(storeFolder).Scan().entries.size()); }
 
     QString storeFolder;
+    SessionRecovery::ShowDifference showDifference; // none: nothing shown
     std::unique_ptr<SessionRecovery> recovery;
 };
 
@@ -102,8 +104,7 @@ TEST_F(SessionRecoveryTest, TypedTextIsRestoredFaithfully)
     crashAndRestart();
     QString shownDisk;
     QWidget difference;
-    recovery->showDifference = [&](const QString &diskPath, const QString &,
-                                   const QString &) -> QWidget * {
+    showDifference = [&](const QString &diskPath, const QString &, const QString &) -> QWidget * {
         shownDisk = diskPath;
         difference.show();
         return &difference;
@@ -312,7 +313,8 @@ TEST_F(SessionRecoveryTest, RestoredCopiesAndTheLastSessionBothOpen)
     settings.WriteSetting(core::setting::kRestoreSession, 1u);
     const std::string profilePath = dir.filePath(QStringLiteral("profile.json")).toStdString();
     auto profile = platform::openSettingsFile(profilePath);
-    auto previous = std::make_unique<EditorWindow>(settings, profile.get());
+    hostlink::HostLink previousLink, nextLink;
+    auto previous = std::make_unique<EditorWindow>(settings, profile.get(), previousLink);
     QStringList paths;
     for (const char *name : {"a.txt", "b.txt"}) {
         paths << QFileInfo(dir.filePath(QString::fromLatin1(name))).absoluteFilePath();
@@ -328,25 +330,24 @@ TEST_F(SessionRecoveryTest, RestoredCopiesAndTheLastSessionBothOpen)
     entry.document.encoding = core::ScriptEncoding::Utf8;
     entry.written = QDateTime::currentDateTime();
     ASSERT_TRUE(core::RecoveryStore(storeFolder).Write(entry));
-    previous->frame().canClose = nullptr;
     previous.reset();
     profile.reset();
 
     profile = platform::openSettingsFile(profilePath);
-    auto next = std::make_unique<EditorWindow>(settings, profile.get());
-    auto nextRecovery =
-        std::make_unique<SessionRecovery>(next->documents(), core::RecoveryStore(storeFolder));
+    // The next start as the editor makes it: the window keeps its own recovery copies.
+    auto next = std::make_unique<EditorWindow>(settings, profile.get(), nextLink,
+                                               core::RecoveryStore(storeFolder));
+    ASSERT_NE(next->recovery(), nullptr);
     {
         PromptRecorder prompts;
         prompts.answers = {PromptAnswer::Yes};
-        EXPECT_EQ(nextRecovery->offerRestore(), 1);
+        EXPECT_EQ(next->recovery()->offerRestore(), 1);
         EXPECT_EQ(next->history().restoreLastSession(), 2);
     }
     QStringList open;
     for (ScriptSession *s : next->documents().sessions())
         open << (s->document().hasFile() ? s->document().filePath() : s->text());
     EXPECT_EQ(open, (QStringList{QStringLiteral("Unsaved"), paths[0], paths[1]}));
-    nextRecovery.reset();
     PromptRecorder discard; // closing asks about the restored script: No
     discard.answers.assign(4, PromptAnswer::No);
     next.reset();

@@ -260,7 +260,7 @@ TEST_F(IconPickerTest, RefusedInWysiwygModeAndWithoutAScript)
     EXPECT_EQ(prompts.requests[0].icon, PromptIcon::Warning);
 
     openScript(QString(), 0, 0);
-    window->aids().shared().wysiwygMode = [] { return true; };
+    window->editModes().setWysiwyg(true);
     feature->insertIcon();
     EXPECT_FALSE(feature->picker());
     EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"syntaxerror_13"));

@@ -34,7 +34,7 @@ protected:
         window.reset();
         profile =
             platform::openSettingsFile(dir.filePath(QStringLiteral("profile.json")).toStdString());
-        window = std::make_unique<EditorWindow>(settings, profile.get());
+        window = std::make_unique<EditorWindow>(settings, profile.get(), hostLink);
         window->frame().show();
     }
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
@@ -47,6 +47,7 @@ protected:
     QTemporaryDir dir;
     core::Settings settings;
     std::unique_ptr<platform::SettingsStore> profile;
+    hostlink::HostLink hostLink; // no runtime
     std::unique_ptr<EditorWindow> window;
 };
 
@@ -101,7 +102,7 @@ TEST_F(SessionHistoryTest, LastSessionIsRestoredAtStart)
     docs.OpenDocumentFile(path("b.txt"));
     docs.OpenDocumentFile(path("c.txt"));
     ASSERT_TRUE(docs.closeView(docs.sessions()[1]->primaryView())); // b closed by the user
-    ASSERT_TRUE(window->frame().canClose());                        // the editor ends
+    ASSERT_TRUE(window->frame().mayClose());                        // the editor ends
     start();
     EXPECT_EQ(window->history().restoreLastSession(), 2);
     ASSERT_EQ(window->documents().sessions().size(), 2);

@@ -6,8 +6,9 @@
 
 #include "hostlink/HostLink.h"
 #include "language/ContextMenuModel.h"
+#include "shell/aids/AidContext.h"
+#include "shell/aids/EditingAids.h"
 #include "shell/link/EditorLink.h"
-#include "shell/link/LinkServices.h"
 #include "shell/link/ScreenListProducers.h"
 
 #include <QApplication>
@@ -61,24 +62,16 @@ const json kScreen = {
 class ScreenListTest : public EditorWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        m_ns = tovix::testing::ProcessNamespace();
-        EditorWindowTest::SetUp();
-        editorLink = std::make_unique<EditorLink>(*window, hostLink);
-    }
     void TearDown() override
     {
-        editorLink.reset();
         EditorWindowTest::TearDown();
         m_sim.Kill();
         tovix::testing::RemoveBlock(m_ns);
     }
+    // The context menus' screen lists, as the window hands them to the editing aids.
+    language::ScreenListSource &screenLists() { return window->aids().shared().screens(); }
 
-    std::string m_ns;
     tovix::testing::SimProcess m_sim;
-    hostlink::HostLink hostLink;
-    std::unique_ptr<EditorLink> editorLink;
 };
 
 // Every line's padded fields end where the widest value of each field (with a tab) ends,
@@ -114,7 +107,7 @@ void ExpectAligned(const QStringList &lines, const std::vector<QStringList> &val
 TEST_F(ScreenListTest, ContextMenuListsComeFromTheRuntime)
 {
     ASSERT_TRUE(m_sim.Start(kScreen, m_ns)) << m_sim.error();
-    const language::ScreenLists lists = LinkServices::screenLists().Lists();
+    const language::ScreenLists lists = screenLists().Lists();
 
     struct Element
     {
@@ -156,7 +149,7 @@ TEST_F(ScreenListTest, ContextMenuListsComeFromTheRuntime)
 
     // What the menu inserts for a chosen line.
     language::MenuContext context;
-    context.screens = &LinkServices::screenLists();
+    context.screens = &screenLists();
     const language::ContextMenu menu = language::BuildCommandMenu(context);
     struct Choice
     {
@@ -180,7 +173,7 @@ TEST_F(ScreenListTest, ContextMenuListsComeFromTheRuntime)
 
 TEST_F(ScreenListTest, ProducersAppendOnlyWhatAFetchDelivers)
 {
-    ScreenListProducers producers(editorLink->link(), QFontMetrics(QApplication::font("QMenu")));
+    ScreenListProducers producers(window->link().link(), QFontMetrics(QApplication::font("QMenu")));
     QStringList lines{QStringLiteral("kept")};
     // No runtime: every producer leaves the lines as they were.
     producers.ListElementReferences(lines, false, true);
@@ -189,7 +182,7 @@ TEST_F(ScreenListTest, ProducersAppendOnlyWhatAFetchDelivers)
     producers.ListGridColumnLines(lines);
     producers.ListTableColumnLines(lines);
     EXPECT_EQ(lines, QStringList{QStringLiteral("kept")});
-    EXPECT_TRUE(LinkServices::screenLists().Lists().elements.empty());
+    EXPECT_TRUE(screenLists().Lists().elements.empty());
 
     ASSERT_TRUE(m_sim.Start(kScreen, m_ns)) << m_sim.error();
     producers.ListElementReferences(lines, true, false);

@@ -1,11 +1,15 @@
-// A complete editor window on memory-only settings, and a way to answer message boxes.
+// A complete editor window on memory-only settings with a runtime link of its own (in this
+// test program's link namespace, no runtime unless a test starts one), and a way to answer
+// message boxes.
 #pragma once
 
 #include "core/Settings.h"
+#include "hostlink/HostLink.h"
 #include "shell/app/EditorApplication.h"
 #include "shell/base/Prompts.h"
 #include "shell/base/ShellSettings.h"
 #include "shell/frame/MainFrame.h"
+#include "support/SimProcess.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -64,20 +68,35 @@ class EditorWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_ns = tovix::testing::ProcessNamespace(); // before the first use of the link
         settings.LoadSettings();
-        window = std::make_unique<EditorWindow>(settings, nullptr);
-        window->frame().resize(1100, 700);
-        window->frame().show();
-        QCoreApplication::processEvents();
+        MakeWindow();
     }
     void TearDown() override
     {
         PromptRecorder discard; // closing may ask about modified scripts: answer No
         discard.answers.assign(8, PromptAnswer::No);
         window.reset();
+        hostLink.reset();
+    }
+    // A new window on a fresh link (a link keeps the block it mapped first), shown.
+    void MakeWindow(platform::SettingsStore *profile = nullptr)
+    {
+        {
+            PromptRecorder discard;
+            discard.answers.assign(8, PromptAnswer::No);
+            window.reset();
+        }
+        hostLink = std::make_unique<hostlink::HostLink>();
+        window = std::make_unique<EditorWindow>(settings, profile, *hostLink);
+        window->frame().resize(1100, 700);
+        window->frame().show();
+        QCoreApplication::processEvents();
     }
 
+    std::string m_ns;
     core::Settings settings;
+    std::unique_ptr<hostlink::HostLink> hostLink;
     std::unique_ptr<EditorWindow> window;
     QTemporaryDir dir;
 };

@@ -17,7 +17,6 @@
 #include "shell/frame/CaptionBar.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/link/EditorLink.h"
-#include "shell/link/LinkServices.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -34,6 +33,13 @@ using nlohmann::json;
 class EditorLinkTest : public RuntimeTest
 {
 protected:
+    // No window, and so no link, until the test makes one.
+    void SetUp() override
+    {
+        RuntimeTest::SetUp();
+        window.reset();
+        tovix::testing::RemoveBlock(m_ns);
+    }
     void StartSim(const json &scenario)
     {
         ASSERT_TRUE(m_sim.Start(scenario, m_ns)) << m_sim.error();
@@ -64,29 +70,29 @@ TEST_F(EditorLinkTest, FramePublishesItsWindowAndSetsDebuggingByRuntimeVersion)
                      {"sendMessage", "MsgGuideEditorCommand"},
                      {"sendWParam", 1}}}}});
         MakeLink();
-        ASSERT_NE(editorLink->frameWindow(), 0u);
+        ASSERT_NE(editorLink().frameWindow(), 0u);
         int commands = 0;
-        editorLink->setHandler(hostLink->Messages().editorCommand,
-                               [&](const platform::WindowMessage &m) {
-                                   ++commands;
-                                   return platform::LResult(m.wParam == 1 ? 77 : 0);
-                               });
-        EXPECT_EQ(block().editorMainWindow(), c.published ? editorLink->frameWindow() : 0u);
+        editorLink().setHandler(hostLink->Messages().editorCommand,
+                                [&](const platform::WindowMessage &m) {
+                                    ++commands;
+                                    return platform::LResult(m.wParam == 1 ? 77 : 0);
+                                });
+        EXPECT_EQ(block().editorMainWindow(), c.published ? editorLink().frameWindow() : 0u);
 
         // The runtime's answer is the editor's result; -1 when it found no editor window.
-        EXPECT_EQ(editorLink->link().SendDebug(6, 0), c.published ? 77 : -1);
+        EXPECT_EQ(editorLink().link().SendDebug(6, 0), c.published ? 77 : -1);
         EXPECT_EQ(commands, c.published ? 1 : 0);
         const std::string reaction =
             std::string("reaction MsgGuideEditorCommand ") + (c.published ? "77" : "0");
         EXPECT_NE(m_sim.Record().find(reaction), std::string::npos) << m_sim.Record();
 
-        editorLink->StartUpFinished();
+        editorLink().StartUpFinished();
         EXPECT_EQ(block().debuggingEnabled(), c.debugging);
-        editorLink->ShutDown();
+        editorLink().ShutDown();
         EXPECT_FALSE(block().debuggingEnabled());
         EXPECT_NE(m_sim.Record().find("wysiwyg 0 1"), std::string::npos) << m_sim.Record();
 
-        editorLink.reset();
+        window.reset();
         m_sim.Kill();
         tovix::testing::RemoveBlock(m_ns);
     }
@@ -99,7 +105,7 @@ TEST_F(EditorLinkTest, ActivationPublishesTheFrameToARuntimeStartedLater)
     StartSim({{"version", runtimeVersion(2024, 4, 1)}});
     QEvent activate(QEvent::WindowActivate);
     QCoreApplication::sendEvent(&window->frame(), &activate);
-    EXPECT_EQ(block().editorMainWindow(), editorLink->frameWindow());
+    EXPECT_EQ(block().editorMainWindow(), editorLink().frameWindow());
 }
 
 TEST_F(EditorLinkTest, SavePolicy4WritesAnsiOnlyForARunningNonUnicodeSystem)
@@ -139,7 +145,7 @@ TEST_F(EditorLinkTest, SavePolicy4WritesAnsiOnlyForARunningNonUnicodeSystem)
         EXPECT_EQ(file.readAll(), c.expected);
         file.close();
 
-        editorLink.reset();
+        window.reset();
         m_sim.Kill();
         tovix::testing::RemoveBlock(m_ns);
     }
@@ -148,7 +154,7 @@ TEST_F(EditorLinkTest, SavePolicy4WritesAnsiOnlyForARunningNonUnicodeSystem)
 TEST_F(EditorLinkTest, CallDescriptionsAreAskedAgainWhenARuntimeAppears)
 {
     MakeLink();
-    CallDescriptions &calls = CallDescriptions::instance();
+    CallDescriptions &calls = window->callDescriptions();
     calls.cache().clear();
     const QString call = QStringLiteral("Lib.Call");
     ASSERT_EQ(calls.cache().find(call), nullptr); // wanted now
@@ -159,8 +165,8 @@ TEST_F(EditorLinkTest, CallDescriptionsAreAskedAgainWhenARuntimeAppears)
     EXPECT_EQ(unknown->result, language::CallResult::NoAnswer); // no runtime: nothing was sent
 
     StartSim({{"callDescriptions", {{"Lib.Call", "S\nh\tfirst\nh\tsecond\n"}}}});
-    QSignalSpy appeared(editorLink.get(), &EditorLink::runtimeAppeared);
-    editorLink->CheckRuntime();
+    QSignalSpy appeared(&editorLink(), &EditorLink::runtimeAppeared);
+    editorLink().CheckRuntime();
     EXPECT_EQ(appeared.count(), 1);
     ASSERT_EQ(calls.cache().find(call), nullptr); // forgotten, wanted again
     calls.scheduleRequests();
@@ -168,7 +174,7 @@ TEST_F(EditorLinkTest, CallDescriptionsAreAskedAgainWhenARuntimeAppears)
     const language::CallDescription *known = calls.cache().find(call);
     ASSERT_NE(known, nullptr);
     EXPECT_EQ(known->parameters, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
-    editorLink->CheckRuntime(); // the same runtime: nothing to forget
+    editorLink().CheckRuntime(); // the same runtime: nothing to forget
     EXPECT_EQ(appeared.count(), 1);
     EXPECT_NE(calls.cache().find(call), nullptr);
 }
@@ -180,13 +186,13 @@ TEST_F(EditorLinkTest, SendsWaitAsLongAsTheSettingSays)
         {{"callDescriptions", {{"Slow.Call", "S\nh\tp1\n"}}}, {"faults", {{"textDelayMs", 5000}}}});
     MakeLink();
     const language::CallDescription d =
-        LinkServices::callDescriber().DescribeCall(QStringLiteral("Slow.Call"));
+        editorLink().callDescriber().DescribeCall(QStringLiteral("Slow.Call"));
     EXPECT_EQ(d.result, language::CallResult::NoAnswer); // not responding: nothing read back
     EXPECT_EQ(hostLink->LastSendStatus(), platform::SendStatus::TimedOut);
     EXPECT_EQ(hostLink->SendTimeout(), 300);
 
     settings.WriteSetting(core::setting::kLinkSendTimeout, 0u); // unusable: the default
-    EXPECT_EQ(editorLink->link().SendTimeout(), 10000);
+    EXPECT_EQ(editorLink().link().SendTimeout(), 10000);
 }
 
 TEST_F(EditorLinkTest, ReferencedFilesResolveThroughTheRuntime)
@@ -196,7 +202,7 @@ TEST_F(EditorLinkTest, ReferencedFilesResolveThroughTheRuntime)
               {"scriptDirectories", {"/scripts/one ", "/scripts/two"}},
               {"scriptDirectoriesInUse", {true, false}}});
     MakeLink();
-    language::ReferencedFileRuntime &files = LinkServices::referencedFiles();
+    language::ReferencedFileRuntime &files = editorLink().referencedFiles();
     EXPECT_TRUE(files.ResolvesNames());
     EXPECT_EQ(files.ResolveName(QStringLiteral("\"sapwr:ZORDER\" x"), 10),
               QStringLiteral("/tmp/cache/ZORDER.txt"));
@@ -230,7 +236,7 @@ TEST_F(EditorLinkTest, CaptionBarSaysWhyTheLinkIsOff)
     EXPECT_TRUE(shown.contains(QString::fromStdString(folder))) << shown.toStdString();
 
     ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
-    editorLink->CheckRuntime();
+    editorLink().CheckRuntime();
     EXPECT_FALSE(window->frame().captionBar()->text().startsWith(off));
 }
 
@@ -247,8 +253,8 @@ TEST_F(EditorLinkTest, EventLoopTurnsWhileAListComesIn)
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++turns; });
     tick.start(0);
-    ASSERT_TRUE(editorLink->link().FetchList(hostlink::ListKind::ScreenElements));
-    EXPECT_EQ(editorLink->link().ListCount(hostlink::ListKind::ScreenElements), 300);
+    ASSERT_TRUE(editorLink().link().FetchList(hostlink::ListKind::ScreenElements));
+    EXPECT_EQ(editorLink().link().ListCount(hostlink::ListKind::ScreenElements), 300);
     EXPECT_GT(turns, 0) << "the list was fetched without the event loop turning";
 }
 

@@ -225,7 +225,7 @@ TEST_F(EditingAidsTest, CommentTogglesAndIsRefusedInWysiwygMode)
     insertion->toggleComment();
     EXPECT_EQ(view->text(), before);
 
-    aids->shared().wysiwygMode = [] { return true; };
+    window->editModes().setWysiwyg(true);
     select(0, 1);
     insertion->toggleComment();
     EXPECT_EQ(view->text(), before);

@@ -20,34 +20,31 @@ inline nlohmann::json runtimeVersion(int year, int quarter, int patch)
 class RuntimeTest : public EditorWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        m_ns = tovix::testing::ProcessNamespace(); // before the first use of the link
-        EditorWindowTest::SetUp();
-    }
     void TearDown() override
     {
-        editorLink.reset();
         EditorWindowTest::TearDown();
         m_sim.Kill();
         tovix::testing::RemoveBlock(m_ns);
     }
-    // Starts the simulator and a fresh link to it (a link keeps the block it mapped first;
-    // the link is made even when the simulator fails, so a failing test fails, not crashes).
+    // Starts the simulator. It joins the block the window's link mapped, and the frame is
+    // published to it as an activation would; where the test removed that block, the
+    // simulator made a new one and the window is made afresh on it (a link keeps the block
+    // it mapped first). The window is made even when the simulator fails, so a failing test
+    // fails, not crashes.
     void StartRuntime(const nlohmann::json &scenario)
     {
         const bool started =
             m_sim.Start(scenario.is_null() ? nlohmann::json::object() : scenario, m_ns);
-        MakeLink();
+        if (window && window->link().link().RuntimeRunning())
+            window->link().PublishFrame();
+        else
+            MakeLink();
         ASSERT_TRUE(started) << m_sim.error();
     }
-    void MakeLink()
-    {
-        editorLink.reset();
-        hostLink = std::make_unique<hostlink::HostLink>();
-        editorLink = std::make_unique<EditorLink>(*window, *hostLink);
-    }
-    hostlink::LinkBlock &block() { return *editorLink->link().Block(); }
+    // A fresh window on a fresh link (a link keeps the block it mapped first).
+    void MakeLink() { MakeWindow(); }
+    EditorLink &editorLink() { return window->link(); }
+    hostlink::LinkBlock &block() { return *window->link().link().Block(); }
     QString WriteFile(const QString &name, const QByteArray &bytes)
     {
         const QString path = dir.filePath(name);
@@ -62,10 +59,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    std::string m_ns;
     tovix::testing::SimProcess m_sim;
-    std::unique_ptr<hostlink::HostLink> hostLink;
-    std::unique_ptr<EditorLink> editorLink;
 };
 
 } // namespace tovix::shell::test

@@ -209,7 +209,7 @@ TEST(CompareWindow, ShowsTheTextBehindAZeroByte)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray("Set V[a] \"x\0y\"\r\nTitle \"after\"\r\n", 30));
     }
-    CompareWindow window(CompareSource::file(path),
+    CompareWindow window(CompareSource::file(path, 1252),
                          CompareSource::fromText(text + u"endif\n"_qs, u"recovered"_qs));
     for (QsciScintilla *view : {window.leftView(), window.rightView()}) {
         const long bytes = view->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);

@@ -59,7 +59,8 @@ TEST_P(RibbonWidths, EveryCommandOfTheShownTabIsReachableWithoutScrolling)
 {
     core::Settings settings;
     settings.LoadSettings();
-    EditorWindow window(settings, nullptr);
+    hostlink::HostLink link;
+    EditorWindow window(settings, nullptr, link);
     MainFrame &frame = window.frame();
     frame.show();
     RibbonBar &ribbon = *frame.ribbon();

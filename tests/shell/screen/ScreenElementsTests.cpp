@@ -227,20 +227,11 @@ protected:
         RuntimeTest::SetUp();
         window->documents().newDocument();
         view = window->documents().activeView();
-        MakeLink();
-        command = std::make_unique<ScreenElementsCommand>(
-            window->context(), [this]() -> hostlink::HostLink & { return editorLink->link(); },
-            window->aids().shared(), window->aids().insertion());
-    }
-    void TearDown() override
-    {
-        command.reset();
-        RuntimeTest::TearDown();
     }
     DialogSapScreenElements *open()
     {
         window->frame().commands().trigger(core::cmd::ScreenElements);
-        return command->window();
+        return window->screenElements().window();
     }
     static int rowOf(const DialogSapScreenElements &w, const QString &text)
     {
@@ -260,7 +251,6 @@ protected:
     }
 
     EditorView *view = nullptr;
-    std::unique_ptr<ScreenElementsCommand> command;
 };
 
 TEST_F(ScreenElementsWindowTest, ListsTheScreenAndInsertsTheChosenRowIntoTheScript)
@@ -314,7 +304,7 @@ TEST_F(ScreenElementsWindowTest, TabsShowTheirListsAndTheOccurrencesOnlyOnTheFir
     EXPECT_EQ(w->occurrences().columnCount(), 2);
 
     w->tabBar()->setCurrentIndex(1);
-    EXPECT_EQ(command->rememberedTab(), 1);
+    EXPECT_EQ(window->screenElements().rememberedTab(), 1);
     EXPECT_EQ(w->occurrences().columnCount(), 0);
     EXPECT_EQ(w->elements().columnCount(), 3);
     EXPECT_EQ(w->elements().cells(0), (QStringList{"MATNR", "Material number", "CHAR"}));
@@ -392,12 +382,12 @@ TEST_F(ScreenElementsWindowTest, ListsFollowTheWindowSizeBelowTheirFixedTop)
 
 TEST_F(ScreenElementsWindowTest, RefusedInWysiwygModeAndEmptyWithoutARuntime)
 {
-    window->aids().shared().wysiwygMode = [] { return true; };
+    window->editModes().setWysiwyg(true);
     EXPECT_EQ(open(), nullptr);
     EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"syntaxerror_13"));
     EXPECT_EQ(window->frame().toolWindows().find("ScreenElements"), nullptr);
 
-    window->aids().shared().wysiwygMode = [] { return false; };
+    window->editModes().setWysiwyg(false);
     DialogSapScreenElements *w = open(); // no runtime: empty lists and no message
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->elements().rowCount(), 0);

@@ -201,7 +201,7 @@ TEST_F(RuntimeTest, ActivationAndTheOpenCommandsReachTheRuntime)
     s->primaryView()->setFocus();
     QTest::keyClick(s->primaryView(), Qt::Key_F9);
     EXPECT_FALSE(m_sim.WaitEvent("command 40133").empty());
-    EXPECT_EQ(block().editorMainWindow(), editorLink->frameWindow());
+    EXPECT_EQ(block().editorMainWindow(), editorLink().frameWindow());
 
     QTest::keyClick(s->primaryView(), Qt::Key_F8);
     EXPECT_FALSE(m_sim.WaitEvent("command 40133").empty());
@@ -255,8 +255,8 @@ TEST_F(RuntimeTest, ActivationRedrawsTheSimulatedScreenAndListsWhatItSkipped)
     EXPECT_EQ(screen.rest, "\"Quick order\" 7");
     EXPECT_GT(block().sequenceNumber(), before);
 
-    ASSERT_TRUE(editorLink->link().FetchList(hostlink::ListKind::ScreenElements));
-    const std::vector<hostlink::ScreenElement> elements = editorLink->link().ScreenElements();
+    ASSERT_TRUE(editorLink().link().FetchList(hostlink::ListKind::ScreenElements));
+    const std::vector<hostlink::ScreenElement> elements = editorLink().link().ScreenElements();
     ASSERT_EQ(elements.size(), 7u);
     EXPECT_EQ(elements[1].name, u"VBAK-AUART");
     EXPECT_EQ(elements[1].row, 4);

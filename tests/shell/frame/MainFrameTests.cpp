@@ -109,6 +109,7 @@ TEST_F(EditorWindowTest, CommandsOfLaterFeaturesShowANotAvailableStatus)
 {
     MainFrame &f = window->frame();
     for (int id : {cmd::Step}) {
+        f.commands().setHandler(id, nullptr); // as if its feature were not there
         f.statusBar()->clearMessage();
         f.commands().action(id)->trigger();
         EXPECT_EQ(f.statusBar()->currentMessage(), core::UiText(u"command_not_available_yet"))
