@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <set>
@@ -217,8 +218,9 @@ int runSearch(const Parsed &p, const Common &c, Output &out, Output &err)
             const QString type = t.trimmed().toLower();
             if (type == u"all")
                 o.allFiles = true;
-            else if (QStringList{u"txt"_qs, u"vbs"_qs, u"bak"_qs, u"js"_qs, u"vb"_qs}.contains(
-                         type))
+            else if (std::ranges::any_of(
+                         core::setting_default::kSearchFileTypes,
+                         [&](std::u16string_view known) { return QStringView(known) == type; }))
                 o.types.append(type);
             else {
                 err.line(u"tovix-tools: unknown type: "_qs + t);

@@ -1,14 +1,15 @@
 #include "shell/link/EditorLink.h"
 
 #include "core/Settings.h"
+#include "core/SettingsDefaults.h"
 #include "core/UiText.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/HostLinkCallDescriber.h"
 #include "hostlink/QtMessagePump.h"
 #include "language/CallDescriber.h"
-#include "shell/documents/DocumentManager.h"
 #include "shell/app/EditorApplication.h"
 #include "shell/base/ShellSettings.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
 #include "shell/frame/CaptionBar.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr const char *kFrameWindowClass = "TovixEditorFrame";
 constexpr const char *kFrameWindowTitle = "Tovix Script Editor Pro";
-constexpr int kDefaultSendTimeoutMs = 10000;
 constexpr int kRuntimeCheckMs = 1000;
 
 } // namespace
@@ -98,7 +98,7 @@ hostlink::HostLink &EditorLink::link()
 {
     ShellSettings &settings = m_window.settings();
     const int timeout = settings.number(core::setting::kLinkSendTimeout);
-    m_link.SetSendTimeout(timeout > 0 ? timeout : kDefaultSendTimeoutMs);
+    m_link.SetSendTimeout(timeout > 0 ? timeout : core::setting_default::kLinkSendTimeoutMs);
     m_link.SetCodePage(settings.number(core::setting::kAnsiCodePage));
     m_link.Open();
     return m_link;
