@@ -100,7 +100,7 @@ QJsonObject rowJson(const CheckRow &row)
         {QStringLiteral("message"), row.record.message},
         {QStringLiteral("messageKey"), row.record.messageKey},
         {QStringLiteral("detail"), row.record.detail},
-        {QStringLiteral("code"), row.record.code},
+        {QStringLiteral("code"), language::ErrorCodeNumber(row.record.code)},
         {QStringLiteral("found"), row.record.found},
         {QStringLiteral("suggestion"), row.record.suggestion},
     };
