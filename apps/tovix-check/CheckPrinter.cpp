@@ -48,7 +48,7 @@ public:
             {QStringLiteral("message"), row.record.message},
             {QStringLiteral("messageKey"), row.record.messageKey},
             {QStringLiteral("detail"), row.record.detail},
-            {QStringLiteral("code"), row.record.code},
+            {QStringLiteral("code"), language::ErrorCodeNumber(row.record.code)},
             {QStringLiteral("found"), row.record.found},
             {QStringLiteral("suggestion"), row.record.suggestion},
         });

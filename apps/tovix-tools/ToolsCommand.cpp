@@ -16,7 +16,11 @@
 #include <QDate>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <set>
 #include <string_view>
 
 namespace tovix::toolsapp {
@@ -227,8 +231,9 @@ int runSearch(Run &run)
             const QString type = t.trimmed().toLower();
             if (type == u"all")
                 o.allFiles = true;
-            else if (QStringList{u"txt"_qs, u"vbs"_qs, u"bak"_qs, u"js"_qs, u"vb"_qs}.contains(
-                         type))
+            else if (std::ranges::any_of(
+                         core::setting_default::kSearchFileTypes,
+                         [&](std::u16string_view known) { return QStringView(known) == type; }))
                 o.types.append(type);
             else
                 return run.fail(u"unknown type: "_qs + t);

@@ -89,18 +89,19 @@ ScriptEncoding ScriptDocument::encodingFromRuntime() const
     return ScriptEncoding::Utf8;
 }
 
-ScriptEncoding ScriptDocument::encodingForSave(int savePolicy) const
+ScriptEncoding ScriptDocument::encodingForSave(SavePolicy savePolicy) const
 {
     switch (savePolicy) {
-    case 2:
+    case SavePolicy::Ansi:
         return ScriptEncoding::Ansi;
-    case 3:
+    case SavePolicy::Utf8:
         return ScriptEncoding::Utf8;
-    case 4:
+    case SavePolicy::ByErpSystem:
         return encodingFromRuntime();
-    default:
-        return m_encoding;
+    case SavePolicy::OwnEncoding:
+        break;
     }
+    return m_encoding;
 }
 
 bool ScriptDocument::write(const QString &path, ScriptEncoding encoding, SaveKind kind,
@@ -199,7 +200,7 @@ SaveOutcome ScriptDocument::Save(const SaveSettings &settings)
     }
 
     // The document's own encoding stays: a later save under policy 1 writes it again.
-    if (settings.savePolicy >= 2 && settings.savePolicy <= 4)
+    if (settings.savePolicy != SavePolicy::OwnEncoding)
         setTitle(bareFileName(m_filePath));
     m_encodingName = encodingDisplayName(target);
     m_modified = false;
@@ -290,9 +291,9 @@ SaveOutcome ScriptDocument::SaveAs(const SaveSettings &settings)
 {
     if (!confirmReplacedBytes())
         return SaveOutcome::Cancelled;
-    const bool ansiFirst =
-        settings.savePolicy == 2 ||
-        (settings.savePolicy == 4 && encodingFromRuntime() == ScriptEncoding::Ansi);
+    const bool ansiFirst = settings.savePolicy == SavePolicy::Ansi ||
+                           (settings.savePolicy == SavePolicy::ByErpSystem &&
+                            encodingFromRuntime() == ScriptEncoding::Ansi);
     SaveAsRequest request;
     request.filterList =
         QString::fromUtf16(ansiFirst ? kSaveAsFilterAnsiFirst : kSaveAsFilterUtf8First);

@@ -57,10 +57,22 @@ private:
     bool m_lastEncodingUtf8 = false;
 };
 
+// The encoding a save writes ("Tovix Editor.FilesaveEncoding", stored as these numbers).
+enum class SavePolicy {
+    OwnEncoding = 1, // the encoding the script was read in
+    Ansi = 2,
+    Utf8 = 3,
+    ByErpSystem = 4, // ANSI when the runtime's SAP system is non-Unicode, else UTF-8
+};
+// The stored value as a policy; any other value is OwnEncoding.
+constexpr SavePolicy SavePolicyFromSetting(quint32 value)
+{
+    return value >= 1 && value <= 4 ? SavePolicy(value) : SavePolicy::OwnEncoding;
+}
+
 struct SaveSettings
 {
-    int savePolicy = 1; // "Tovix Editor.FilesaveEncoding": 1 own encoding, 2 ANSI, 3 UTF-8,
-                        // 4 depending on the ERP system
+    SavePolicy savePolicy = SavePolicy::OwnEncoding;
     bool deleteBeforeUpdate = false; // "Tovix Editor.DeleteBeforeUpdate"
 };
 
@@ -223,7 +235,7 @@ public:
     void onTextChanged();
 
 private:
-    ScriptEncoding encodingForSave(int savePolicy) const;
+    ScriptEncoding encodingForSave(SavePolicy savePolicy) const;
     ScriptEncoding encodingFromRuntime() const;
     std::optional<ScriptEncoding> settleLoss(ScriptEncoding target);
     bool write(const QString &path, ScriptEncoding encoding, SaveKind kind,

@@ -1,5 +1,7 @@
 #include "core/Settings.h"
 
+#include "core/SettingsDefaults.h"
+
 #include "platform/BoundedRead.h"
 #include "platform/CodePage.h"
 #include "platform/Environment.h"
@@ -83,15 +85,15 @@ std::vector<SettingDefinition> settingDefinitions(const DefaultLanguage &languag
         numberSetting(kInsertWithoutComment, 0),
         numberSetting(kIconPickTheme, 0),
         numberSetting(kAnsiCodePage, quint32(platform::defaultAnsiCodePage())),
-        numberSetting(kLinkSendTimeout, 10000),
+        numberSetting(kLinkSendTimeout, setting_default::kLinkSendTimeoutMs),
         numberSetting(kMaxFileSizeMB, quint32(platform::kDefaultMaxFileBytes >> 20)),
         numberSetting(kTraceMaxBytes, 64u << 20),
         numberSetting(kRestoreSession, 1),
         textSetting(kDocumentationAddress, QString()),
-        numberSetting(kODataResolveTimeout, 15000),
-        numberSetting(kODataConnectTimeout, 15000),
-        numberSetting(kODataSendTimeout, 30000),
-        numberSetting(kODataReceiveTimeout, 60000),
+        numberSetting(kODataResolveTimeout, setting_default::kODataResolveTimeoutMs),
+        numberSetting(kODataConnectTimeout, setting_default::kODataConnectTimeoutMs),
+        numberSetting(kODataSendTimeout, setting_default::kODataSendTimeoutMs),
+        numberSetting(kODataReceiveTimeout, setting_default::kODataReceiveTimeoutMs),
         numberSetting(kODataMaxResponseBytes, 32 * 1024 * 1024),
         numberSetting(kODataFetchWorkers, 8),
         numberSetting(kODataKeepUnpolled, 600),

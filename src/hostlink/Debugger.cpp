@@ -1,6 +1,7 @@
 #include "hostlink/Debugger.h"
 
 #include "hostlink/BlockLayout.h"
+#include "language/TextScan.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,29 +16,14 @@ namespace {
 
 constexpr char16_t kSpinner[4] = {u'|', u'/', u'-', u'\\'};
 
-bool isBlank(char16_t c)
-{
-    return c == u' ' || (c >= 9 && c <= 13);
-}
-
 std::u16string trimmed(const std::u16string &text)
 {
-    std::size_t from = 0, to = text.size();
-    while (from < to && isBlank(text[from]))
-        ++from;
-    while (to > from && isBlank(text[to - 1]))
-        --to;
-    return text.substr(from, to - from);
+    return std::u16string(language::TrimmedBlanks(text));
 }
 
 std::u16string limited(const std::u16string &text, std::size_t units)
 {
     return text.size() > units ? text.substr(0, units) : text;
-}
-
-char16_t lower(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
 }
 
 std::u16string decimal(std::int64_t n)
@@ -51,8 +37,9 @@ std::u16string decimal(std::int64_t n)
 bool SameScriptPath(std::u16string_view a, std::u16string_view b)
 {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char16_t x, char16_t y) { return lower(x) == lower(y); });
+           std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+               return language::AsciiLower(x) == language::AsciiLower(y);
+           });
 }
 
 std::optional<VariableRef> VariableAt(std::u16string_view line, std::size_t index)

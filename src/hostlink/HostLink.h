@@ -25,6 +25,7 @@
 // One thread uses a HostLink at a time (the editor's GUI thread).
 #pragma once
 
+#include "core/SettingsDefaults.h"
 #include "hostlink/LinkBlock.h"
 #include "hostlink/ListRecords.h"
 #include "hostlink/RuntimeVersion.h"
@@ -171,7 +172,7 @@ private:
     LinkMessages m_messages;
     std::array<ListBuffer, 4> m_lists;
     int m_codePage = platform::defaultAnsiCodePage();
-    int m_sendTimeoutMs = 10000;
+    int m_sendTimeoutMs = core::setting_default::kLinkSendTimeoutMs;
     int m_fetchDeadlineMs = kDefaultFetchDeadlineMs;
     std::function<void()> m_fetchYield;
     bool m_fetching = false;

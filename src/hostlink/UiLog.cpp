@@ -1,32 +1,20 @@
 #include "hostlink/UiLog.h"
 
+#include "language/TextScan.h"
+
 #include <algorithm>
 
 namespace tovix::hostlink {
 namespace {
 
-bool isBlank(char16_t c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r');
-}
-
 std::u16string trim(std::u16string_view s)
 {
-    std::size_t a = 0, b = s.size();
-    while (a < b && isBlank(s[a]))
-        ++a;
-    while (b > a && isBlank(s[b - 1]))
-        --b;
-    return std::u16string(s.substr(a, b - a));
+    return std::u16string(language::TrimmedBlanks(s));
 }
 
 std::u16string lower(std::u16string s)
 {
-    for (char16_t &c : s) {
-        if (c >= u'A' && c <= u'Z')
-            c = char16_t(c + 32);
-    }
-    return s;
+    return language::AsciiLowered(std::move(s));
 }
 
 std::u16string from(std::u16string_view line, std::size_t index)

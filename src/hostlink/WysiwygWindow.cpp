@@ -1,5 +1,6 @@
 #include "hostlink/WysiwygWindow.h"
 
+#include "core/SettingsDefaults.h"
 #include "hostlink/BlockLayout.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/WysiwygDrag.h"
@@ -35,7 +36,7 @@ struct WysiwygWindow::State
     std::atomic<bool> stop{false};
     std::atomic<WindowHandle> window{0};
     std::atomic<bool> ended{false}; // the thread returned (its window could not be made)
-    std::atomic<int> runtimeTimeoutMs{10000};
+    std::atomic<int> runtimeTimeoutMs{core::setting_default::kLinkSendTimeoutMs};
 
     // Calls waiting for the GUI thread, by id: only ids handed out here are run, so a
     // message from elsewhere to the link window runs nothing.

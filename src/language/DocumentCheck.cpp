@@ -273,7 +273,7 @@ QList<SyntaxErrorRecord> CheckDocumentInParts(const SyntaxPatterns &patterns,
             nesting.Add(word, line);
     }
     SyntaxErrorRecord record;
-    if (nesting.Finish(record) != 0) {
+    if (nesting.Finish(record) != SyntaxErrorCode::None) {
         record.filePath = filePath;
         all.append(std::move(record));
     }

@@ -125,7 +125,7 @@ bool checkBalance(QStringView text, char16_t open, char16_t close, SyntaxErrorRe
         return false;
     if (depth > 0)
         record.detail = QString(QChar(close)) + u' ' + UiText(u"ismissing");
-    record.code = 3;
+    record.code = SyntaxErrorCode::MissingQuoteOrBracket;
     record.messageKey = QStringLiteral("ismissing");
     record.message = record.detail;
     return true;
@@ -190,7 +190,7 @@ bool CheckLine(const SyntaxPatterns &patterns, QStringView line, SyntaxErrorReco
             ++end;
         const QStringView found = text.sliced(start, end - start);
         const int keyword = catalogue.SuggestKeyword(found);
-        record.code = 1;
+        record.code = SyntaxErrorCode::UnknownKeyword;
         record.messageKey = QStringLiteral("keywordnotfound");
         record.message = UiText(u"keywordnotfound");
         record.found = found.toString();
@@ -235,7 +235,7 @@ bool CheckLine(const SyntaxPatterns &patterns, QStringView line, SyntaxErrorReco
         const bool open = !comment && quotes % 2 == 0 && closes >= opens;
         if (open && IsWrongQuotationChar(c)) {
             const qsizetype end = endOfWord(text, i);
-            record.code = 6;
+            record.code = SyntaxErrorCode::WrongQuotationMark;
             record.messageKey = QStringLiteral("wrongquotationchar");
             record.message = UiText(u"wrongquotationchar");
             record.found = text.sliced(i, end - i).toString();
@@ -292,7 +292,7 @@ bool CheckLine(const SyntaxPatterns &patterns, QStringView line, SyntaxErrorReco
 
     if (valueStart >= 0) {
         const QStringView token = text.sliced(valueStart, valueEnd - valueStart);
-        record.code = 5;
+        record.code = SyntaxErrorCode::UnknownValueOption;
         if (valueEmpty) {
             record.messageKey = QStringLiteral("optionisempty");
             record.message = UiText(u"optionisempty");
@@ -308,7 +308,7 @@ bool CheckLine(const SyntaxPatterns &patterns, QStringView line, SyntaxErrorReco
     }
     if (flagStart >= 0) {
         const QStringView token = text.sliced(flagStart, flagEnd - flagStart);
-        record.code = 2;
+        record.code = SyntaxErrorCode::UnknownFlagOption;
         record.messageKey = QStringLiteral("optionnotfound");
         record.message = UiText(u"optionnotfound");
         record.message.append(u": ").append(token);
@@ -340,7 +340,7 @@ bool CheckQuotes(QStringView line, SyntaxErrorRecord &record)
         quotes += line[i] == u'"';
     if (quotes % 2 == 0)
         return false;
-    record.code = 3;
+    record.code = SyntaxErrorCode::MissingQuoteOrBracket;
     record.messageKey = QStringLiteral("ismissing");
     record.detail = QStringLiteral("\" ") + UiText(u"ismissing");
     record.message = record.detail;

@@ -40,27 +40,27 @@ void NestingTracker::Add(NestingWord word, int line)
     }
 }
 
-int NestingTracker::Finish(SyntaxErrorRecord &record) const
+SyntaxErrorCode NestingTracker::Finish(SyntaxErrorRecord &record) const
 {
-    int code = 0;
+    SyntaxErrorCode code = SyntaxErrorCode::None;
     int line = -1;
     if (m_firstElseWithoutIf >= 0) {
-        code = 1;
+        code = SyntaxErrorCode::ElseWithoutIf;
         line = m_firstElseWithoutIf;
         record.messageKey = QStringLiteral("elsewithoutif");
         record.message = UiText(u"elsewithoutif");
     } else if (m_endifs < m_ifs) {
-        code = 2;
+        code = SyntaxErrorCode::IfWithoutEndif;
         line = m_firstOpenIf;
         record.messageKey = QStringLiteral("ifwithoutendif");
         record.message = UiText(u"ifwithoutendif");
     } else if (m_firstSurplusEndif >= 0) {
-        code = 4;
+        code = SyntaxErrorCode::SurplusEndif;
         line = m_firstSurplusEndif;
         record.messageKey = QStringLiteral("endifwithoutif");
         record.message = UiText(u"endifwithoutif");
     } else {
-        return 0;
+        return SyntaxErrorCode::None;
     }
     record.code = code;
     record.line = line + 1;
@@ -69,7 +69,7 @@ int NestingTracker::Finish(SyntaxErrorRecord &record) const
     return code;
 }
 
-int CheckNesting(const QStringList &lines, SyntaxErrorRecord &record)
+SyntaxErrorCode CheckNesting(const QStringList &lines, SyntaxErrorRecord &record)
 {
     NestingTracker tracker;
     for (qsizetype x = 0; x < lines.size(); ++x)

@@ -17,9 +17,9 @@ class NestingTracker
 public:
     // line: 0-based line number of a line that holds word.
     void Add(NestingWord word, int line);
-    // 0, or the error code with the record filled: 1 else without if, 2 if without endif,
-    // 4 surplus endif. The record's line is 1-based.
-    int Finish(SyntaxErrorRecord &record) const;
+    // None, or the error (else without if, if without endif, surplus endif; in that order
+    // of rank) with the record filled. The record's line is 1-based.
+    SyntaxErrorCode Finish(SyntaxErrorRecord &record) const;
 
 private:
     int m_ifs = 0;
@@ -33,7 +33,7 @@ private:
 };
 
 // All lines of a script (a continued statement at its first line, its continuation lines
-// empty). Returns 0 or the nesting error code.
-int CheckNesting(const QStringList &lines, SyntaxErrorRecord &record);
+// empty). Returns None or the nesting error.
+SyntaxErrorCode CheckNesting(const QStringList &lines, SyntaxErrorRecord &record);
 
 } // namespace tovix::language

@@ -10,14 +10,49 @@
 
 namespace tovix::language {
 
+// The kind of error a record reports. Its number (the "code" the command line and the
+// language server show) is ErrorCodeNumber: two kinds share each of 1 and 2.
+enum class SyntaxErrorCode {
+    None,
+    UnknownKeyword,        // 1
+    ElseWithoutIf,         // 1
+    UnknownFlagOption,     // 2
+    IfWithoutEndif,        // 2
+    MissingQuoteOrBracket, // 3
+    SurplusEndif,          // 4
+    UnknownValueOption,    // 5
+    WrongQuotationMark,    // 6
+};
+
+constexpr int ErrorCodeNumber(SyntaxErrorCode code)
+{
+    switch (code) {
+    case SyntaxErrorCode::None:
+        return 0;
+    case SyntaxErrorCode::UnknownKeyword:
+    case SyntaxErrorCode::ElseWithoutIf:
+        return 1;
+    case SyntaxErrorCode::UnknownFlagOption:
+    case SyntaxErrorCode::IfWithoutEndif:
+        return 2;
+    case SyntaxErrorCode::MissingQuoteOrBracket:
+        return 3;
+    case SyntaxErrorCode::SurplusEndif:
+        return 4;
+    case SyntaxErrorCode::UnknownValueOption:
+        return 5;
+    case SyntaxErrorCode::WrongQuotationMark:
+        return 6;
+    }
+    return 0;
+}
+
 struct SyntaxErrorRecord
 {
     QString detail;     // the offending word with its suggestion, "... is missing", or a hint
     QString message;    // the message text as shown (looked up by messageKey)
     QString messageKey; // e.g. "keywordnotfound"
-    int code = 0;       // 1 keyword / else without if, 2 flag option / if without endif,
-                        // 3 quote or bracket missing, 4 surplus endif,
-                        // 5 value option, 6 wrong quotation mark
+    SyntaxErrorCode code = SyntaxErrorCode::None;
     int line = 0;       // 1-based document line (a continued statement: its first line)
     int startPos = -1;  // 0-based, within the checked text; -1 when the error has no position
     int endPos = -1;    // exclusive end of the offending text

@@ -14,6 +14,8 @@
 #include <QStringView>
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 namespace tovix::language {
 
@@ -31,8 +33,27 @@ constexpr char16_t AsciiLower(char16_t c)
     return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
 }
 
+// The text without blanks at either end.
+constexpr std::u16string_view TrimmedBlanks(std::u16string_view text)
+{
+    std::size_t from = 0;
+    std::size_t to = text.size();
+    while (from < to && IsBlankChar(text[from]))
+        ++from;
+    while (to > from && IsBlankChar(text[to - 1]))
+        --to;
+    return text.substr(from, to - from);
+}
+
 // The text with A-Z lowered, same length.
 QString AsciiLowered(QStringView text);
+// The same for a plain string.
+inline std::u16string AsciiLowered(std::u16string text)
+{
+    for (char16_t &c : text)
+        c = AsciiLower(c);
+    return text;
+}
 
 // True when `word` lowered as AsciiLowered does equals `lower` (already lower case).
 bool AsciiEqualsLower(QStringView word, QStringView lower);

@@ -56,7 +56,7 @@ Json DiagnosticOfRecord(const language::SyntaxErrorRecord &record, const LspDocu
     Json diagnostic = {{"range", toJson(range)},
                        {"severity", 1},
                        {"source", "tovix"},
-                       {"code", record.code},
+                       {"code", language::ErrorCodeNumber(record.code)},
                        {"message", toUtf8(message)}};
     if (!record.suggestion.isEmpty() && !record.found.isEmpty())
         diagnostic["data"] = {{"suggestion", toUtf8(record.suggestion)},

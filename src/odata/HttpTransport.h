@@ -22,6 +22,7 @@
 // request fails with the time-out code, however steadily the server drips bytes.
 #pragma once
 
+#include "core/SettingsDefaults.h"
 #include "odata/FetchText.h"
 
 #include <atomic>
@@ -34,10 +35,10 @@ namespace tovix::odata {
 
 struct FetchLimits
 {
-    int resolveTimeoutMs = 15000;
-    int connectTimeoutMs = 15000;
-    int sendTimeoutMs = 30000;    // until the response head starts
-    int receiveTimeoutMs = 60000; // longest silence while the response arrives
+    int resolveTimeoutMs = core::setting_default::kODataResolveTimeoutMs;
+    int connectTimeoutMs = core::setting_default::kODataConnectTimeoutMs;
+    int sendTimeoutMs = core::setting_default::kODataSendTimeoutMs;       // until the response head
+    int receiveTimeoutMs = core::setting_default::kODataReceiveTimeoutMs; // longest silence
     long long maxResponseBytes = 32LL * 1024 * 1024;
     long long maxHeaderBytes = 256LL * 1024;
     int maxWorkers = 8;                // threads running requests at once

@@ -100,7 +100,7 @@ FileCheckResult CheckScriptFile(const language::SyntaxPatterns &patterns, const 
             addRow(record, lineNumber);
     }
     language::SyntaxErrorRecord record;
-    if (nesting.Finish(record) != 0)
+    if (nesting.Finish(record) != language::SyntaxErrorCode::None)
         addRow(record, record.line);
     return result;
 }

@@ -555,6 +555,8 @@ void SetCheckedWithDescendants(IncludeTree &tree, int index, bool checked)
 namespace {
 template <class F> void preorder(const IncludeTree &tree, int index, F &&f)
 {
+    if (index < 0 || size_t(index) >= tree.entries.size())
+        return; // an empty tree (no scan yet) has nothing to visit
     f(index);
     for (int child : tree.entries[size_t(index)].children)
         preorder(tree, child, f);

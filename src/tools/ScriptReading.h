@@ -9,6 +9,7 @@
 #pragma once
 
 #include "core/ScriptEncoding.h"
+#include "language/TextScan.h"
 #include "platform/BoundedRead.h"
 
 #include <QByteArray>
@@ -109,10 +110,10 @@ private:
     qsizetype m_start = 0;
 };
 
-// The characters 9 to 13 and the space.
+// The characters 9 to 13 and the space (language::IsBlankChar).
 inline bool IsBlank(QChar c)
 {
-    return c == u' ' || (c.unicode() >= 9 && c.unicode() <= 13);
+    return language::IsBlankChar(c);
 }
 
 // The character lowered alone (never changes the length of a text).

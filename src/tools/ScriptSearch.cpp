@@ -492,16 +492,21 @@ SearchCounts RunSearch(const SearchOptions &options, const std::function<void(Se
         searchers.push_back(std::make_unique<FileSearcher>(options));
 
     // One file's outcome. With one thread its rows go straight on; a worker of several
-    // keeps them (at most kMaxRows) until the file's turn comes.
+    // keeps them (at most maxRows) until the file's turn comes.
     struct FileResult
     {
         FileSearcher::Outcome outcome = FileSearcher::Outcome::Skipped;
         qint64 found = 0;
         std::vector<SearchRow> rows;
     };
+    const qint64 maxRows = std::max<qint64>(1, options.maxRows);
+    // Occurrences found but not listed because the rows ran out: they are not counted.
+    qint64 unlisted = 0;
     const auto handOn = [&](SearchRow &&row) {
-        if (rows >= kMaxRows) {
+        if (rows >= maxRows) {
             limit = true;
+            if (row.line > 0)
+                ++unlisted;
             return;
         }
         ++rows;
@@ -527,7 +532,7 @@ SearchCounts RunSearch(const SearchOptions &options, const std::function<void(Se
         }
         const auto keep = [&](SearchRow &&row) { result.rows.push_back(std::move(row)); };
         const auto fileStop = [&] {
-            return stopOrLimit() || qint64(result.rows.size()) >= kMaxRows;
+            return stopOrLimit() || qint64(result.rows.size()) >= maxRows;
         };
         result.outcome =
             searchers[size_t(thread)]->search(files[i], keep, fileStop, &result.found, onlyCount);
@@ -539,6 +544,9 @@ SearchCounts RunSearch(const SearchOptions &options, const std::function<void(Se
                 progress(i + 1, files.size(), files[i]);
             for (SearchRow &row : result.rows)
                 handOn(std::move(row));
+            // A file that filled the rows alone was cut short: the cap is reached.
+            if (qint64(result.rows.size()) >= maxRows)
+                limit = true;
         }
         if (result.outcome == FileSearcher::Outcome::Error)
             ++counts.filesSkipped;
@@ -546,8 +554,10 @@ SearchCounts RunSearch(const SearchOptions &options, const std::function<void(Se
             result.outcome == FileSearcher::Outcome::Error)
             return !limit.load();
         ++counts.filesSearched;
-        counts.occurrences += result.found;
-        if (result.found > 0)
+        const qint64 listed = result.found - unlisted;
+        unlisted = 0;
+        counts.occurrences += listed;
+        if (listed > 0)
             ++counts.filesWithHits;
         return result.outcome != FileSearcher::Outcome::Stopped && !limit.load();
     };

@@ -16,6 +16,7 @@
 // at most kMaxRowText characters of its line, around the hit. A search ends after kMaxRows rows.
 #pragma once
 
+#include "core/SettingsDefaults.h"
 #include "platform/BoundedRead.h"
 #include "tools/FolderWalk.h"
 #include "tools/ToolWorker.h"
@@ -30,6 +31,9 @@
 
 namespace tovix::tools {
 
+inline constexpr int kMaxRowText = 1000;
+inline constexpr qint64 kMaxRows = 1'000'000;
+
 struct SearchOptions
 {
     // codePage: the ANSI code page of files without a signature (no default: the caller
@@ -42,8 +46,9 @@ struct SearchOptions
     bool matchCase = false;
     bool wholeWord = false;
     bool skipComments = false;
-    // Extensions without the dot ("txt", "vbs", "bak", "js", "vb"); allFiles takes any file.
-    QStringList types{QStringLiteral("txt")};
+    // Extensions without the dot (one of core::setting_default::kSearchFileTypes); allFiles
+    // takes any file.
+    QStringList types{QStringView(core::setting_default::kSearchFileType).toString()};
     bool allFiles = false;
     QString namePattern;        // ECMAScript-like regular expression; empty takes every name
     std::optional<QDate> from;  // inclusive, local time 00:00:00
@@ -53,6 +58,7 @@ struct SearchOptions
     // Files read at once. The window searches on its one worker thread; the command reads
     // on both cores (rows still come file by file, in collection order).
     int threads = 1;
+    qint64 maxRows = kMaxRows; // the search ends once this many rows are listed
 };
 
 struct SearchRow
@@ -76,9 +82,6 @@ struct SearchCounts
     bool rowLimitReached = false;
     bool stopped = false;
 };
-
-inline constexpr int kMaxRowText = 1000;
-inline constexpr qint64 kMaxRows = 1'000'000;
 
 // The check of the options before a search; empty when it may start. An empty text gives
 // the text of "entersearchstring"; a pattern that is no valid expression a message naming it.
@@ -108,7 +111,8 @@ private:
 };
 
 // The whole search: collect, search each file, count. Rows go to sink in order; progress
-// reports (file number from 1, file count, path). Stops at kMaxRows rows.
+// reports (file number from 1, file count, path). Stops at options.maxRows rows; the counts
+// then hold only the occurrences listed.
 SearchCounts RunSearch(const SearchOptions &options, const std::function<void(SearchRow &&)> &sink,
                        const std::function<bool()> &stop,
                        const std::function<void(qint64, qint64, const QString &)> &progress = {},

@@ -5,11 +5,12 @@
 //
 // The GUI side owns a ToolRun<Result> and connects to its channel, which lives in the GUI
 // thread: resultsReady carries a batch (read it with ToolRun::onResults), progressChanged
-// the count, finished the outcome. After stop() returns no batch and no progress of that
-// run reaches the GUI, whatever the body still adds; a run replaced by a new start() never
-// reports again. The body runs on a thread of its own and must own everything it reads
-// (capture by value); it never touches widgets and compiles its own regular expressions.
-// Destroying the ToolRun stops the run without waiting: the body ends at its next stop
+// the count, finished the outcome. stop() (the user's Stop) ends the run but keeps what it
+// found: the rows added before the stop still arrive, those added after it never do, nor
+// any more progress. cancel() drops everything not yet delivered as well; a run replaced
+// by a new start() never reports again. The body runs on a thread of its own and must own
+// everything it reads (capture by value); it never touches widgets and compiles its own regular
+// expressions. Destroying the ToolRun stops the run without waiting: the body ends at its next stop
 // test and its results go nowhere.
 #pragma once
 
@@ -65,6 +66,7 @@ struct WorkerOptions
 struct RunState
 {
     std::atomic_bool stop{false};
+    std::atomic_bool discard{false}; // cancelled: no batch is delivered any more
     quint64 runId = 0;
     std::mutex mutex;                 // guards channel, done
     WorkerChannel *channel = nullptr; // null once the ToolRun is gone
@@ -88,8 +90,11 @@ public:
         flushIfDue();
         return m_state->stop.load(std::memory_order_relaxed);
     }
+    // A result added after a stop is dropped (it was found after the user stopped).
     void add(Result result)
     {
+        if (m_state->stop.load(std::memory_order_relaxed))
+            return;
         m_pending.push_back(std::move(result));
         flushIfDue();
     }
@@ -142,7 +147,7 @@ private:
             m_pending = {};
             const std::shared_ptr<RunState> state = m_state;
             m_state->post([state, batch](WorkerChannel &channel) {
-                if (!state->stop.load())
+                if (!state->discard.load())
                     emit channel.resultsReady(QVariant::fromValue(batch));
             });
         }
@@ -184,7 +189,7 @@ public:
     explicit ToolRun(WorkerOptions options = {}) : m_options(std::move(options)) {}
     ~ToolRun()
     {
-        stop();
+        cancel();
         if (m_state) {
             std::lock_guard lock(m_state->mutex);
             m_state->channel = nullptr;
@@ -200,7 +205,7 @@ public:
     void start(Body body)
     {
         if (m_state) {
-            stop();
+            cancel();
             std::lock_guard lock(m_state->mutex);
             m_state->channel = nullptr;
         }
@@ -230,11 +235,19 @@ public:
         });
     }
 
-    // Sets the stop flag; from now on nothing of this run but its finished signal arrives.
+    // Sets the stop flag: the results found so far still arrive, then the finished signal.
     void stop()
     {
         if (m_state)
             m_state->stop.store(true);
+    }
+    // Stops and drops what has not arrived yet: nothing of this run but its finished signal.
+    void cancel()
+    {
+        if (m_state) {
+            m_state->discard.store(true);
+            m_state->stop.store(true);
+        }
     }
     bool isRunning() const
     {

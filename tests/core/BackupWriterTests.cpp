@@ -167,12 +167,12 @@ TEST_F(BackupWriterTest, FirstSaveOfANewScriptThroughTheDocumentHook)
     ASSERT_TRUE(document.OnNewDocument(1252));
     text.content = QStringLiteral("first");
 
-    ASSERT_EQ(document.SaveAs({1, false}), SaveOutcome::Saved);
+    ASSERT_EQ(document.SaveAs({SavePolicy::OwnEncoding, false}), SaveOutcome::Saved);
     EXPECT_EQ(entries(""), QStringList{"S.txt"});
 
     text.content = QStringLiteral("second");
     now = at(14, 7, 10);
-    ASSERT_EQ(document.Save({1, false}), SaveOutcome::Saved);
+    ASSERT_EQ(document.Save({SavePolicy::OwnEncoding, false}), SaveOutcome::Saved);
     const QString copy = path("S.txt.20240305.140710.bak");
     EXPECT_EQ(entries(""), (QStringList{"S.txt", "S.txt.20240305.140710.bak"}));
     EXPECT_TRUE(get(copy).contains("first"));
@@ -196,14 +196,14 @@ TEST_F(BackupWriterTest, AFailedWriteRemovesTheBackupItTook)
     text.content = QString(5000, u'n');
     {
         tovix::testing::FileSizeLimit limit(1024); // the small backup fits, the script does not
-        EXPECT_EQ(document.Save({1, false}), SaveOutcome::Failed);
+        EXPECT_EQ(document.Save({SavePolicy::OwnEncoding, false}), SaveOutcome::Failed);
     }
     EXPECT_EQ(shown.size(), 1u);
     EXPECT_EQ(entries(""), QStringList{"S.txt"});
     EXPECT_EQ(get(path("S.txt")), "old");
 
     text.content = QStringLiteral("new");
-    EXPECT_EQ(document.Save({1, false}), SaveOutcome::Saved);
+    EXPECT_EQ(document.Save({SavePolicy::OwnEncoding, false}), SaveOutcome::Saved);
     EXPECT_EQ(entries(""), (QStringList{"S.txt", "S.txt.20240305.140709.bak"}));
     EXPECT_TRUE(messages.empty());
 }

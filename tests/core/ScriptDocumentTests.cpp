@@ -172,10 +172,10 @@ TEST_F(ScriptDocumentTest, NewDocumentsAreAnsiUntilAUtf8FileIsOpenedOrSaved)
     // Save as UTF-8 counts too; a plain Save with policy 3 does not.
     auto doc = newDocument(control);
     doc->OnOpenDocument(path(u"a.txt"_qs), 1252);
-    EXPECT_EQ(doc->Save({3, false}), SaveOutcome::Saved);
+    EXPECT_EQ(doc->Save({SavePolicy::Utf8, false}), SaveOutcome::Saved);
     EXPECT_EQ(fresh(), ScriptEncoding::Ansi);
     m_dialogAnswers.push_back(SaveAsChoice{path(u"b.txt"_qs), 1});
-    EXPECT_EQ(doc->SaveAs({1, false}), SaveOutcome::Saved);
+    EXPECT_EQ(doc->SaveAs({SavePolicy::OwnEncoding, false}), SaveOutcome::Saved);
     EXPECT_EQ(fresh(), ScriptEncoding::Utf8);
 
     // Written on each change only, never read back.
@@ -193,7 +193,7 @@ TEST_F(ScriptDocumentTest, FirstSaveWithPolicy2WhereUtf8IsPickedEndsUpAnsi)
     doc->onTextChanged();
     m_dialogAnswers.push_back(SaveAsChoice{path(u"new.txt"_qs), 2}); // "UTF-8" in the ANSI list
 
-    EXPECT_EQ(doc->Save({2, false}), SaveOutcome::Saved);
+    EXPECT_EQ(doc->Save({SavePolicy::Ansi, false}), SaveOutcome::Saved);
     ASSERT_EQ(m_dialogRequests.size(), 1u);
     EXPECT_EQ(m_dialogRequests[0].filterList, QString::fromUtf16(kSaveAsFilterAnsiFirst));
     EXPECT_EQ(get(path(u"new.txt"_qs)), "M\xE4rz\r\n");
@@ -227,7 +227,8 @@ TEST_F(ScriptDocumentTest, SaveAsFilterIndexChoosesTheEncoding)
         auto doc = newDocument(control);
         doc->OnNewDocument(1252);
         m_dialogAnswers.push_back(SaveAsChoice{path(u"x.vbs"_qs), c.filterIndex});
-        ASSERT_EQ(doc->SaveAs({c.policy, false}), SaveOutcome::Saved);
+        ASSERT_EQ(doc->SaveAs({SavePolicyFromSetting(quint32(c.policy)), false}),
+                  SaveOutcome::Saved);
         EXPECT_EQ(get(path(u"x.vbs"_qs)), c.utf8 ? "\xEF\xBB\xBF\xC3\xA4" : "\xE4");
         EXPECT_EQ(doc->encoding(), c.utf8 ? ScriptEncoding::Utf8 : ScriptEncoding::Ansi);
         EXPECT_EQ(
@@ -246,10 +247,10 @@ TEST_F(ScriptDocumentTest, SoftBreakIsALineBreakForSaveAndStaysForSaveAs)
     auto doc = newDocument(control);
     ASSERT_TRUE(doc->OnOpenDocument(path(u"s.txt"_qs), 1252));
     control.m_text = u"a\vb\rc"_qs;
-    doc->Save({1, false});
+    doc->Save({SavePolicy::OwnEncoding, false});
     EXPECT_EQ(get(path(u"s.txt"_qs)), "a\r\nb\r\nc");
     m_dialogAnswers.push_back(SaveAsChoice{path(u"s.txt"_qs), 2});
-    doc->SaveAs({1, false});
+    doc->SaveAs({SavePolicy::OwnEncoding, false});
     EXPECT_EQ(get(path(u"s.txt"_qs)), "a\vb\r\nc");
 }
 
@@ -276,13 +277,13 @@ TEST_F(ScriptDocumentTest, Policy4AsksTheRuntime)
         FakeControl control;
         auto doc = newDocument(control);
         ASSERT_TRUE(doc->OnOpenDocument(path(u"s.txt"_qs), 1252));
-        EXPECT_EQ(doc->Save({4, false}), SaveOutcome::Saved);
+        EXPECT_EQ(doc->Save({SavePolicy::ByErpSystem, false}), SaveOutcome::Saved);
         EXPECT_EQ(get(path(u"s.txt"_qs)), c.utf8 ? "\xEF\xBB\xBF\xC3\xA4" : "\xE4");
         EXPECT_EQ(doc->encodingName(), c.utf8 ? u"UTF-8"_qs : u"ANSI"_qs);
         EXPECT_EQ(doc->encoding(), ScriptEncoding::Ansi);
 
         m_dialogAnswers.push_back(std::nullopt);
-        doc->SaveAs({4, false});
+        doc->SaveAs({SavePolicy::ByErpSystem, false});
         EXPECT_EQ(m_dialogRequests.back().filterList,
                   QString::fromUtf16(c.utf8 ? kSaveAsFilterUtf8First : kSaveAsFilterAnsiFirst));
     }
@@ -296,12 +297,12 @@ TEST_F(ScriptDocumentTest, PolicySaveKeepsTheDocumentsOwnEncoding)
     ASSERT_TRUE(doc->OnOpenDocument(path(u"u.txt"_qs), 1252));
     doc->setTitle(u"stamped u.txt*"_qs);
 
-    EXPECT_EQ(doc->Save({2, false}), SaveOutcome::Saved);
+    EXPECT_EQ(doc->Save({SavePolicy::Ansi, false}), SaveOutcome::Saved);
     EXPECT_EQ(get(path(u"u.txt"_qs)), "\xE4");
     EXPECT_EQ(doc->encodingName(), u"ANSI"_qs);
     EXPECT_EQ(doc->title(), u"u.txt"_qs); // policies 2-4 set the bare file name
 
-    EXPECT_EQ(doc->Save({1, false}), SaveOutcome::Saved);
+    EXPECT_EQ(doc->Save({SavePolicy::OwnEncoding, false}), SaveOutcome::Saved);
     EXPECT_EQ(get(path(u"u.txt"_qs)), "\xEF\xBB\xBF\xC3\xA4");
     EXPECT_EQ(doc->encodingName(), u"UTF-8"_qs);
     EXPECT_EQ(m_statusBar, (QStringList{u"ANSI"_qs, u"UTF-8"_qs}));
@@ -323,7 +324,7 @@ TEST_F(ScriptDocumentTest, TitleMarkerFollowsTheModifiedFlag)
     doc->onTextChanged();
     EXPECT_EQ(doc->title(), u"s.txt*"_qs);
     doc->setTitle(u"s.txt* (12:00)*"_qs);
-    doc->Save({1, false});
+    doc->Save({SavePolicy::OwnEncoding, false});
     EXPECT_EQ(doc->title(), u"s.txt (12:00)"_qs); // every "*" removed, the rest kept
     EXPECT_FALSE(doc->isModified());
     EXPECT_EQ(titles,
@@ -341,7 +342,7 @@ TEST_F(ScriptDocumentTest, FailedSaveKeepsTheOldFileFlagAndTitle)
     doc->setModified(true);
     doc->onTextChanged();
 
-    EXPECT_EQ(doc->Save({1, true}), SaveOutcome::Failed);
+    EXPECT_EQ(doc->Save({SavePolicy::OwnEncoding, true}), SaveOutcome::Failed);
     EXPECT_EQ(get(path(u"ro.txt"_qs)), "old");
     EXPECT_TRUE(doc->isModified());
     EXPECT_EQ(doc->title(), u"ro.txt*"_qs);
@@ -353,7 +354,7 @@ TEST_F(ScriptDocumentTest, FailedSaveKeepsTheOldFileFlagAndTitle)
     put(path(u"other.txt"_qs), "other");
     ASSERT_EQ(chmod(QFile::encodeName(path(u"other.txt"_qs)).constData(), 0444), 0);
     m_dialogAnswers.push_back(SaveAsChoice{path(u"other.txt"_qs), 1});
-    EXPECT_EQ(doc->SaveAs({1, false}), SaveOutcome::Failed);
+    EXPECT_EQ(doc->SaveAs({SavePolicy::OwnEncoding, false}), SaveOutcome::Failed);
     EXPECT_EQ(get(path(u"other.txt"_qs)), "other");
     EXPECT_EQ(doc->filePath(), path(u"ro.txt"_qs));
     EXPECT_TRUE(m_recent.isEmpty());
@@ -370,7 +371,7 @@ TEST_F(ScriptDocumentTest, CancelledSaveAsChangesNothing)
     const QString title = doc->title();
 
     m_dialogAnswers.push_back(std::nullopt);
-    EXPECT_EQ(doc->SaveAs({1, false}), SaveOutcome::Cancelled);
+    EXPECT_EQ(doc->SaveAs({SavePolicy::OwnEncoding, false}), SaveOutcome::Cancelled);
     EXPECT_EQ(doc->title(), title);
     EXPECT_TRUE(doc->isModified());
     EXPECT_FALSE(doc->hasFile());
@@ -379,7 +380,7 @@ TEST_F(ScriptDocumentTest, CancelledSaveAsChangesNothing)
 
     // Save of a new script whose Save As is cancelled only drops the marker.
     m_dialogAnswers.push_back(std::nullopt);
-    EXPECT_EQ(doc->Save({1, false}), SaveOutcome::Cancelled);
+    EXPECT_EQ(doc->Save({SavePolicy::OwnEncoding, false}), SaveOutcome::Cancelled);
     EXPECT_EQ(doc->title(), QString(title).remove(u'*'));
     EXPECT_TRUE(m_backups.empty());
 }
@@ -395,7 +396,7 @@ TEST_F(ScriptDocumentTest, SaveAllWritesUnmodifiedDocumentsAndBacksUpEach)
     ASSERT_TRUE(a->OnOpenDocument(path(u"a.txt"_qs), 1252));
     ASSERT_TRUE(b->OnOpenDocument(path(u"b.txt"_qs), 1252));
 
-    EXPECT_TRUE(SaveAll({a.get(), b.get()}, {1, false}));
+    EXPECT_TRUE(SaveAll({a.get(), b.get()}, {SavePolicy::OwnEncoding, false}));
     EXPECT_EQ(m_backups, (std::vector<QByteArray>{"a\nb", "\xEF\xBB\xBF"
                                                           "c\nd"}));
     EXPECT_EQ(get(path(u"a.txt"_qs)), "a\r\nb"); // rewritten although unchanged
@@ -413,13 +414,13 @@ TEST_F(ScriptDocumentTest, ReplacedBytesAreSavedOnlyAfterConfirmation)
     EXPECT_TRUE(doc->hadInvalidBytes());
 
     m_confirmAnswer = false;
-    EXPECT_EQ(doc->Save({1, false}), SaveOutcome::Cancelled);
+    EXPECT_EQ(doc->Save({SavePolicy::OwnEncoding, false}), SaveOutcome::Cancelled);
     EXPECT_EQ(get(path(u"bad.txt"_qs)), original);
     EXPECT_TRUE(m_backups.empty());
 
     m_confirmAnswer = true;
-    EXPECT_EQ(doc->Save({1, false}), SaveOutcome::Saved);
-    EXPECT_EQ(doc->Save({1, false}), SaveOutcome::Saved);
+    EXPECT_EQ(doc->Save({SavePolicy::OwnEncoding, false}), SaveOutcome::Saved);
+    EXPECT_EQ(doc->Save({SavePolicy::OwnEncoding, false}), SaveOutcome::Saved);
     EXPECT_EQ(m_confirmations, 2); // asked until agreed, then not again
     EXPECT_EQ(get(path(u"bad.txt"_qs)), "\xEF\xBB\xBFok \xEF\xBF\xBD\r\n");
 }
@@ -433,7 +434,7 @@ TEST_F(ScriptDocumentTest, LossyAnsiIsNeverWrittenUnasked)
     auto doc = newDocument(control); // no askLossySave
     ASSERT_TRUE(doc->OnOpenDocument(path(u"s.txt"_qs), 1252));
     control.m_text = u"Title \u03A9\r"_qs;
-    EXPECT_EQ(doc->Save({1, false}), SaveOutcome::Saved);
+    EXPECT_EQ(doc->Save({SavePolicy::OwnEncoding, false}), SaveOutcome::Saved);
     EXPECT_EQ(get(path(u"s.txt"_qs)), "\xEF\xBB\xBFTitle \xCE\xA9\r\n");
     EXPECT_EQ(doc->encoding(), ScriptEncoding::Utf8);
 
@@ -450,7 +451,7 @@ TEST_F(ScriptDocumentTest, LossyAnsiIsNeverWrittenUnasked)
     asked.onTextChanged();
     m_backups.clear();
     m_dialogAnswers.push_back(SaveAsChoice{path(u"other.txt"_qs), 2}); // "ANSI"
-    EXPECT_EQ(asked.SaveAs({1, false}), SaveOutcome::Cancelled);
+    EXPECT_EQ(asked.SaveAs({SavePolicy::OwnEncoding, false}), SaveOutcome::Cancelled);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].codePage, 1252);
     EXPECT_EQ(questions[0].count, 1u);

@@ -1,8 +1,9 @@
 // Checks the delivered text table resources/ui.csv against the program: it loads without a
 // message, has the ten language columns, holds every key the code looks up (literal keys in
-// the sources, the command prompts of the command table, the keys of the context menus and
-// tool windows) with a text in every language, no key twice, and the same placeholders in
-// every translation as in English. A failing check names the keys it misses.
+// the sources, the keys of the context menus and tool windows) with a text in every
+// language, no key twice, and the same placeholders in every translation as in English. The
+// command tables' own texts are checked through the tables by the shell's CommandTextsTests.
+// A failing check names the keys it misses.
 #include "core/LocalizationManager.h"
 #include "core/SettingsOptions.h"
 
@@ -214,87 +215,6 @@ std::set<QString> keysLookedUpInSources(int *filesScanned)
     return keys;
 }
 
-// The caption keys and command ids of the shell's command table, read from its source as
-// data (the core tests do not link the shell): the ids it names (cmd::Name or
-// cmd::Name + offset) resolved through the header of command ids. Ribbon captions also need
-// their tooltip.
-struct CommandTableKeys
-{
-    bool present = false;
-    std::set<QString> keys;
-    std::set<int> ids;
-};
-
-std::map<QString, int> commandIdConstants()
-{
-    std::map<QString, int> ids;
-    const QString header = readUtf8(QStringLiteral(TOVIX_SOURCE_DIR "/src/core/CommandIds.h"));
-    static const QRegularExpression constant(
-        QStringLiteral(R"re(constexpr\s+int\s+(\w+)\s*=\s*(\d+)\s*;)re"));
-    for (const QRegularExpressionMatch &m : constant.globalMatch(header))
-        ids[m.captured(1)] = m.captured(2).toInt();
-    return ids;
-}
-
-CommandTableKeys commandTableKeys()
-{
-    CommandTableKeys result;
-    const std::map<QString, int> constants = commandIdConstants();
-    const QString table =
-        readUtf8(QStringLiteral(TOVIX_SOURCE_DIR "/src/shell/frame/CommandTable.cpp"));
-    if (constants.empty() || table.isEmpty())
-        return result;
-    result.present = true;
-    static const QRegularExpression named(
-        QStringLiteral(R"re(\{\s*cmd::(\w+)(?:\s*\+\s*(\d+))?\s*,\s*u")re"));
-    for (const QRegularExpressionMatch &m : named.globalMatch(table)) {
-        if (auto it = constants.find(m.captured(1)); it != constants.end())
-            result.ids.insert(it->second + m.captured(2).toInt());
-    }
-    static const QRegularExpression key(QStringLiteral(R"re(u"([a-z][a-z0-9_]*)")re"));
-    for (const QRegularExpressionMatch &m : key.globalMatch(table)) {
-        result.keys.insert(m.captured(1));
-        if (m.captured(1).startsWith(QStringLiteral("ribbon_")))
-            result.keys.insert(m.captured(1) + QStringLiteral("_tooltip"));
-    }
-    return result;
-}
-
-// Ids of the built-in insert commands (templates, system variables, control-interface
-// calls): each table's first id from the header, one id per row of its table in the source.
-// Tables that could not be read are named in unread.
-std::set<int> insertCommandIds(bool *present, QStringList *unread)
-{
-    std::set<int> ids;
-    const std::map<QString, int> constants = commandIdConstants();
-    const QString source =
-        readUtf8(QStringLiteral(TOVIX_SOURCE_DIR "/src/language/CommandTemplates.cpp"));
-    *present = !constants.empty() && !source.isEmpty();
-    if (!*present)
-        return ids;
-    const std::pair<const char *, const char *> tables[] = {
-        {"CommandTemplateFirst", "kTemplateRows[]"},
-        {"SystemVariableFirst", "kSystemVariableRows[]"},
-        {"ControlCallFirst", "kControlCallRows[]"},
-    };
-    static const QRegularExpression row(QStringLiteral("^    \\{u\""),
-                                        QRegularExpression::MultilineOption);
-    for (const auto &[constant, table] : tables) {
-        const auto first = constants.find(QString::fromLatin1(constant));
-        const qsizetype begin = source.indexOf(QString::fromLatin1(table));
-        if (first == constants.end() || begin < 0) {
-            *unread << QString::fromLatin1(table);
-            continue;
-        }
-        const qsizetype end = source.indexOf(QStringLiteral("};"), begin);
-        const QString rows = source.mid(begin, end - begin);
-        int id = first->second;
-        for (auto it = row.globalMatch(rows); it.hasNext(); it.next())
-            ids.insert(id++);
-    }
-    return ids;
-}
-
 struct RecordingSink : LocalizationMessageSink
 {
     QStringList messages;
@@ -397,14 +317,10 @@ TEST_F(UiTableTest, EveryKeyTheCodeLooksUpHasATextInEveryLanguage)
     ASSERT_GT(filesScanned, 0);
     ASSERT_FALSE(keys.empty()) << "no UiText(u\"...\") lookup found in src/ and apps/";
 
-    const CommandTableKeys commands = commandTableKeys();
+    // The command table's and the insert tables' prompts are checked by the shell's tests,
+    // through the tables themselves (CommandTextsTests); here the ids the program shows a
+    // prompt for outside them.
     std::set<int> ids(std::begin(kCommandIds), std::end(kCommandIds));
-    if (commands.present) {
-        ASSERT_FALSE(commands.ids.empty()) << "no command id read from the command table";
-        ASSERT_FALSE(commands.keys.empty()) << "no caption key read from the command table";
-        keys.insert(commands.keys.begin(), commands.keys.end());
-        ids.insert(commands.ids.begin(), commands.ids.end());
-    }
     // The options dialog: each row's name and description, each choice's text.
     for (const OptionRow &row : optionRows()) {
         keys.insert(row.key.toString());
@@ -412,15 +328,6 @@ TEST_F(UiTableTest, EveryKeyTheCodeLooksUpHasATextInEveryLanguage)
         for (const OptionChoice &choice : row.choices)
             if (!choice.textKey.isEmpty())
                 keys.insert(choice.textKey.toString());
-    }
-
-    bool insertCommandsPresent = false;
-    QStringList unreadTables;
-    const std::set<int> insertIds = insertCommandIds(&insertCommandsPresent, &unreadTables);
-    if (insertCommandsPresent) {
-        ASSERT_TRUE(unreadTables.isEmpty())
-            << "not read from CommandTemplates: " << listed(unreadTables);
-        ids.insert(insertIds.begin(), insertIds.end());
     }
     for (int id : ids)
         keys.insert(QStringLiteral("cmd_%1").arg(id));

@@ -104,7 +104,7 @@ TEST_F(LineChecks, CheckLineTable)
         EXPECT_EQ(error, t.code != 0);
         EXPECT_EQ(record.message.toStdString(), QString::fromUtf16(t.message).toStdString());
         EXPECT_EQ(record.detail.toStdString(), QString::fromUtf16(t.detail).toStdString());
-        EXPECT_EQ(record.code, t.code);
+        EXPECT_EQ(ErrorCodeNumber(record.code), t.code);
         EXPECT_EQ(record.suggestion.toStdString(), QString::fromUtf16(t.suggestion).toStdString());
         EXPECT_EQ(record.startPos, t.startPos);
         if (t.startPos >= 0) { // the position marks the offending text
@@ -153,7 +153,8 @@ TEST_F(LineChecks, QuotesAndBrackets)
         const QString detail = QString::fromUtf16(t.detail);
         EXPECT_EQ(t.check(checked(statement).text, record), !detail.isEmpty());
         EXPECT_EQ(record.detail.toStdString(), detail.toStdString());
-        EXPECT_EQ(record.code, detail.isEmpty() ? 0 : 3);
+        EXPECT_EQ(record.code, detail.isEmpty() ? SyntaxErrorCode::None
+                                                : SyntaxErrorCode::MissingQuoteOrBracket);
     }
 }
 
@@ -162,30 +163,34 @@ TEST_F(LineChecks, NestingTable)
     struct Case
     {
         QStringList lines;
-        int code;
+        SyntaxErrorCode code;
         int line;
     };
+    constexpr SyntaxErrorCode none = SyntaxErrorCode::None;
+    constexpr SyntaxErrorCode elseWithoutIf = SyntaxErrorCode::ElseWithoutIf;
+    constexpr SyntaxErrorCode ifWithoutEndif = SyntaxErrorCode::IfWithoutEndif;
+    constexpr SyntaxErrorCode surplusEndif = SyntaxErrorCode::SurplusEndif;
     const Case cases[] = {
-        {{"if Q[Page=x]", "else", "else", "endif"}, 0, 0},
-        {{"  IF V[x]", "\tEndIf"}, 0, 0},
-        {{"else", "if V[x]", "endif"}, 1, 1},
-        {{"if V[x]", "endif", "else"}, 1, 3},
+        {{"if Q[Page=x]", "else", "else", "endif"}, none, 0},
+        {{"  IF V[x]", "\tEndIf"}, none, 0},
+        {{"else", "if V[x]", "endif"}, elseWithoutIf, 1},
+        {{"if V[x]", "endif", "else"}, elseWithoutIf, 3},
         // The reported else is the first one without an if, not the first else.
-        {{"if V[x]", "else", "endif", "else"}, 1, 4},
-        {{"if V[x]", "if V[y]", "endif"}, 2, 1},
-        {{"if V[x]", "endif", "if V[y]", "if V[z]", "endif"}, 2, 3},
-        {{"endif"}, 4, 1},
-        {{"if V[x]", "endif", "endif", "endif"}, 4, 3},
-        {{"else", "if V[x]"}, 1, 1}, // else without if outranks the open if
-        {{"// if", "ifx", "elseif", "endifs"}, 0, 0},
-        {{}, 0, 0},
+        {{"if V[x]", "else", "endif", "else"}, elseWithoutIf, 4},
+        {{"if V[x]", "if V[y]", "endif"}, ifWithoutEndif, 1},
+        {{"if V[x]", "endif", "if V[y]", "if V[z]", "endif"}, ifWithoutEndif, 3},
+        {{"endif"}, surplusEndif, 1},
+        {{"if V[x]", "endif", "endif", "endif"}, surplusEndif, 3},
+        {{"else", "if V[x]"}, elseWithoutIf, 1}, // else without if outranks the open if
+        {{"// if", "ifx", "elseif", "endifs"}, none, 0},
+        {{}, none, 0},
     };
     for (const Case &t : cases) {
         SCOPED_TRACE(t.lines.join(u" | ").toStdString());
         SyntaxErrorRecord record;
         EXPECT_EQ(CheckNesting(t.lines, record), t.code);
         EXPECT_EQ(record.code, t.code);
-        if (t.code != 0) {
+        if (t.code != none) {
             EXPECT_EQ(record.line, t.line);
             EXPECT_EQ(record.detail, u"(Hint: Line number is only a supposition)");
         }

@@ -37,7 +37,7 @@ TEST(FolderCheck, ContinuedStatementsAndNesting)
     EXPECT_EQ(rows[0].line, 3);
     EXPECT_EQ(rows[0].fileName, u"a.txt"_qs);
     EXPECT_EQ(rows[1].line, 6);
-    EXPECT_EQ(rows[1].record.code, 2);
+    EXPECT_EQ(rows[1].record.code, language::SyntaxErrorCode::IfWithoutEndif);
     EXPECT_EQ(FolderCheckSummary(counts), u"Syntaxerrors: 2 , in 1 files. 1 files checked."_qs);
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace tovix::tools {
 namespace {
 
@@ -263,6 +265,42 @@ TEST(ScriptSearch, StopDuringABigFileEndsItsReadingAtTheNextStep)
         asked = 0;
         EXPECT_EQ(searcher.search(path, [](SearchRow &&) {}, [] { return false; }, &found, true),
                   FileSearcher::Outcome::Searched);
+    }
+}
+
+} // namespace
+} // namespace tovix::tools
+
+namespace tovix::tools {
+namespace {
+
+// At the row cap the summary counts what the list shows: no occurrence that was found but
+// never listed, nor a file whose hits all fell past the cap.
+TEST(ScriptSearch, RowCapCountsOnlyTheListedOccurrences)
+{
+    ScriptFolder folder;
+    folder.write(u"a.txt"_qs, "hit hit hit\n");
+    folder.write(u"b.txt"_qs, "hit\nhit\n");
+    folder.write(u"c.txt"_qs, "hit\n");
+    for (qint64 maxRows : {1, 2, 3, 4}) { // 5 hits in all: each cap drops some
+        for (int threads : {1, 2}) {
+            SearchOptions o;
+            o.folder = folder.path();
+            o.text = u"hit"_qs;
+            o.maxRows = maxRows;
+            o.threads = threads;
+            SearchCounts counts;
+            const auto rows = search(o, &counts);
+            const std::string at =
+                "cap " + std::to_string(maxRows) + ", threads " + std::to_string(threads);
+            std::set<QString> filesListed;
+            for (const SearchRow &row : rows)
+                filesListed.insert(row.fullPath);
+            EXPECT_EQ(qint64(rows.size()), maxRows) << at;
+            EXPECT_TRUE(counts.rowLimitReached) << at;
+            EXPECT_EQ(counts.occurrences, maxRows) << at;
+            EXPECT_EQ(counts.filesWithHits, qint64(filesListed.size())) << at;
+        }
     }
 }
 

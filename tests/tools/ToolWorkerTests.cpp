@@ -165,6 +165,36 @@ TEST(ToolRun, NothingArrivesAfterStopEvenFromABodyThatGoesOn)
     EXPECT_EQ(got.progress.back().first, 5);
 }
 
+// Stop ends the run, but what it found before keeps coming: the batch already on its way
+// to the GUI thread and the rows the worker had not handed over yet. Only rows added after
+// the stop are dropped.
+TEST(ToolRun, RowsFoundBeforeStopStay)
+{
+    // Every row its own batch, then all of them in the last one.
+    for (const std::chrono::milliseconds interval : {0ms, std::chrono::milliseconds(1h)}) {
+        ToolRun<int> run(WorkerOptions{interval, {}});
+        Received<int> got(run);
+        auto added = std::make_shared<QSemaphore>();
+        auto gate = std::make_shared<QSemaphore>();
+        run.start([added, gate](WorkContext<int> &c) {
+            for (int i = 0; i < 3; ++i)
+                c.add(i);
+            added->release();
+            gate->acquire();
+            c.add(99); // after the stop: never listed
+            (void)c.stopRequested();
+        });
+        // No event is handled here: the batches are still queued when Stop comes.
+        added->acquire();
+        run.stop();
+        gate->release();
+        ASSERT_TRUE(waitFor([&] { return !got.outcomes.empty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(got.results, (std::vector<int>{0, 1, 2})) << interval.count() << " ms";
+        EXPECT_EQ(got.outcomes, std::vector<RunOutcome>{RunOutcome::Stopped});
+    }
+}
+
 TEST(ToolRun, AReplacedRunNeverReportsAndAThrowingBodyFails)
 {
     ToolRun<QString> run;

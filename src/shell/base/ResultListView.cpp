@@ -11,14 +11,18 @@
 
 namespace tovix::shell {
 
-ResultListView::ResultListView(QList<ResultColumn> columns, QWidget *parent) : QTreeView(parent)
+ResultListView::ResultListView(QList<ResultColumn> columns, QWidget *parent)
+    : ResultListView(new TextRowModel(columns), parent)
 {
-    QList<ColumnKind> kinds;
-    for (const ResultColumn &c : columns)
-        kinds.append(c.kind);
-    m_model = new ResultModel(std::move(columns), this);
+    m_textRows = static_cast<TextRowModel *>(m_model);
+}
+
+ResultListView::ResultListView(ResultModel *model, QWidget *parent) : QTreeView(parent)
+{
+    m_model = model;
+    m_model->setParent(this);
     m_proxy = new ResultSortProxy(this);
-    m_proxy->setColumnKinds(kinds);
+    m_proxy->setColumns(m_model->columns());
     m_proxy->setSourceModel(m_model);
     setModel(m_proxy);
 
@@ -126,7 +130,7 @@ QList<QStringList> ResultListView::displayedRows(const QList<int> &columns) cons
     for (int r = 0; r < m_proxy->rowCount(); ++r) {
         QStringList cells;
         for (int c : wanted)
-            cells.append(m_model->cell(sourceRow(r), c));
+            cells.append(m_model->text(sourceRow(r), c));
         rows.append(cells);
     }
     return rows;
@@ -138,7 +142,7 @@ QString ResultListView::selectedRowsText() const
     for (int row : selectedSourceRows()) {
         QStringList cells;
         for (int c = 0; c < m_model->columnCount(); ++c)
-            cells.append(m_model->cell(row, c));
+            cells.append(m_model->text(row, c));
         text += cells.join(u'\t') + u'\n';
     }
     return text;

@@ -1,4 +1,6 @@
-// A result list on screen: the model, its sort proxy and a list view wired together.
+// A result list on screen: the model, its sort proxy and a list view wired together. The
+// model is either the owner's RecordModel of typed records (handed over at construction) or,
+// for a list of plain texts, a TextRowModel the view makes from the columns.
 //
 // A click on a heading sorts (unless sorting is off for the list); a double click or Enter
 // on a row reports the row's source index (the owner's record). Columns start at their
@@ -19,9 +21,16 @@ class ResultListView : public QTreeView
 {
     Q_OBJECT
 public:
+    // A list of plain texts (results()).
     explicit ResultListView(QList<ResultColumn> columns, QWidget *parent = nullptr);
+    // A list of the owner's records; the view takes the model as a child.
+    explicit ResultListView(ResultModel *model, QWidget *parent = nullptr);
 
-    ResultModel &results() { return *m_model; }
+    // The rows, whatever their type.
+    ResultModel &rows() { return *m_model; }
+    const ResultModel &rows() const { return *m_model; }
+    // The rows of a list of plain texts (made from columns).
+    TextRowModel &results() { return *m_textRows; }
     ResultSortProxy &sorter() { return *m_proxy; }
     // Off: heading clicks do nothing.
     void setSortable(bool on);
@@ -59,6 +68,7 @@ private:
     void onHeaderClicked(int column);
 
     ResultModel *m_model = nullptr;
+    TextRowModel *m_textRows = nullptr; // the model, for a list of plain texts
     ResultSortProxy *m_proxy = nullptr;
     bool m_sortable = true;
     bool m_widthsFixed = false; // sized by hand or autofit: no more fitting

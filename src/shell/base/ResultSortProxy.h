@@ -1,9 +1,10 @@
 // Sorting and row colours of a result list.
 //
-// A click on a column's heading sorts by that column; each column keeps its own direction,
-// ascending at its first click and reversed at every later one. Cells compare by the
-// column's kind (ResultModel.h); equal cells keep their order. Rows added while the list is
-// sorted go to their sorted place.
+// A click on a column's heading sorts by that column; each column keeps its own direction:
+// its first click sorts in the column's first order (ascending unless the column says
+// otherwise, as a "created" column that shows the newest first), every later one reverses
+// it. Cells compare by the values the model gives for the column's kind (ResultModel.h);
+// equal cells keep their order. Rows added while the list is sorted go to their sorted place.
 //
 // Every shown row with an even index (0, 2, 4, ... counted as displayed) is painted light
 // grey (red, green and blue 220) for each of its cells.
@@ -18,7 +19,11 @@
 
 namespace tovix::shell {
 
-// Compares two cells of a column of that kind: negative, zero or positive.
+// Compares two cells of a column of that kind by their values (ValueOfText's types), the
+// texts deciding where the values cannot: negative, zero or positive.
+int CompareValues(ColumnKind kind, const QVariant &a, const QVariant &b, QStringView textA,
+                  QStringView textB);
+// The same for two texts.
 int CompareCells(ColumnKind kind, QStringView a, QStringView b);
 
 class ResultSortProxy : public QSortFilterProxyModel
@@ -27,8 +32,8 @@ class ResultSortProxy : public QSortFilterProxyModel
 public:
     explicit ResultSortProxy(QObject *parent = nullptr);
 
-    // The kinds of the columns (a missing one is Text).
-    void setColumnKinds(QList<ColumnKind> kinds);
+    // The columns' kinds and first orders (a missing column is Text, ascending).
+    void setColumns(QList<ResultColumn> columns);
     ColumnKind kind(int column) const;
     // A click on the heading of column: sorts it and returns the direction used; nullopt
     // for an unsorted column (nothing changes).
@@ -42,7 +47,7 @@ protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
-    QList<ColumnKind> m_kinds;
+    QList<ResultColumn> m_columns;
     QHash<int, Qt::SortOrder> m_lastOrder; // per column, once clicked
 };
 

@@ -5,6 +5,7 @@
 // sort: rows stay in the order the errors were found.
 #pragma once
 
+#include "language/SyntaxErrorRecord.h"
 #include "shell/base/ToolWindow.h"
 
 #include <QSet>
@@ -22,7 +23,7 @@ struct SyntaxRow
 {
     QString detail;
     QString message;
-    int code = 0;
+    language::SyntaxErrorCode code = language::SyntaxErrorCode::None;
     int line = 0; // 1-based
     int position = -1;
     QString found;

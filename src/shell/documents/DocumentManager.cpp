@@ -90,7 +90,7 @@ int DocumentManager::codePage() const
 core::SaveSettings DocumentManager::saveSettings() const
 {
     core::SaveSettings s;
-    s.savePolicy = m_settings.number(core::setting::kFilesaveEncoding);
+    s.savePolicy = core::SavePolicyFromSetting(m_settings.number(core::setting::kFilesaveEncoding));
     s.deleteBeforeUpdate = m_settings.number(core::setting::kDeleteBeforeUpdate) != 0;
     return s;
 }

@@ -1,6 +1,7 @@
 #include "shell/link/EditorLink.h"
 
 #include "core/Settings.h"
+#include "core/SettingsDefaults.h"
 #include "core/UiText.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/HostLinkCallDescriber.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr const char *kFrameWindowClass = "TovixEditorFrame";
 constexpr const char *kFrameWindowTitle = "Tovix Script Editor Pro";
-constexpr int kDefaultSendTimeoutMs = 10000;
 constexpr int kRuntimeCheckMs = 1000;
 
 } // namespace
@@ -71,7 +71,7 @@ EditorLink::~EditorLink()
 hostlink::HostLink &EditorLink::link()
 {
     const int timeout = m_settings.number(core::setting::kLinkSendTimeout);
-    m_link.SetSendTimeout(timeout > 0 ? timeout : kDefaultSendTimeoutMs);
+    m_link.SetSendTimeout(timeout > 0 ? timeout : core::setting_default::kLinkSendTimeoutMs);
     m_link.SetCodePage(m_settings.ansiCodePage());
     m_link.Open();
     return m_link;

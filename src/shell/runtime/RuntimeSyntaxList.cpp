@@ -152,7 +152,7 @@ void RuntimeSyntaxList::Finish()
         for (EditorView *view : ViewsOf(e.filePath))
             view->errors().AdoptRuntimeErrors(e.filePath, viewEntries);
         if (DialogSyntaxcheck *list = m_check.listWindow())
-            list->AddErrorRow({e.message, e.shortText, 0, e.line, -2, {}, {}, e.filePath});
+            list->AddErrorRow({e.message, e.shortText, {}, e.line, -2, {}, {}, e.filePath});
         lines.push_back(e.line);
     }
     const QString last = fromUtf16(m_errors.lastPath());

@@ -6,6 +6,7 @@
 #include "shell/base/ResultListView.h"
 #include "shell/tools/CompareWindow.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -31,42 +32,67 @@ DialogComparefiles::DialogComparefiles(ShellSettings &settings, ToolWindows &reg
         QMessageBox::warning(this, title, text);
     };
     setWindowTitle(core::UiText(u"title_dlg_compare_files"));
+    buildWidgets();
+    wire();
+}
+
+void DialogComparefiles::buildWidgets()
+{
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
     m_base = new QLineEdit(this);
+    m_base->setObjectName(u"baseFile"_qs);
     m_revised = new QLineEdit(this);
-    auto *chooseBase = new QPushButton(core::UiText(u"button_selectcomparefile1"), this);
-    auto *chooseRevised = new QPushButton(core::UiText(u"button_selectcomparefile2"), this);
-    auto *current = new QPushButton(core::UiText(u"button_setfile1_activescript"), this);
-    auto *compareButton = new QPushButton(core::UiText(u"button_docompare"), this);
+    m_revised->setObjectName(u"revisedFile"_qs);
+    m_chooseBase = new QPushButton(core::UiText(u"button_selectcomparefile1"), this);
+    m_chooseBase->setObjectName(u"chooseBase"_qs);
+    m_chooseRevised = new QPushButton(core::UiText(u"button_selectcomparefile2"), this);
+    m_chooseRevised->setObjectName(u"chooseRevised"_qs);
+    m_current = new QPushButton(core::UiText(u"button_setfile1_activescript"), this);
+    m_current->setObjectName(u"useActiveScript"_qs);
+    m_compare = new QPushButton(core::UiText(u"button_docompare"), this);
+    m_compare->setObjectName(u"compare"_qs);
     grid->addWidget(new QLabel(core::UiText(u"static_comparefiles_2"), this), 0, 0);
     grid->addWidget(m_base, 0, 1);
-    grid->addWidget(chooseBase, 0, 2);
+    grid->addWidget(m_chooseBase, 0, 2);
     grid->addWidget(new QLabel(core::UiText(u"static_comparefiles_3"), this), 1, 0);
     grid->addWidget(m_revised, 1, 1);
-    grid->addWidget(chooseRevised, 1, 2);
-    grid->addWidget(current, 1, 3);
-    grid->addWidget(compareButton, 2, 3);
+    grid->addWidget(m_chooseRevised, 1, 2);
+    grid->addWidget(m_current, 1, 3);
+    grid->addWidget(m_compare, 2, 3);
     layout->addLayout(grid);
     auto *box = new QGroupBox(core::UiText(u"static_comparefiles_1"), this);
     auto *boxLayout = new QVBoxLayout(box);
-    m_list = new ResultListView({{core::UiText(u"file_size"), ColumnKind::Number, 120},
-                                 {core::UiText(u"created"), ColumnKind::Date, 180},
-                                 {core::UiText(u"backup"), ColumnKind::Text, 560}},
-                                box);
+    using Row = tools::BackupRow;
+    m_backups = new RecordModel<Row>(
+        {{{core::UiText(u"file_size"), ColumnKind::Number, 120},
+          [](const Row &r) { return r.sizeText; },
+          [](const Row &r) { return QVariant(tools::LeadingInteger(r.sizeText)); }},
+         // The newest backup first at the first click, by date and time.
+         {{core::UiText(u"created"), ColumnKind::DateTime, 180, Qt::DescendingOrder},
+          [](const Row &r) { return r.timeText; },
+          [](const Row &r) {
+              return QVariant(QDateTime::fromString(r.timeText, u"dd.MM.yyyy HH:mm"_qs));
+          }},
+         {{core::UiText(u"backup"), ColumnKind::Text, 560}, [](const Row &r) { return r.name; }}});
+    m_list = new ResultListView(m_backups, box);
+    m_list->setObjectName(u"backups"_qs);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     boxLayout->addWidget(m_list);
     layout->addWidget(box, 1);
+}
 
+void DialogComparefiles::wire()
+{
     const auto choose = [this](QLineEdit *edit) {
         const QString path = QFileDialog::getOpenFileName(this, core::UiText(u"selectfile"));
         if (!path.isEmpty())
             edit->setText(path);
     };
-    connect(chooseBase, &QPushButton::clicked, this, [this, choose] { choose(m_base); });
-    connect(chooseRevised, &QPushButton::clicked, this, [this, choose] { choose(m_revised); });
-    connect(current, &QPushButton::clicked, this, &DialogComparefiles::useActiveScript);
-    connect(compareButton, &QPushButton::clicked, this, [this] { compare(); });
+    connect(m_chooseBase, &QPushButton::clicked, this, [this, choose] { choose(m_base); });
+    connect(m_chooseRevised, &QPushButton::clicked, this, [this, choose] { choose(m_revised); });
+    connect(m_current, &QPushButton::clicked, this, &DialogComparefiles::useActiveScript);
+    connect(m_compare, &QPushButton::clicked, this, [this] { compare(); });
     connect(m_list, &ResultListView::rowActivated, this, &DialogComparefiles::chooseBackup);
 }
 
@@ -79,24 +105,19 @@ void DialogComparefiles::useActiveScript()
 {
     const QString script = m_services.activeScriptPath ? m_services.activeScriptPath() : QString();
     m_revised->setText(script);
-    m_list->results().clear();
-    m_backups.clear();
+    m_backups->clear();
     if (script.isEmpty())
         return;
     const auto folder = settings().number(core::setting::kBackupDirectory) == 2
                             ? tools::BackupFolder::Subfolder
                             : tools::BackupFolder::Beside;
-    m_backups = tools::ListBackups(script, folder);
-    QList<QStringList> rows;
-    for (const tools::BackupRow &row : m_backups)
-        rows.append({row.sizeText, row.timeText, row.name});
-    m_list->results().appendRows(rows);
+    m_backups->append(tools::ListBackups(script, folder));
 }
 
 void DialogComparefiles::chooseBackup(int row)
 {
-    if (row >= 0 && row < int(m_backups.size()))
-        m_base->setText(m_backups[size_t(row)].path);
+    if (const tools::BackupRow *backup = m_backups->record(row))
+        m_base->setText(backup->path);
 }
 
 DialogComparefiles::CompareResult DialogComparefiles::compare()

@@ -4,6 +4,7 @@
 // the editor's own side-by-side compare window.
 #pragma once
 
+#include "shell/base/ResultModel.h"
 #include "shell/base/ToolWindow.h"
 #include "shell/tools/ToolWindowHelpers.h"
 #include "tools/BackupList.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 class QLineEdit;
+class QPushButton;
 
 namespace tovix::shell {
 
@@ -37,7 +39,7 @@ public:
     QLineEdit *baseEdit() const { return m_base; }
     QLineEdit *revisedEdit() const { return m_revised; }
     ResultListView *list() const { return m_list; }
-    const std::vector<tools::BackupRow> &backups() const { return m_backups; }
+    const std::vector<tools::BackupRow> &backups() const { return m_backups->records(); }
     CompareWindow *lastCompareWindow() const; // null once that window was closed
 
     // How a program is started (tests replace it); true when it started.
@@ -46,11 +48,16 @@ public:
     std::function<void(const QString &text, const QString &title)> showMessage;
 
 private:
+    void buildWidgets();
+    void wire();
+
     ToolWindows &m_registry;
     ToolWindowServices m_services;
-    QLineEdit *m_base, *m_revised;
-    ResultListView *m_list;
-    std::vector<tools::BackupRow> m_backups;
+    QLineEdit *m_base = nullptr, *m_revised = nullptr;
+    QPushButton *m_chooseBase = nullptr, *m_chooseRevised = nullptr, *m_current = nullptr,
+                *m_compare = nullptr;
+    RecordModel<tools::BackupRow> *m_backups = nullptr; // owned by the list
+    ResultListView *m_list = nullptr;
     QPointer<CompareWindow> m_lastWindow; // gone when its window was closed
 };
 

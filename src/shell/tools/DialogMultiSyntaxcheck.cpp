@@ -1,7 +1,9 @@
 #include "shell/tools/DialogMultiSyntaxcheck.h"
 
 #include "core/UiText.h"
+#include "shell/base/FolderRow.h"
 #include "shell/base/ResultListView.h"
+#include "shell/base/ResultPanel.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -20,13 +22,18 @@ Q_DECLARE_METATYPE(std::shared_ptr<const std::vector<tovix::tools::FolderCheckRo
 namespace tovix::shell {
 namespace {
 
-QList<ResultColumn> checkColumns()
+RecordModel<tools::FolderCheckRow> *checkResults()
 {
-    return {{core::UiText(u"syntaxdialogcol1"), ColumnKind::Number, 130},
-            {core::UiText(u"syntaxdialogcol2"), ColumnKind::Text, 150},
-            {core::UiText(u"multisyntax_col_info"), ColumnKind::Text, 250},
-            {core::UiText(u"multisyntax_col_script"), ColumnKind::Text, 200},
-            {core::UiText(u"filename"), ColumnKind::Unsorted, 0}};
+    using Row = tools::FolderCheckRow;
+    return new RecordModel<Row>(
+        {{{core::UiText(u"syntaxdialogcol1"), ColumnKind::Number, 130},
+          [](const Row &r) { return r.line > 0 ? QString::number(r.line) : u"Error"_qs; },
+          [](const Row &r) { return QVariant(qint64(r.line)); }},
+         {{core::UiText(u"syntaxdialogcol2"), ColumnKind::Text, 150},
+          [](const Row &r) { return r.message; }},
+         {{core::UiText(u"multisyntax_col_info"), ColumnKind::Text, 250}, [](const Row &r) { return r.detail; }},
+         {{core::UiText(u"multisyntax_col_script"), ColumnKind::Text, 200}, [](const Row &r) { return r.fileName; }},
+         {{core::UiText(u"filename"), ColumnKind::Unsorted, 0}, [](const Row &r) { return r.fullPath; }}});
 }
 
 } // namespace
@@ -38,93 +45,81 @@ DialogMultiSyntaxcheck::DialogMultiSyntaxcheck(ShellSettings &settings, ToolWind
 {
     qRegisterMetaType<std::shared_ptr<const std::vector<tools::FolderCheckRow>>>();
     setWindowTitle(core::UiText(u"title_dlg_multi_syntax_check"));
+    buildWidgets();
+    wire();
+}
+
+void DialogMultiSyntaxcheck::buildWidgets()
+{
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(core::UiText(u"static_multisyntaxcheck_1"), this));
     auto *pathBox = new QGroupBox(core::UiText(u"static_multisyntaxcheck_2"), this);
     auto *path = new QHBoxLayout(pathBox);
-    m_folder = new QLineEdit(this);
-    auto *browse = new QPushButton(core::UiText(u"button_multisyntax_selectfile"), this);
-    auto *useActive =
-        new QPushButton(core::UiText(u"button_multisyntax_selectfile_activescript"), this);
-    path->addWidget(m_folder, 1);
-    path->addWidget(browse);
-    path->addWidget(useActive);
+    m_folder = new FolderRow({core::UiText(u"button_multisyntax_selectfile"),
+                              core::UiText(u"button_multisyntax_selectfile_activescript"),
+                              u"Please select the directory to check:"_qs},
+                             m_services.activeScriptPath, this);
+    path->addWidget(m_folder);
     layout->addWidget(pathBox);
-    auto *row = new QHBoxLayout;
+    m_rows = checkResults();
+    m_panel = new ResultPanel(m_rows, core::UiText(u"button_multisyntax_abort"),
+                              core::UiText(u"autoresize_columns"), this);
     m_subfolders = new QCheckBox(core::UiText(u"check_subdirs"), this);
+    m_subfolders->setObjectName(u"subfolders"_qs);
     m_go = new QPushButton(core::UiText(u"button_multisyntax_go"), this);
-    m_stop = new QPushButton(core::UiText(u"button_multisyntax_abort"), this);
-    m_stop->hide();
-    m_status = new QLineEdit(this);
-    m_status->setReadOnly(true);
-    m_status->hide();
-    auto *autofit = new QPushButton(core::UiText(u"autoresize_columns"), this);
-    row->addWidget(m_subfolders);
-    row->addWidget(m_go);
-    row->addWidget(m_stop);
-    row->addWidget(m_status, 1);
-    row->addWidget(autofit);
-    layout->addLayout(row);
-    m_list = new ResultListView(checkColumns(), this);
-    layout->addWidget(m_list, 1);
+    m_go->setObjectName(u"go"_qs);
+    m_panel->addLeading(m_subfolders);
+    m_panel->addLeading(m_go);
+    m_list = m_panel->list();
+    layout->addWidget(m_panel, 1);
+}
 
+void DialogMultiSyntaxcheck::wire()
+{
     connect(m_go, &QPushButton::clicked, this, &DialogMultiSyntaxcheck::start);
-    connect(m_stop, &QPushButton::clicked, this, &DialogMultiSyntaxcheck::stop);
-    connect(autofit, &QPushButton::clicked, m_list, &ResultListView::autofitColumns);
-    connect(useActive, &QPushButton::clicked, this,
-            [this] { m_folder->setText(FolderWithSeparator(m_services.activeScriptPath())); });
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString dir = QFileDialog::getExistingDirectory(
-            this, u"Please select the directory to check:"_qs, m_folder->text());
-        if (!dir.isEmpty())
-            m_folder->setText(dir);
-    });
+    connect(m_panel, &ResultPanel::stopClicked, this, &DialogMultiSyntaxcheck::stop);
     connect(m_list, &ResultListView::rowActivated, this, [this](int index) {
-        const tools::FolderCheckRow &r = m_rows[size_t(index)];
-        if (m_services.openAt)
-            m_services.openAt(r.fullPath, r.line, 1, 0);
+        const tools::FolderCheckRow *r = m_rows->record(index);
+        if (r && m_services.openAt)
+            m_services.openAt(r->fullPath, r->line, 1, 0);
     });
-    m_run.onResults(this, [this](const std::vector<tools::FolderCheckRow> &rows) {
-        QList<QStringList> cells;
-        for (const tools::FolderCheckRow &r : rows) {
-            m_rows.push_back(r);
-            cells.append({r.line > 0 ? QString::number(r.line) : u"Error"_qs, r.message, r.detail,
-                          r.fileName, r.fullPath});
-        }
-        m_list->results().appendRows(cells);
-    });
+    m_run.onResults(
+        this, [this](const std::vector<tools::FolderCheckRow> &rows) { m_rows->append(rows); });
     connect(&m_run.channel(), &tools::WorkerChannel::progressChanged, this,
-            [this](qint64, qint64, const QString &current) { m_status->setText(current); });
+            [this](qint64, qint64, const QString &current) { m_panel->setSummary(current); });
     connect(&m_run.channel(), &tools::WorkerChannel::finished, this,
             [this](tools::RunOutcome outcome, const QString &) {
-                m_stop->hide();
+                m_panel->setRunning(false);
                 if (outcome == tools::RunOutcome::Stopped || (m_counts && m_counts->stopped))
-                    m_status->setText(u"(aborted)"_qs);
+                    m_panel->setSummary(u"(aborted)"_qs);
                 else if (m_counts)
-                    m_status->setText(tools::FolderCheckSummary(*m_counts));
+                    m_panel->setSummary(tools::FolderCheckSummary(*m_counts));
                 emit checkFinished();
             });
 }
 
+QLineEdit *DialogMultiSyntaxcheck::folder() const
+{
+    return m_folder->field();
+}
+
 DialogMultiSyntaxcheck::~DialogMultiSyntaxcheck()
 {
-    m_run.stop();
+    m_run.cancel();
     m_run.wait(std::chrono::seconds(5));
 }
 
 void DialogMultiSyntaxcheck::start()
 {
-    m_run.stop();
-    m_list->results().clear();
-    m_rows.clear();
-    m_stop->show();
-    m_status->show();
+    m_run.cancel();
+    m_rows->clear();
+    m_panel->setRunning(true);
     tools::FolderCheckOptions o(ScriptCodePage(settings()));
-    o.folder = m_folder->text();
+    o.folder = m_folder->folder();
     o.recursive = m_subfolders->isChecked();
     o.maxFileBytes = ScriptMaxBytes(settings());
     o.threads = int(std::max(2u, std::thread::hardware_concurrency()));
-    m_status->setText(u"Searching for files in "_qs + o.folder);
+    m_panel->setSummary(u"Searching for files in "_qs + o.folder);
     auto counts = std::make_shared<tools::FolderCheckCounts>();
     m_counts = counts;
     m_run.start([o, counts](tools::WorkContext<tools::FolderCheckRow> &context) {
@@ -149,18 +144,18 @@ void DialogMultiSyntaxcheck::start()
 
 void DialogMultiSyntaxcheck::stop()
 {
-    m_run.stop();
-    m_stop->hide();
+    m_run.stop(); // the errors found so far stay
+    m_panel->setRunning(false);
 }
 
 QString DialogMultiSyntaxcheck::statusText() const
 {
-    return m_status->text();
+    return m_panel->summary();
 }
 
 void DialogMultiSyntaxcheck::closeEvent(QCloseEvent *event)
 {
-    m_run.stop();
+    m_run.cancel();
     m_run.wait(std::chrono::seconds(5));
     ToolWindow::closeEvent(event);
 }

@@ -3,6 +3,7 @@
 // script, full path) and ends with the summary; Stop ends it at the next file or line.
 #pragma once
 
+#include "shell/base/ResultModel.h"
 #include "shell/base/ToolWindow.h"
 #include "shell/tools/ToolWindowHelpers.h"
 #include "tools/FolderCheck.h"
@@ -17,7 +18,9 @@ class QPushButton;
 
 namespace tovix::shell {
 
+class FolderRow;
 class ResultListView;
+class ResultPanel;
 
 class DialogMultiSyntaxcheck : public ToolWindow
 {
@@ -32,8 +35,8 @@ public:
     bool isRunning() const { return m_run.isRunning(); }
     QString statusText() const;
     ResultListView *list() const { return m_list; }
-    const std::vector<tools::FolderCheckRow> &rows() const { return m_rows; }
-    QLineEdit *folder() const { return m_folder; }
+    const std::vector<tools::FolderCheckRow> &rows() const { return m_rows->records(); }
+    QLineEdit *folder() const;
     QCheckBox *subfolders() const { return m_subfolders; }
 
 signals:
@@ -43,12 +46,16 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildWidgets();
+    void wire();
+
     ToolWindowServices m_services;
-    QLineEdit *m_folder, *m_status;
-    QCheckBox *m_subfolders;
-    QPushButton *m_go, *m_stop;
-    ResultListView *m_list;
-    std::vector<tools::FolderCheckRow> m_rows;
+    FolderRow *m_folder = nullptr;
+    QCheckBox *m_subfolders = nullptr;
+    QPushButton *m_go = nullptr;
+    RecordModel<tools::FolderCheckRow> *m_rows = nullptr; // owned by the list
+    ResultPanel *m_panel = nullptr;
+    ResultListView *m_list = nullptr;
     std::shared_ptr<tools::FolderCheckCounts> m_counts;
     tools::ToolRun<tools::FolderCheckRow> m_run;
 };

@@ -1,8 +1,10 @@
 #include "shell/tools/DialogSearching.h"
 
 #include "core/UiText.h"
+#include "shell/base/FolderRow.h"
 #include "shell/base/ResultListView.h"
 #include "shell/tools/ToolWindowHelpers.h"
+#include "shell/base/ResultPanel.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -20,19 +22,30 @@ Q_DECLARE_METATYPE(std::shared_ptr<const std::vector<tovix::tools::SearchRow>>)
 namespace tovix::shell {
 namespace {
 
-QList<ResultColumn> searchColumns()
+RecordModel<tools::SearchRow> *searchResults()
 {
-    return {{core::UiText(u"line"), ColumnKind::Number, 70},
-            {core::UiText(u"scriptname") + QString(20, u' '), ColumnKind::Text, 300},
-            {core::UiText(u"text") + QString(42, u' '), ColumnKind::Text, 400},
-            {core::UiText(u"position"), ColumnKind::Number, 70},
-            {core::UiText(u"fullpath"), ColumnKind::Text, 70},
-            {core::UiText(u"lastmodified"), ColumnKind::Date, 70}};
+    using Row = tools::SearchRow;
+    return new RecordModel<Row>(
+        {{{core::UiText(u"line"), ColumnKind::Number, 70},
+          [](const Row &r) { return r.line > 0 ? QString::number(r.line) : u"Error"_qs; },
+          [](const Row &r) { return QVariant(qint64(r.line)); }},
+         {{core::UiText(u"scriptname") + QString(20, u' '), ColumnKind::Text, 300},
+          [](const Row &r) { return r.fileName; }},
+         {{core::UiText(u"text") + QString(42, u' '), ColumnKind::Text, 400},
+          [](const Row &r) { return r.text; }},
+         {{core::UiText(u"position"), ColumnKind::Number, 70},
+          [](const Row &r) { return r.column > 0 ? QString::number(r.column) : QString(); },
+          [](const Row &r) { return QVariant(qint64(r.column)); }},
+         {{core::UiText(u"fullpath"), ColumnKind::Text, 70},
+          [](const Row &r) { return r.fullPath; }},
+         {{core::UiText(u"lastmodified"), ColumnKind::DateTime, 70},
+          [](const Row &r) { return r.lastModified; }}});
 }
 
-QCheckBox *check(QStringView key, QWidget *parent, const QString &tip = {})
+QCheckBox *check(QStringView key, const char *name, QWidget *parent, const QString &tip = {})
 {
     auto *box = new QCheckBox(core::UiText(key), parent);
+    box->setObjectName(QString::fromLatin1(name));
     box->setToolTip(tip);
     return box;
 }
@@ -46,46 +59,66 @@ DialogSearching::DialogSearching(ShellSettings &settings, ToolWindows &registry,
 {
     qRegisterMetaType<std::shared_ptr<const std::vector<tools::SearchRow>>>();
     setWindowTitle(core::UiText(u"title_dlg_searching"));
+    buildWidgets();
+    wire();
+}
+
+void DialogSearching::buildWidgets()
+{
     auto *layout = new QVBoxLayout(this);
     auto *grid = new QGridLayout;
     m_text = new QLineEdit(this);
-    m_folder = new QLineEdit(this);
-    auto *browse = new QPushButton(u"..."_qs, this);
-    auto *useActive = new QPushButton(core::UiText(u"button_selectfile_activescript"), this);
+    m_text->setObjectName(u"findWhat"_qs);
+    m_folder = new FolderRow({u"..."_qs, core::UiText(u"button_selectfile_activescript"),
+                              u"Please select the directory to be searched:"_qs},
+                             m_services.activeScriptPath, this);
     grid->addWidget(new QLabel(core::UiText(u"static_searching_1"), this), 0, 0);
-    grid->addWidget(m_text, 0, 1, 1, 2);
+    grid->addWidget(m_text, 0, 1);
     grid->addWidget(new QLabel(core::UiText(u"static_searching_2"), this), 1, 0);
     grid->addWidget(m_folder, 1, 1);
-    grid->addWidget(browse, 1, 2);
-    grid->addWidget(useActive, 1, 3);
     layout->addLayout(grid);
 
     auto *optionsBox = new QGroupBox(core::UiText(u"static_searching_6"), this);
     auto *options = new QGridLayout(optionsBox);
-    m_case = check(u"check_case", this, u"Example: \"New York\" and \"new york\""_qs);
-    m_word = check(u"check_wholeword", this, u"Example: \"other\" in \"smOTHERing\""_qs);
-    m_subfolders =
-        check(u"check_subdirs", this, u"Also search in all subdirectories of given path"_qs);
-    m_comments = check(u"check_comments", this, u"Commented text is not searched"_qs);
-    m_txt = check(u"check_subdirs2", this, u"Search textfiles"_qs);
-    m_vbs = check(u"check_subdirs3", this, u"Search visual basic files"_qs);
-    m_bak = check(u"check_subdirs4", this, u"Search backupfiles"_qs);
-    m_js = check(u"check_subdirs6", this);
-    m_vb = check(u"check_subdirs7", this);
-    m_all = check(u"check_subdirs5", this);
-    m_txt->setChecked(true);
+    m_case = check(u"check_case", "matchCase", this, u"Example: \"New York\" and \"new york\""_qs);
+    m_word =
+        check(u"check_wholeword", "wholeWord", this, u"Example: \"other\" in \"smOTHERing\""_qs);
+    m_subfolders = check(u"check_subdirs", "subfolders", this,
+                         u"Also search in all subdirectories of given path"_qs);
+    m_comments =
+        check(u"check_comments", "skipComments", this, u"Commented text is not searched"_qs);
+    // The boxes of the known types (core::setting_default::kSearchFileTypes), in that order;
+    // the type a search takes by default starts checked.
+    const std::tuple<const char16_t *, const char *, QString> types[] = {
+        {u"check_subdirs2", "typeTxt", u"Search textfiles"_qs},
+        {u"check_subdirs3", "typeVbs", u"Search visual basic files"_qs},
+        {u"check_subdirs4", "typeBak", u"Search backupfiles"_qs},
+        {u"check_subdirs6", "typeJs", QString()},
+        {u"check_subdirs7", "typeVb", QString()}};
+    static_assert(std::size(types) == std::size(core::setting_default::kSearchFileTypes));
+    for (size_t i = 0; i < m_types.size(); ++i) {
+        const auto &[key, name, tip] = types[i];
+        m_types[i] = check(key, name, this, tip);
+        m_types[i]->setChecked(core::setting_default::kSearchFileTypes[i] ==
+                               core::setting_default::kSearchFileType);
+    }
+    m_all = check(u"check_subdirs5", "allFiles", this);
     const QList<QCheckBox *> left{m_case, m_word, m_subfolders, m_comments};
-    const QList<QCheckBox *> right{m_txt, m_vbs, m_bak, m_js, m_vb, m_all};
+    QList<QCheckBox *> right(m_types.begin(), m_types.end());
+    right.append(m_all);
     for (int i = 0; i < left.size(); ++i)
         options->addWidget(left[i], i, 0);
     for (int i = 0; i < right.size(); ++i)
         options->addWidget(right[i], i, 1);
     m_pattern = new QLineEdit(this);
+    m_pattern->setObjectName(u"namePattern"_qs);
     options->addWidget(new QLabel(core::UiText(u"static_searching_7"), this), 0, 2);
     options->addWidget(m_pattern, 0, 3);
-    m_dates = check(u"check_dates", this);
+    m_dates = check(u"check_dates", "betweenDates", this);
     m_from = new QDateEdit(QDate::currentDate(), this);
+    m_from->setObjectName(u"fromDate"_qs);
     m_until = new QDateEdit(QDate::currentDate(), this);
+    m_until->setObjectName(u"untilDate"_qs);
     m_from->setCalendarPopup(true);
     m_until->setCalendarPopup(true);
     options->addWidget(new QLabel(core::UiText(u"static_searching_3"), this), 1, 2);
@@ -96,74 +129,53 @@ DialogSearching::DialogSearching(ShellSettings &settings, ToolWindows &registry,
     options->addWidget(m_until, 3, 3);
     layout->addWidget(optionsBox);
 
-    auto *buttons = new QHBoxLayout;
+    m_results = searchResults();
+    m_panel = new ResultPanel(m_results, core::UiText(u"vardialog_abort"),
+                              core::UiText(u"dialogsearching_autoresize_columns"), this);
     m_search = new QPushButton(core::UiText(u"button_dosearch"), this);
+    m_search->setObjectName(u"search"_qs);
     m_search->setDefault(true);
-    m_stop = new QPushButton(core::UiText(u"vardialog_abort"), this);
-    m_stop->hide();
-    auto *autofit = new QPushButton(core::UiText(u"dialogsearching_autoresize_columns"), this);
-    m_status = new QLineEdit(this);
-    m_status->setReadOnly(true);
-    m_status->hide();
-    buttons->addWidget(m_search);
-    buttons->addWidget(m_stop);
-    buttons->addWidget(m_status, 1);
-    buttons->addWidget(autofit);
-    layout->addLayout(buttons);
-    m_list = new ResultListView(searchColumns(), this);
-    layout->addWidget(m_list, 1);
+    m_panel->addLeading(m_search);
+    m_list = m_panel->list();
+    layout->addWidget(m_panel, 1);
+}
 
+void DialogSearching::wire()
+{
     connect(m_search, &QPushButton::clicked, this, &DialogSearching::startSearch);
     connect(m_text, &QLineEdit::returnPressed, this, &DialogSearching::startSearch);
-    connect(m_stop, &QPushButton::clicked, this, &DialogSearching::stopSearch);
-    connect(autofit, &QPushButton::clicked, m_list, &ResultListView::autofitColumns);
-    connect(useActive, &QPushButton::clicked, this,
-            [this] { m_folder->setText(FolderWithSeparator(m_services.activeScriptPath())); });
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString dir = QFileDialog::getExistingDirectory(
-            this, u"Please select the directory to be searched:"_qs, m_folder->text());
-        if (!dir.isEmpty())
-            m_folder->setText(dir);
-    });
+    connect(m_panel, &ResultPanel::stopClicked, this, &DialogSearching::stopSearch);
     connect(m_list, &ResultListView::rowActivated, this, [this](int row) {
-        const tools::SearchRow &r = m_rows[size_t(row)];
-        if (m_services.openAt && r.line > 0)
-            m_services.openAt(r.fullPath, r.line, r.column, r.length);
+        const tools::SearchRow *r = m_results->record(row);
+        if (r && m_services.openAt && r->line > 0)
+            m_services.openAt(r->fullPath, r->line, r->column, r->length);
     });
-    m_run.onResults(this, [this](const std::vector<tools::SearchRow> &rows) {
-        QList<QStringList> cells;
-        for (const tools::SearchRow &r : rows) {
-            m_rows.push_back(r);
-            cells.append({r.line > 0 ? QString::number(r.line) : u"Error"_qs, r.fileName, r.text,
-                          r.column > 0 ? QString::number(r.column) : QString(), r.fullPath,
-                          r.lastModified});
-        }
-        m_list->results().appendRows(cells);
-    });
+    m_run.onResults(this,
+                    [this](const std::vector<tools::SearchRow> &rows) { m_results->append(rows); });
     connect(&m_run.channel(), &tools::WorkerChannel::progressChanged, this,
-            [this](qint64, qint64, const QString &current) { m_status->setText(current); });
+            [this](qint64, qint64, const QString &current) { m_panel->setSummary(current); });
     connect(&m_run.channel(), &tools::WorkerChannel::finished, this,
             [this](tools::RunOutcome outcome, const QString &) { onFinished(outcome); });
+}
+
+QLineEdit *DialogSearching::folder() const
+{
+    return m_folder->field();
 }
 
 tools::SearchOptions DialogSearching::options()
 {
     tools::SearchOptions o(ScriptCodePage(settings()));
     o.text = m_text->text();
-    o.folder = m_folder->text();
+    o.folder = m_folder->folder();
     o.subfolders = m_subfolders->isChecked();
     o.matchCase = m_case->isChecked();
     o.wholeWord = m_word->isChecked();
     o.skipComments = m_comments->isChecked();
     o.types.clear();
-    const std::pair<QCheckBox *, QString> types[] = {{m_txt, u"txt"_qs},
-                                                     {m_vbs, u"vbs"_qs},
-                                                     {m_bak, u"bak"_qs},
-                                                     {m_js, u"js"_qs},
-                                                     {m_vb, u"vb"_qs}};
-    for (const auto &[box, extension] : types) {
-        if (box->isChecked())
-            o.types.append(extension);
+    for (size_t i = 0; i < m_types.size(); ++i) {
+        if (m_types[i]->isChecked())
+            o.types.append(QStringView(core::setting_default::kSearchFileTypes[i]).toString());
     }
     o.allFiles = m_all->isChecked();
     o.namePattern = m_pattern->text();
@@ -177,17 +189,15 @@ tools::SearchOptions DialogSearching::options()
 
 void DialogSearching::startSearch()
 {
-    m_run.stop();
-    m_list->results().clear();
-    m_rows.clear();
+    m_run.cancel();
+    m_results->clear();
     const tools::SearchOptions o = options();
-    m_status->show();
     if (const QString problem = tools::ValidateSearch(o); !problem.isEmpty()) {
-        m_status->setText(problem);
+        m_panel->setSummary(problem);
         return;
     }
-    m_stop->show();
-    m_status->setText(core::UiText(u"searchingfiles") + u' ' + o.folder);
+    m_panel->setRunning(true);
+    m_panel->setSummary(core::UiText(u"searchingfiles") + u' ' + o.folder);
     auto counts = std::make_shared<tools::SearchCounts>();
     m_counts = counts;
     m_run.start([o, counts](tools::WorkContext<tools::SearchRow> &context) {
@@ -202,25 +212,25 @@ void DialogSearching::startSearch()
 
 void DialogSearching::stopSearch()
 {
-    m_run.stop();
-    m_stop->hide();
+    m_run.stop(); // the rows found so far stay
+    m_panel->setRunning(false);
 }
 
 QString DialogSearching::statusText() const
 {
-    return m_status->text();
+    return m_panel->summary();
 }
 
 void DialogSearching::onFinished(tools::RunOutcome outcome)
 {
-    m_stop->hide();
+    m_panel->setRunning(false);
     if (outcome == tools::RunOutcome::Stopped) {
-        m_status->setText(core::UiText(u"aborted"));
+        m_panel->setSummary(core::UiText(u"aborted"));
     } else if (m_counts) {
         QString text = tools::SearchSummary(*m_counts, tools::LocalizedSummaryTexts());
         if (m_counts->rowLimitReached)
             text += QStringLiteral(" (stopped at %1 rows)").arg(tools::kMaxRows);
-        m_status->setText(text);
+        m_panel->setSummary(text);
     }
     emit searchFinished();
 }

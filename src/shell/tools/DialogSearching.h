@@ -4,11 +4,13 @@
 // opens the script with the occurrence selected.
 #pragma once
 
+#include "shell/base/ResultModel.h"
 #include "shell/base/ToolWindow.h"
 #include "shell/tools/ToolWindowHelpers.h"
 #include "tools/ScriptSearch.h"
 #include "tools/ToolWorker.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -19,7 +21,9 @@ class QPushButton;
 
 namespace tovix::shell {
 
+class FolderRow;
 class ResultListView;
+class ResultPanel;
 
 class DialogSearching : public ToolWindow
 {
@@ -35,10 +39,10 @@ public:
     bool isSearching() const { return m_run.isRunning(); }
     QString statusText() const;
     ResultListView *list() const { return m_list; }
-    const std::vector<tools::SearchRow> &rows() const { return m_rows; }
+    const std::vector<tools::SearchRow> &rows() const { return m_results->records(); }
 
     QLineEdit *findWhat() const { return m_text; }
-    QLineEdit *folder() const { return m_folder; }
+    QLineEdit *folder() const;
     QCheckBox *subfolders() const { return m_subfolders; }
     QLineEdit *namePattern() const { return m_pattern; }
 
@@ -46,16 +50,23 @@ signals:
     void searchFinished();
 
 private:
+    void buildWidgets();
+    void wire();
     void onFinished(tools::RunOutcome outcome);
 
     ToolWindowServices m_services;
-    QLineEdit *m_text, *m_folder, *m_pattern, *m_status;
-    QCheckBox *m_subfolders, *m_case, *m_word, *m_comments, *m_dates;
-    QCheckBox *m_txt, *m_vbs, *m_bak, *m_js, *m_vb, *m_all;
-    QDateEdit *m_from, *m_until;
-    QPushButton *m_search, *m_stop;
-    ResultListView *m_list;
-    std::vector<tools::SearchRow> m_rows;
+    QLineEdit *m_text = nullptr, *m_pattern = nullptr;
+    FolderRow *m_folder = nullptr;
+    QCheckBox *m_subfolders = nullptr, *m_case = nullptr, *m_word = nullptr, *m_comments = nullptr,
+              *m_dates = nullptr;
+    // One box per known file type, in the order of core::setting_default::kSearchFileTypes.
+    std::array<QCheckBox *, std::size(core::setting_default::kSearchFileTypes)> m_types{};
+    QCheckBox *m_all = nullptr;
+    QDateEdit *m_from = nullptr, *m_until = nullptr;
+    QPushButton *m_search = nullptr;
+    RecordModel<tools::SearchRow> *m_results = nullptr; // owned by the list
+    ResultPanel *m_panel = nullptr;
+    ResultListView *m_list = nullptr;
     std::shared_ptr<tools::SearchCounts> m_counts;
     tools::ToolRun<tools::SearchRow> m_run;
 };

@@ -24,18 +24,38 @@ Q_DECLARE_METATYPE(std::shared_ptr<const std::vector<tovix::shell::VariableScanB
 namespace tovix::shell {
 namespace {
 
-QList<ResultColumn> upperColumns()
+using Kind = VariableRow::Kind;
+
+// The columns of the upper list; the lower one adds the script's name.
+QList<RecordColumn<VariableRow>> variableColumns(bool lower)
 {
-    return {{core::UiText(u"nameofvariable"), ColumnKind::Text, 200},
-            {core::UiText(u"value"), ColumnKind::Text, 290},
-            {core::UiText(u"line"), ColumnKind::Number, 50}};
+    using Row = VariableRow;
+    QList<RecordColumn<Row>> columns{
+        {{core::UiText(u"nameofvariable"), ColumnKind::Text, lower ? 150 : 200},
+         [](const Row &r) {
+             return r.kind == Kind::Usage ? r.usage.name
+                                          : (r.kind == Kind::Error ? u"Error"_qs : r.text);
+         }},
+        {{core::UiText(u"value"), ColumnKind::Text, lower ? 195 : 290},
+         [](const Row &r) {
+             return r.kind == Kind::Usage ? r.usage.value
+                                          : (r.kind == Kind::Error ? r.text : QString());
+         }},
+        {{core::UiText(u"line"), ColumnKind::Number, 50},
+         [](const Row &r) {
+             return r.kind == Kind::Usage ? QString::number(r.usage.line) : QString();
+         },
+         [](const Row &r) { return QVariant(qint64(r.kind == Kind::Usage ? r.usage.line : 0)); }}};
+    if (lower)
+        columns.append({{core::UiText(u"filename"), ColumnKind::Text, 150}, [](const Row &r) {
+                            return r.kind == Kind::Usage ? r.usage.fileName : r.fileName;
+                        }});
+    return columns;
 }
-QList<ResultColumn> lowerColumns()
+
+VariableRow usageRow(const tools::VariableUsage &usage)
 {
-    return {{core::UiText(u"nameofvariable"), ColumnKind::Text, 150},
-            {core::UiText(u"value"), ColumnKind::Text, 195},
-            {core::UiText(u"line"), ColumnKind::Number, 50},
-            {core::UiText(u"filename"), ColumnKind::Text, 150}};
+    return {Kind::Usage, usage, {}, {}};
 }
 
 } // namespace
@@ -95,13 +115,14 @@ DialogVariables::DialogVariables(ShellSettings &settings, ToolWindows &registry,
     internalField->hide();
     right->addLayout(fields);
     right->addWidget(new QLabel(core::UiText(u"static_variables_5"), this));
-    m_upper = new ResultListView(upperColumns(), this);
-    m_upper->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // Each usage shows its kind's image; the "noelementsfound" row shows image 0.
-    m_upper->results().setRowIcon([this](int row) {
-        return ToolImage(ToolImageList::Variables,
-                         row < int(m_upperRows.size()) ? int(m_upperRows[size_t(row)].kind) : 0);
+    m_upperRows = new RecordModel<VariableRow>(variableColumns(false));
+    // Each usage shows its kind's image; the other rows show image 0.
+    m_upperRows->setRowIcon([](const VariableRow &r) {
+        return ToolImage(ToolImageList::Variables, r.kind == Kind::Usage ? int(r.usage.kind) : 0);
     });
+    m_upper = new ResultListView(m_upperRows, this);
+    m_upper->setObjectName(u"usagesOfScript"_qs);
+    m_upper->setSelectionMode(QAbstractItemView::ExtendedSelection);
     right->addWidget(m_upper, 1);
     auto *upperButtons = new QHBoxLayout;
     auto *searchAbove = new QPushButton(core::UiText(u"button_all2"), this);
@@ -126,7 +147,9 @@ DialogVariables::DialogVariables(ShellSettings &settings, ToolWindows &registry,
     right->addWidget(m_progress);
     right->addWidget(m_current);
     right->addWidget(new QLabel(core::UiText(u"static_variables_6"), this));
-    m_lower = new ResultListView(lowerColumns(), this);
+    m_lowerRows = new RecordModel<VariableRow>(variableColumns(true));
+    m_lower = new ResultListView(m_lowerRows, this);
+    m_lower->setObjectName(u"usagesInFolder"_qs);
     m_lower->setSelectionMode(QAbstractItemView::ExtendedSelection);
     right->addWidget(m_lower, 1);
     auto *exportLower = new QPushButton(core::UiText(u"button2"), this);
@@ -149,16 +172,18 @@ DialogVariables::DialogVariables(ShellSettings &settings, ToolWindows &registry,
     connect(all, &QPushButton::clicked, this, &DialogVariables::scanAll);
     connect(abortButton, &QPushButton::clicked, this, &DialogVariables::abort);
     connect(m_upper, &ResultListView::rowActivated, this, [this](int row) {
-        if (row < int(m_upperRows.size()) && m_services.openAt)
-            m_services.openAt(m_script, m_upperRows[size_t(row)].line, 1, 0);
+        const VariableRow *r = m_upperRows->record(row);
+        if (r && r->kind == Kind::Usage && m_services.openAt)
+            m_services.openAt(m_script, r->usage.line, 1, 0);
     });
+    // Every selected usage opens, up to the first row that is none.
     connect(m_lower, &ResultListView::rowActivated, this, [this](int) {
         for (int row : m_lower->selectedSourceRows()) {
-            if (row >= int(m_lowerRows.size()) || m_lowerRows[size_t(row)].fileName.isEmpty())
+            const VariableRow *r = m_lowerRows->record(row);
+            if (!r || r->kind != Kind::Usage || r->usage.fileName.isEmpty())
                 break;
             if (m_services.openAt)
-                m_services.openAt(m_folder + m_lowerRows[size_t(row)].fileName,
-                                  m_lowerRows[size_t(row)].line, 1, 0);
+                m_services.openAt(m_folder + r->usage.fileName, r->usage.line, 1, 0);
         }
     });
     for (auto [button, upperList] : {std::pair{exportUpper, true}, {exportLower, false}}) {
@@ -193,7 +218,7 @@ DialogVariables::DialogVariables(ShellSettings &settings, ToolWindows &registry,
 
 DialogVariables::~DialogVariables()
 {
-    m_run.stop();
+    m_run.cancel();
     m_run.wait(std::chrono::milliseconds(200));
 }
 
@@ -211,43 +236,35 @@ void DialogVariables::onBatch(const std::vector<VariableScanBatch> &batches)
                 fillLower(batch.usages.usages);
             continue;
         }
-        QList<QStringList> rows;
+        std::vector<VariableRow> rows;
         if (!batch.usages.read)
-            rows.append({u"Error"_qs, batch.usages.error});
-        for (const tools::VariableUsage &u : batch.usages.usages) {
-            m_upperRows.push_back(u);
-            rows.append({u.name, u.value, QString::number(u.line)});
-        }
+            rows.push_back({Kind::Error, {}, batch.usages.error, {}});
+        for (const tools::VariableUsage &u : batch.usages.usages)
+            rows.push_back(usageRow(u));
         if (batch.usages.read && batch.usages.usages.empty())
-            rows.append({core::UiText(u"noelementsfound")});
-        m_upper->results().appendRows(rows);
+            rows.push_back({Kind::Note, {}, core::UiText(u"noelementsfound"), {}});
+        m_upperRows->append(std::move(rows));
     }
 }
 
 void DialogVariables::addLowerError(const tools::ScriptUsages &file)
 {
-    m_lowerRows.push_back({}); // keeps rows and usages in step; activating it does nothing
-    m_lower->results().appendRow(
-        {u"Error"_qs, file.error, QString(), QFileInfo(file.path).fileName()});
+    m_lowerRows->append({Kind::Error, {}, file.error, QFileInfo(file.path).fileName()});
 }
 
 void DialogVariables::fillLower(const std::vector<tools::VariableUsage> &usages)
 {
-    QList<QStringList> rows;
-    for (const tools::VariableUsage &u : usages) {
-        m_lowerRows.push_back(u);
-        rows.append({u.name, u.value, QString::number(u.line), u.fileName});
-    }
-    m_lower->results().appendRows(rows);
+    std::vector<VariableRow> rows;
+    for (const tools::VariableUsage &u : usages)
+        rows.push_back(usageRow(u));
+    m_lowerRows->append(std::move(rows));
 }
 
 void DialogVariables::scanActive(bool withFolder)
 {
-    m_run.stop();
-    m_upper->results().clear();
-    m_lower->results().clear();
-    m_upperRows.clear();
-    m_lowerRows.clear();
+    m_run.cancel();
+    m_upperRows->clear();
+    m_lowerRows->clear();
     if (withFolder)
         m_kept.clear();
     m_matchAfterScan = withFolder;
@@ -278,17 +295,17 @@ void DialogVariables::scanActive(bool withFolder)
 
 void DialogVariables::showSelectedOnly()
 {
-    m_lower->results().clear();
-    m_lowerRows.clear();
+    m_lowerRows->clear();
     QStringList names;
     QList<int> selected = m_upper->selectedSourceRows();
     if (selected.isEmpty()) {
-        for (int i = 0; i < int(m_upperRows.size()); ++i)
+        for (int i = 0; i < m_upperRows->rowCount(); ++i)
             selected.append(i);
     }
     for (int row : selected) {
-        if (row < int(m_upperRows.size()))
-            names.append(m_upperRows[size_t(row)].name);
+        const VariableRow *r = m_upperRows->record(row);
+        if (r && r->kind == Kind::Usage)
+            names.append(r->usage.name);
     }
     const std::vector<tools::VariableUsage> matched = tools::MatchUsages(m_kept, names);
     fillLower(matched);
@@ -297,14 +314,13 @@ void DialogVariables::showSelectedOnly()
             addLowerError(file);
     }
     if (matched.empty())
-        m_lower->results().appendRow({core::UiText(u"noentriesfound")});
+        m_lowerRows->append({Kind::Note, {}, core::UiText(u"noentriesfound"), {}});
 }
 
 void DialogVariables::scanAll()
 {
-    m_run.stop();
-    m_lower->results().clear();
-    m_lowerRows.clear();
+    m_run.cancel();
+    m_lowerRows->clear();
     m_matchAfterScan = false;
     const QString folder = m_folder;
     const int codePage = ScriptCodePage(settings());
@@ -327,12 +343,10 @@ void DialogVariables::scanAll()
 
 void DialogVariables::abort()
 {
-    m_run.stop();
+    m_run.cancel();
     showProgress(nullptr);
-    m_upper->results().clear();
-    m_lower->results().clear();
-    m_upperRows.clear();
-    m_lowerRows.clear();
+    m_upperRows->clear();
+    m_lowerRows->clear();
 }
 
 void DialogVariables::showProgress(QProgressBar *bar)

@@ -4,6 +4,7 @@
 // the stop flag before each file and line; "abort" stops it and clears both lists.
 #pragma once
 
+#include "shell/base/ResultModel.h"
 #include "shell/base/ToolWindow.h"
 #include "shell/tools/ToolWindowHelpers.h"
 #include "tools/ToolWorker.h"
@@ -26,6 +27,16 @@ struct VariableScanBatch
     enum class Target { Upper, Lower, Kept };
     Target target = Target::Upper;
     tools::ScriptUsages usages;
+};
+
+// A row of either list: a usage, a script that could not be read, or a note (no entries).
+struct VariableRow
+{
+    enum class Kind { Usage, Error, Note };
+    Kind kind = Kind::Usage;
+    tools::VariableUsage usage; // a usage's
+    QString text;               // an error's reason, a note's text
+    QString fileName;           // an error's script, without folder
 };
 
 class DialogVariables : public ToolWindow
@@ -59,13 +70,13 @@ private:
     ToolWindowServices m_services;
     QString m_folder;
     QString m_script;
+    RecordModel<VariableRow> *m_upperRows, *m_lowerRows; // owned by the lists
     ResultListView *m_upper, *m_lower;
     QTreeWidget *m_tree;
     QLineEdit *m_pathField, *m_fileField, *m_current;
     // One bar for each folder scan: the matching scan of the upper list's variables and the
     // scan of all variables; only the running scan's bar is shown.
     QProgressBar *m_progress, *m_progressAll;
-    std::vector<tools::VariableUsage> m_upperRows, m_lowerRows;
     std::vector<tools::ScriptUsages> m_kept;
     bool m_matchAfterScan = false;
     tools::ToolRun<VariableScanBatch> m_run;

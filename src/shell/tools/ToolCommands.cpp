@@ -2,9 +2,10 @@
 
 #include "core/CommandIds.h"
 #include "core/ScriptDocument.h"
-#include "shell/documents/DocumentManager.h"
 #include "shell/base/ShellSettings.h"
 #include "shell/base/ToolWindows.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
@@ -60,6 +61,16 @@ ToolWindowServices ToolCommands::services() const
             if (length > 0)
                 view->setSelection(line - 1, column - 1, line - 1, column - 1 + length);
         }
+        frame->raise();
+        frame->activateWindow();
+        view->setFocus();
+    };
+    s.openText = [documents, frame](const QString &, const QString &text) {
+        ScriptSession *session = documents->newDocument();
+        EditorView *view = session ? session->primaryView() : nullptr;
+        if (!view)
+            return;
+        view->setText(text);
         frame->raise();
         frame->activateWindow();
         view->setFocus();

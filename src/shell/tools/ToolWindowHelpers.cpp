@@ -3,6 +3,7 @@
 #include "core/FileReading.h"
 #include "core/Settings.h"
 #include "platform/CodePage.h"
+#include "shell/base/FolderRow.h"
 #include "shell/base/ShellSettings.h"
 #include "shell/frame/IconFactory.h"
 
@@ -50,12 +51,7 @@ int ScriptCodePage(const ShellSettings &settings)
 
 QString FolderWithSeparator(const QString &path)
 {
-    if (path.isEmpty())
-        return {};
-    QString folder = QFileInfo(path).absolutePath();
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
+    return FolderRow::folderOf(path);
 }
 
 QIcon ToolImage(ToolImageList list, int image)

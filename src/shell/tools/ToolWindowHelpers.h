@@ -26,6 +26,8 @@ struct ToolWindowServices
 {
     std::function<QString()> activeScriptPath; // empty without an active script
     OpenScriptAt openAt;
+    // Shows a text that has no file (a script read from an address) in a new untitled tab.
+    std::function<void(const QString &title, const QString &text)> openText;
 };
 
 int ScriptCodePage(const ShellSettings &settings);

@@ -3,6 +3,7 @@
 #include "core/UiText.h"
 #include "language/DocumentCheck.h"
 #include "shell/base/ResultListView.h"
+#include "shell/tools/ElementTreeModel.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -12,28 +13,35 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 Q_DECLARE_METATYPE(std::shared_ptr<const std::vector<tovix::tools::ElementRecord>>)
 
 namespace tovix::shell {
 namespace {
-// What a tree entry stands for: category, keyword index, record (-1 where not).
-constexpr int kCategoryRole = Qt::UserRole + 1;
-constexpr int kKeywordRole = Qt::UserRole + 2;
-constexpr int kRecordRole = Qt::UserRole + 3;
 
-// An entry's image, with another one while it is selected.
-QIcon entryImage(int normal, int selected)
+RecordModel<ElementListRow> *elementRows()
 {
-    QIcon icon;
-    for (int size : {16, 32}) {
-        icon.addPixmap(ToolImage(ToolImageList::Elements, normal).pixmap(size), QIcon::Normal);
-        icon.addPixmap(ToolImage(ToolImageList::Elements, selected).pixmap(size), QIcon::Selected);
-    }
-    return icon;
+    using Row = ElementListRow;
+    return new RecordModel<Row>(
+        {{{core::UiText(u"command"), ColumnKind::Text, 100},
+          [](const Row &r) { return r.unread ? u"Error"_qs : r.record.keyword; }},
+         {{core::UiText(u"screenelement"), ColumnKind::Text, 180},
+          [](const Row &r) {
+              return r.unread ? r.record.error : tools::ScreenElementColumn(r.record);
+          }},
+         {{core::UiText(u"position"), ColumnKind::Text, 100},
+          [](const Row &r) { return r.unread ? QString() : tools::PositionColumn(r.record); }},
+         {{core::UiText(u"value"), ColumnKind::Text, 180},
+          [](const Row &r) { return r.unread ? QString() : tools::ValueColumn(r.record); }},
+         {{core::UiText(u"filename"), ColumnKind::Text, 100},
+          [](const Row &r) { return r.record.file; }},
+         {{core::UiText(u"line"), ColumnKind::Number, 70},
+          [](const Row &r) { return r.unread ? QString() : QString::number(r.record.line); },
+          [](const Row &r) { return QVariant(qint64(r.unread ? 0 : r.record.line)); }}});
 }
+
 } // namespace
 
 TreeOfElementsDialog::TreeOfElementsDialog(ShellSettings &settings, ToolWindows &registry,
@@ -43,21 +51,32 @@ TreeOfElementsDialog::TreeOfElementsDialog(ShellSettings &settings, ToolWindows 
 {
     qRegisterMetaType<std::shared_ptr<const std::vector<tools::ElementRecord>>>();
     setWindowTitle(core::UiText(u"title_dlg_tree_of_elements"));
+    buildWidgets(scriptPath);
+    wire();
+}
+
+void TreeOfElementsDialog::buildWidgets(const QString &scriptPath)
+{
     auto *layout = new QVBoxLayout(this);
     auto *settingsBox = new QGroupBox(core::UiText(u"static_treeofelements_1"), this);
     auto *settingsGrid = new QGridLayout(settingsBox);
     m_file = new QLineEdit(scriptPath, this);
-    auto *choose = new QPushButton(u"..."_qs, this);
+    m_file->setObjectName(u"script"_qs);
+    m_choose = new QPushButton(u"..."_qs, this);
+    m_choose->setObjectName(u"chooseScript"_qs);
     m_sameFolder = new QCheckBox(core::UiText(u"check9"), this);
+    m_sameFolder->setObjectName(u"sameFolder"_qs);
     m_subfolders = new QCheckBox(core::UiText(u"check1"), this);
+    m_subfolders->setObjectName(u"subfolders"_qs);
     m_subfolders->setEnabled(false);
-    auto *searchButton = new QPushButton(core::UiText(u"button_listall"), this);
+    m_search = new QPushButton(core::UiText(u"button_listall"), this);
+    m_search->setObjectName(u"search"_qs);
     settingsGrid->addWidget(new QLabel(core::UiText(u"static_treeofelements_8"), this), 0, 0);
     settingsGrid->addWidget(m_file, 0, 1);
-    settingsGrid->addWidget(choose, 0, 2);
+    settingsGrid->addWidget(m_choose, 0, 2);
     settingsGrid->addWidget(m_sameFolder, 1, 1);
     settingsGrid->addWidget(m_subfolders, 2, 1);
-    settingsGrid->addWidget(searchButton, 2, 2);
+    settingsGrid->addWidget(m_search, 2, 2);
     // Switches the window has but never shows: three in the settings, the filter switch with
     // its label and the "within comment" label in the filters.
     int hiddenColumn = 3;
@@ -72,11 +91,17 @@ TreeOfElementsDialog::TreeOfElementsDialog(ShellSettings &settings, ToolWindows 
     auto *filterBox = new QGroupBox(core::UiText(u"static_treeofelements_2"), this);
     auto *filterGrid = new QGridLayout(filterBox);
     m_element = new QLineEdit(this);
+    m_element->setObjectName(u"elementFilter"_qs);
     m_value = new QLineEdit(this);
+    m_value->setObjectName(u"valueFilter"_qs);
     m_fileName = new QLineEdit(this);
+    m_fileName->setObjectName(u"fileNameFilter"_qs);
     m_elementOn = new QCheckBox(this);
+    m_elementOn->setObjectName(u"elementFilterOn"_qs);
     m_valueOn = new QCheckBox(this);
+    m_valueOn->setObjectName(u"valueFilterOn"_qs);
     m_fileNameOn = new QCheckBox(this);
+    m_fileNameOn->setObjectName(u"fileNameFilterOn"_qs);
     const std::tuple<QStringView, QLineEdit *, QCheckBox *> filters[] = {
         {u"static_treeofelements_3", m_element, m_elementOn},
         {u"static_treeofelements_4", m_value, m_valueOn},
@@ -94,10 +119,12 @@ TreeOfElementsDialog::TreeOfElementsDialog(ShellSettings &settings, ToolWindows 
                 [box = box](const QString &text) { box->setChecked(!text.isEmpty()); });
         ++row;
     }
-    auto *filterButton = new QPushButton(core::UiText(u"button_search"), this);
-    auto *resetButton = new QPushButton(core::UiText(u"button1_treeofelements"), this);
-    filterGrid->addWidget(filterButton, 1, 3);
-    filterGrid->addWidget(resetButton, 2, 3);
+    m_filter = new QPushButton(core::UiText(u"button_search"), this);
+    m_filter->setObjectName(u"filter"_qs);
+    m_reset = new QPushButton(core::UiText(u"button1_treeofelements"), this);
+    m_reset->setObjectName(u"resetFilters"_qs);
+    filterGrid->addWidget(m_filter, 1, 3);
+    filterGrid->addWidget(m_reset, 2, 3);
     auto *filterSwitch = new QCheckBox(core::UiText(u"check10"), this);
     filterSwitch->setObjectName(u"check10"_qs);
     auto *filterSwitchLabel = new QLabel(core::UiText(u"static_treeofelements_7"), this);
@@ -112,39 +139,41 @@ TreeOfElementsDialog::TreeOfElementsDialog(ShellSettings &settings, ToolWindows 
     layout->addWidget(filterBox);
 
     auto *panes = new QHBoxLayout;
-    m_tree = new QTreeWidget(this);
+    m_treeModel = new ElementTreeModel(this);
+    m_tree = new QTreeView(this);
+    m_tree->setObjectName(u"elementTree"_qs);
     m_tree->setHeaderHidden(true);
-    m_list = new ResultListView({{core::UiText(u"command"), ColumnKind::Text, 100},
-                                 {core::UiText(u"screenelement"), ColumnKind::Text, 180},
-                                 {core::UiText(u"position"), ColumnKind::Text, 100},
-                                 {core::UiText(u"value"), ColumnKind::Text, 180},
-                                 {core::UiText(u"filename"), ColumnKind::Text, 100},
-                                 {core::UiText(u"line"), ColumnKind::Number, 70}},
-                                this);
+    m_tree->setModel(m_treeModel);
+    m_tree->expand(m_treeModel->index(0, 0));
+    m_rows = elementRows();
+    m_list = new ResultListView(m_rows, this);
+    m_list->setObjectName(u"statements"_qs);
     panes->addWidget(m_tree, 1);
     panes->addWidget(m_list, 3);
     layout->addLayout(panes, 1);
+}
 
+void TreeOfElementsDialog::wire()
+{
     connect(m_sameFolder, &QCheckBox::toggled, this, [this](bool on) {
         m_subfolders->setEnabled(on);
         m_subfolders->setChecked(false);
     });
-    connect(choose, &QPushButton::clicked, this, [this] {
+    connect(m_choose, &QPushButton::clicked, this, [this] {
         const QString path =
             QFileDialog::getOpenFileName(this, u"SELECT FILE"_qs, {}, u"text files (*.txt)"_qs);
         if (!path.isEmpty())
             m_file->setText(path);
     });
-    connect(searchButton, &QPushButton::clicked, this, &TreeOfElementsDialog::search);
-    connect(filterButton, &QPushButton::clicked, this, &TreeOfElementsDialog::listSelected);
-    connect(resetButton, &QPushButton::clicked, this, &TreeOfElementsDialog::reset);
-    connect(m_tree, &QTreeWidget::currentItemChanged, this, &TreeOfElementsDialog::listSelected);
+    connect(m_search, &QPushButton::clicked, this, &TreeOfElementsDialog::search);
+    connect(m_filter, &QPushButton::clicked, this, &TreeOfElementsDialog::listSelected);
+    connect(m_reset, &QPushButton::clicked, this, &TreeOfElementsDialog::reset);
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TreeOfElementsDialog::listSelected);
     connect(m_list, &ResultListView::rowActivated, this, [this](int row) {
-        if (row >= int(m_listed.size()))
-            return; // a file that could not be read
-        const tools::ElementRecord &r = m_records[size_t(m_listed[size_t(row)])];
-        if (m_services.openAt)
-            m_services.openAt(r.file, r.line, 1, 0);
+        const ElementListRow *r = m_rows->record(row);
+        if (r && !r->unread && m_services.openAt) // a file that could not be read opens nothing
+            m_services.openAt(r->record.file, r->record.line, 1, 0);
     });
     m_run.onResults(this, [this](const std::vector<tools::ElementRecord> &records) {
         for (const tools::ElementRecord &r : records) {
@@ -155,24 +184,23 @@ TreeOfElementsDialog::TreeOfElementsDialog(ShellSettings &settings, ToolWindows 
         }
     });
     connect(&m_run.channel(), &tools::WorkerChannel::finished, this, [this] {
-        buildTree();
+        m_treeModel->rebuild(m_records);
+        m_tree->expand(m_treeModel->index(0, 0));
         emit searchFinished();
     });
-    buildTree();
 }
 
 TreeOfElementsDialog::~TreeOfElementsDialog()
 {
-    m_run.stop();
+    m_run.cancel();
 }
 
 void TreeOfElementsDialog::search()
 {
-    m_run.stop();
+    m_run.cancel();
     m_records.clear();
     m_unread.clear();
-    m_list->results().clear();
-    m_listed.clear();
+    m_rows->clear();
     tools::ElementSearchOptions o(ScriptCodePage(settings()));
     o.file = m_file->text();
     o.sameFolder = m_sameFolder->isChecked();
@@ -207,78 +235,18 @@ void TreeOfElementsDialog::search()
     });
 }
 
-void TreeOfElementsDialog::buildTree()
-{
-    m_tree->clear();
-    auto *root = new QTreeWidgetItem(m_tree, {core::UiText(u"treeofelements_all_elements")});
-    root->setData(0, kCategoryRole, -1);
-    const auto &categories = tools::ElementCategories();
-    std::vector<std::vector<QTreeWidgetItem *>> keywordItems(categories.size());
-    for (int c = 0; c < int(categories.size()); ++c) {
-        auto *category = new QTreeWidgetItem(root, {core::UiText(categories[size_t(c)].key)});
-        category->setData(0, kCategoryRole, c);
-        category->setData(0, kKeywordRole, -1);
-        for (int k = 0; k < int(categories[size_t(c)].keywords.size()); ++k) {
-            auto *keyword = new QTreeWidgetItem(category, {categories[size_t(c)].keywords[k]});
-            keyword->setData(0, kCategoryRole, c);
-            keyword->setData(0, kKeywordRole, k);
-            keywordItems[size_t(c)].push_back(keyword);
-        }
-    }
-    for (int i = 0; i < int(m_records.size()); ++i) {
-        const tools::ElementRecord &r = m_records[size_t(i)];
-        auto *item = new QTreeWidgetItem(keywordItems[size_t(r.category)][size_t(r.keywordIndex)],
-                                         {r.keyword});
-        item->setData(0, kCategoryRole, r.category);
-        item->setData(0, kKeywordRole, r.keywordIndex);
-        item->setData(0, kRecordRole, i);
-    }
-    // Elements show image 0 (1 selected); keywords and categories that received elements
-    // image 2 (3 selected); the other entries image 0.
-    const QIcon element = entryImage(0, 1);
-    const QIcon filled = entryImage(2, 3);
-    const QIcon empty = entryImage(0, 0);
-    root->setIcon(0, empty);
-    for (int c = 0; c < root->childCount(); ++c) {
-        QTreeWidgetItem *category = root->child(c);
-        bool categoryFilled = false;
-        for (int k = 0; k < category->childCount(); ++k) {
-            QTreeWidgetItem *keyword = category->child(k);
-            keyword->setIcon(0, keyword->childCount() > 0 ? filled : empty);
-            categoryFilled = categoryFilled || keyword->childCount() > 0;
-            for (int e = 0; e < keyword->childCount(); ++e)
-                keyword->child(e)->setIcon(0, element);
-        }
-        category->setIcon(0, categoryFilled ? filled : empty);
-    }
-    root->setExpanded(true);
-}
-
 void TreeOfElementsDialog::listSelected()
 {
-    m_list->results().clear();
-    m_listed.clear();
-    QTreeWidgetItem *item = m_tree->currentItem();
-    tools::ElementSelection selection;
-    if (item) {
-        selection.category = item->data(0, kCategoryRole).toInt();
-        selection.keywordIndex =
-            item->data(0, kKeywordRole).isValid() ? item->data(0, kKeywordRole).toInt() : -1;
-        selection.record =
-            item->data(0, kRecordRole).isValid() ? item->data(0, kRecordRole).toInt() : -1;
-    }
+    m_rows->clear();
+    const tools::ElementSelection selection = m_treeModel->selection(m_tree->currentIndex());
     const tools::ElementFilters filters{m_element->text(), m_value->text(), m_fileName->text()};
-    m_listed = tools::ListElements(m_records, selection, filters);
-    QList<QStringList> rows;
-    for (int i : m_listed) {
-        const tools::ElementRecord &r = m_records[size_t(i)];
-        rows.append({r.keyword, tools::ScreenElementColumn(r), tools::PositionColumn(r),
-                     tools::ValueColumn(r), r.file, QString::number(r.line)});
-    }
+    std::vector<ElementListRow> rows;
+    for (int i : tools::ListElements(m_records, selection, filters))
+        rows.push_back({m_records[size_t(i)], false});
     // Files that could not be read close the list, whatever is selected.
     for (const tools::ElementRecord &r : m_unread)
-        rows.append({u"Error"_qs, r.error, QString(), QString(), r.file, QString()});
-    m_list->results().appendRows(rows);
+        rows.push_back({r, true});
+    m_rows->append(std::move(rows));
 }
 
 void TreeOfElementsDialog::reset()

@@ -4,6 +4,7 @@
 // element, value and file name. The scripts are read on a worker.
 #pragma once
 
+#include "shell/base/ResultModel.h"
 #include "shell/base/ToolWindow.h"
 #include "shell/tools/ToolWindowHelpers.h"
 #include "tools/ElementRecords.h"
@@ -13,12 +14,20 @@
 
 class QCheckBox;
 class QLineEdit;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QPushButton;
+class QTreeView;
 
 namespace tovix::shell {
 
+class ElementTreeModel;
 class ResultListView;
+
+// A row of the list: a statement, or a script that could not be read (its reason in error).
+struct ElementListRow
+{
+    tools::ElementRecord record;
+    bool unread = false;
+};
 
 class TreeOfElementsDialog : public ToolWindow
 {
@@ -31,7 +40,8 @@ public:
     void search();       // "Search": read the scripts, rebuild the tree
     void listSelected(); // "Filter": list the selected entry with the filters
     void reset();        // "Reset": empty the filters, list again
-    QTreeWidget *tree() const { return m_tree; }
+    QTreeView *tree() const { return m_tree; }
+    ElementTreeModel *treeModel() const { return m_treeModel; }
     ResultListView *list() const { return m_list; }
     QLineEdit *fileField() const { return m_file; }
     QCheckBox *sameFolder() const { return m_sameFolder; }
@@ -42,16 +52,20 @@ signals:
     void searchFinished();
 
 private:
-    void buildTree();
+    void buildWidgets(const QString &scriptPath);
+    void wire();
 
     ToolWindowServices m_services;
-    QLineEdit *m_file, *m_element, *m_value, *m_fileName;
-    QCheckBox *m_sameFolder, *m_subfolders, *m_elementOn, *m_valueOn, *m_fileNameOn;
-    QTreeWidget *m_tree;
-    ResultListView *m_list;
+    QLineEdit *m_file = nullptr, *m_element = nullptr, *m_value = nullptr, *m_fileName = nullptr;
+    QCheckBox *m_sameFolder = nullptr, *m_subfolders = nullptr, *m_elementOn = nullptr,
+              *m_valueOn = nullptr, *m_fileNameOn = nullptr;
+    QPushButton *m_choose = nullptr, *m_search = nullptr, *m_filter = nullptr, *m_reset = nullptr;
+    QTreeView *m_tree = nullptr;
+    ElementTreeModel *m_treeModel = nullptr;
+    RecordModel<ElementListRow> *m_rows = nullptr; // owned by the list
+    ResultListView *m_list = nullptr;
     std::vector<tools::ElementRecord> m_records;
     std::vector<tools::ElementRecord> m_unread; // files not read, with the reason
-    std::vector<int> m_listed;
     tools::ToolRun<tools::ElementRecord> m_run;
 };
 

@@ -1,6 +1,7 @@
 #include "shell/wysiwyg/WysiwygFeature.h"
 
 #include "core/Settings.h"
+#include "core/SettingsDefaults.h"
 #include "core/UiText.h"
 #include "hostlink/HostLink.h"
 #include "hostlink/LinkBlock.h"
@@ -29,7 +30,6 @@ constexpr qint64 kModeOnOff = 1;
 constexpr qint64 kInsertMode = 11;
 
 constexpr unsigned long kPauseAfterOffMs = 200;
-constexpr int kDefaultRuntimeTimeoutMs = 10000;
 
 } // namespace
 
@@ -88,7 +88,8 @@ bool WysiwygFeature::ensureMessageWindow()
     if (!m_messageWindow)
         m_messageWindow = std::make_unique<hostlink::WysiwygWindow>(*m_guiSide);
     const int timeout = int(m_context.settings.number(core::setting::kLinkSendTimeout));
-    m_messageWindow->SetRuntimeTimeout(timeout > 0 ? timeout : kDefaultRuntimeTimeoutMs);
+    m_messageWindow->SetRuntimeTimeout(timeout > 0 ? timeout
+                                                   : core::setting_default::kLinkSendTimeoutMs);
     return m_messageWindow->EnsureRunning();
 }
 

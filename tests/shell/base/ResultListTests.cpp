@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QFile>
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -34,9 +35,14 @@ TEST(CompareCells, OrdersByTheColumnKind)
         {ColumnKind::Number, "Error", "1", -1}, // no number reads as 0
         {ColumnKind::Number, "-5", "0", -1},
         {ColumnKind::Number, "99999999999999999999999", "1", 1}, // too long: the largest
-        {ColumnKind::Date, "31.12.2023", "01.01.2024", -1},
-        {ColumnKind::Date, "2.3.2024", "10.02.2024", 1},
-        {ColumnKind::Date, "no date", "01.01.1990", -1},
+        {ColumnKind::DateTime, "31.12.2023", "01.01.2024", -1},
+        {ColumnKind::DateTime, "2.3.2024", "10.02.2024", 1},
+        {ColumnKind::DateTime, "no date", "01.01.1990", -1},
+        {ColumnKind::DateTime, "05.03.2024 14:07", "10.01.2024 09:00", 1},
+        {ColumnKind::DateTime, "05.03.2024 09:00", "05.03.2024 14:07", -1},
+        {ColumnKind::DateTime, "05.03.2024 14:07:01", "05.03.2024 14:07", 1},
+        {ColumnKind::DateTime, "05.03.2024", "05.03.2024 00:01", -1},
+        {ColumnKind::DateTime, "05.03.2024 25:00", "01.01.1990", -1}, // no time: no date
         {ColumnKind::Position, "(9,12)", "(10,3)", -1},
         {ColumnKind::Position, "(10,3)", "(10,12)", -1},
         {ColumnKind::Position, "2,5", "2,5", 0},
@@ -80,7 +86,7 @@ protected:
 
     ResultListView view{{{"Line", ColumnKind::Number, 80},
                          {"Text", ColumnKind::Text, 200},
-                         {"Date", ColumnKind::Date, 120}}};
+                         {"Date", ColumnKind::DateTime, 120}}};
 };
 
 TEST_F(ResultListTest, EachColumnKeepsItsOwnDirectionAndNewRowsGoToTheirPlace)
@@ -172,6 +178,51 @@ TEST_F(ResultListTest, DoubleClickReportsTheRecordBehindASortedRow)
     DoubleClick(view.viewport(), first.center());
     ASSERT_EQ(activated.size(), 1);
     EXPECT_EQ(activated.at(0).at(0).toInt(), 1);
+}
+
+// A list of typed records: cells sort by the values their columns give, not by their texts;
+// a column may sort descending at its first click; an activated row names its record.
+TEST(RecordModel, SortsByTheColumnsValuesAndFirstOrder)
+{
+    struct Backup
+    {
+        qint64 bytes;
+        QDateTime made;
+        QString name;
+    };
+    auto *model = new RecordModel<Backup>(
+        {{{"Size", ColumnKind::Number, 80},
+          [](const Backup &b) {
+              return b.bytes < 1024 ? QString::number(b.bytes) + " bytes"
+                                    : QString::number(b.bytes / 1024) + " KB";
+          },
+          [](const Backup &b) { return QVariant(b.bytes); }},
+         {{"Made", ColumnKind::DateTime, 120, Qt::DescendingOrder},
+          [](const Backup &b) { return b.made.toString("dd.MM.yyyy HH:mm"); },
+          [](const Backup &b) { return QVariant(b.made); }},
+         {{"Name", ColumnKind::Text, 100}, [](const Backup &b) { return b.name; }}});
+    ResultListView view(model);
+    model->append(std::vector<Backup>{{2048, QDateTime(QDate(2024, 1, 10), QTime(9, 0)), "b"},
+                                      {1000, QDateTime(QDate(2024, 3, 5), QTime(14, 7)), "a"},
+                                      {5000, QDateTime(QDate(2024, 3, 5), QTime(9, 0)), "c"}});
+    const auto names = [&] {
+        QStringList out;
+        for (const QStringList &row : view.displayedRows({2}))
+            out << row.first();
+        return out.join(u',');
+    };
+    EXPECT_EQ(view.sorter().sortByClick(1), Qt::DescendingOrder);
+    EXPECT_EQ(names(), "a,c,b"); // newest first
+    EXPECT_EQ(view.sorter().sortByClick(1), Qt::AscendingOrder);
+    EXPECT_EQ(names(), "b,c,a");
+    EXPECT_EQ(view.sorter().sortByClick(0), Qt::AscendingOrder);
+    EXPECT_EQ(names(), "a,b,c") << "1000 bytes before 2 KB before 4 KB";
+    EXPECT_EQ(view.rows().text(0, 0), "2 KB");
+    ASSERT_NE(model->record(view.sourceRow(0)), nullptr);
+    EXPECT_EQ(model->record(view.sourceRow(0))->name, "a");
+    EXPECT_EQ(model->record(3), nullptr);
+    model->clear();
+    EXPECT_EQ(view.rows().rowCount(), 0);
 }
 
 TEST_F(ResultListTest, ColumnsFitTheListUntilAutofitOrTheUserSizesThem)

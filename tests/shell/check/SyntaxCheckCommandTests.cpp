@@ -93,9 +93,9 @@ TEST_F(EditorWindowTest, ErrorListHasNoDuplicatesAndDoubleClickGoesToTheLine)
     f.close();
 
     DialogSyntaxcheck *list = window->syntaxCheck().recreateListWindow();
-    EXPECT_TRUE(list->AddErrorRow({"detail", "msg", 0, 3, -2, {}, {}, path}));
-    EXPECT_FALSE(list->AddErrorRow({"detail", "other msg", 0, 3, -2, {}, {}, path}));
-    EXPECT_TRUE(list->AddErrorRow({"detail", "msg", 0, 2, -2, {}, {}, path}));
+    EXPECT_TRUE(list->AddErrorRow({"detail", "msg", {}, 3, -2, {}, {}, path}));
+    EXPECT_FALSE(list->AddErrorRow({"detail", "other msg", {}, 3, -2, {}, {}, path}));
+    EXPECT_TRUE(list->AddErrorRow({"detail", "msg", {}, 2, -2, {}, {}, path}));
     EXPECT_EQ(list->rowCount(), 2);
 
     // The script is not open: the double-click opens it with the caret on line 3.
@@ -114,7 +114,7 @@ TEST_F(EditorWindowTest, ErrorListOpensWithEveryColumnInsideTheWindow)
     DialogSyntaxcheck *list = window->syntaxCheck().recreateListWindow();
     list->AddErrorRow({QString(120, u'd'),
                        "keyword not found",
-                       0,
+                       {},
                        12,
                        -2,
                        {},

@@ -75,14 +75,14 @@ TEST_F(FolderToolWindowsTest, SearchWindowListsRowsAndSummary)
     active = dir.path() + u"/a.txt"_qs;
     DialogSearching window(settings, registry, services());
     window.show();
-    QTest::mouseClick(window.findChildren<QPushButton *>().at(1), Qt::LeftButton); // use active
+    QTest::mouseClick(window.findChild<QPushButton *>(u"useActiveFolder"_qs), Qt::LeftButton);
     EXPECT_EQ(window.folder()->text(), dir.path() + u'/');
     window.findWhat()->setText(u"aa"_qs);
     window.subfolders()->setChecked(true);
     QSignalSpy done(&window, &DialogSearching::searchFinished);
     QTest::keyClick(window.findWhat(), Qt::Key_Return);
     ASSERT_TRUE(done.wait(10000));
-    EXPECT_EQ(window.list()->results().rowCount(), 4);
+    EXPECT_EQ(window.list()->rows().rowCount(), 4);
     EXPECT_EQ(window.statusText(), u"Occured 4 times, in 2 files. 2 files searched."_qs);
     // A double click opens the file with the occurrence selected.
     const QModelIndex first = window.list()->model()->index(0, 0);
@@ -106,7 +106,7 @@ TEST_F(FolderToolWindowsTest, FolderCheckWindowListsErrorsAndSummary)
     QSignalSpy done(&window, &DialogMultiSyntaxcheck::checkFinished);
     window.start();
     ASSERT_TRUE(done.wait(10000));
-    EXPECT_EQ(window.list()->results().rowCount(), 2);
+    EXPECT_EQ(window.list()->rows().rowCount(), 2);
     EXPECT_EQ(window.statusText(), u"Syntaxerrors: 2 , in 1 files. 2 files checked."_qs);
 }
 
@@ -129,7 +129,7 @@ TEST_F(FolderToolWindowsTest, CompareFilesFallsBackToTheOwnCompareWindow)
 
     window.useActiveScript();
     ASSERT_EQ(window.backups().size(), 2u);
-    EXPECT_EQ(window.list()->results().cell(1, 1), u"05.03.2024 14:07"_qs);
+    EXPECT_EQ(window.list()->rows().cell(1, 1), u"05.03.2024 14:07"_qs);
     window.chooseBackup(1);
     EXPECT_EQ(window.baseEdit()->text(), dir.path() + u"/A.txt.20240305.140709.bak"_qs);
 
@@ -252,20 +252,20 @@ TEST_F(FolderToolWindowsTest, IncludesVariablesAndTreeOfElementsWindows)
     QSignalSpy varsDone(&variables, &DialogVariables::scanFinished);
     variables.scanActive(true);
     ASSERT_TRUE(varsDone.wait(10000));
-    EXPECT_EQ(variables.upper()->results().rowCount(), 1);
-    ASSERT_EQ(variables.lower()->results().rowCount(), 1);
-    EXPECT_EQ(variables.lower()->results().cell(0, 3), u"part.txt"_qs);
+    EXPECT_EQ(variables.upper()->rows().rowCount(), 1);
+    ASSERT_EQ(variables.lower()->rows().rowCount(), 1);
+    EXPECT_EQ(variables.lower()->rows().cell(0, 3), u"part.txt"_qs);
 
     TreeOfElementsDialog tree(settings, registry, services(), script);
     QSignalSpy treeDone(&tree, &TreeOfElementsDialog::searchFinished);
     tree.search();
     ASSERT_TRUE(treeDone.wait(10000));
-    tree.tree()->setCurrentItem(tree.tree()->topLevelItem(0));
-    EXPECT_EQ(tree.list()->results().rowCount(), 3);
+    tree.tree()->setCurrentIndex(tree.tree()->model()->index(0, 0));
+    EXPECT_EQ(tree.list()->rows().rowCount(), 3);
     tree.valueFilter()->setText(u"ok"_qs);
     tree.listSelected();
-    ASSERT_EQ(tree.list()->results().rowCount(), 1);
-    EXPECT_EQ(tree.list()->results().cell(0, 0), u"pushbutton"_qs);
+    ASSERT_EQ(tree.list()->rows().rowCount(), 1);
+    EXPECT_EQ(tree.list()->rows().cell(0, 0), u"pushbutton"_qs);
 
     // The controls both windows have but never show, with their texts.
     tree.show();
@@ -329,6 +329,177 @@ TEST_F(EditorWindowTest, FolderToolCommandsOpenTheirWindows)
     ToolWindow *variables = tools.showVariables();
     ASSERT_NE(variables, nullptr);
     EXPECT_TRUE(variables->windowTitle().endsWith(dir.path() + u'/'));
+}
+
+} // namespace
+} // namespace tovix::shell::test
+
+#include "support/ChildProcess.h"
+
+#include <QHeaderView>
+#include <QRegularExpression>
+
+namespace tovix::shell::test {
+namespace {
+
+void ClickHeading(ResultListView &list, int column)
+{
+    QHeaderView *h = list.header();
+    QTest::mouseClick(
+        h->viewport(), Qt::LeftButton, {},
+        QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+}
+
+// "Created" holds a date and a time: its first click shows the newest backup first.
+TEST_F(FolderToolWindowsTest, CompareFilesCreatedSortsNewestFirstByDateAndTime)
+{
+    active = write(u"A.txt"_qs, "now\n");
+    for (const char *stamp :
+         {"20240110.090000", "20240305.140709", "20231231.235900", "20240305.090000"})
+        write(u"A.txt."_qs + QLatin1String(stamp) + u".bak"_qs, "old\n");
+    DialogComparefiles window(settings, registry, services());
+    window.useActiveScript();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const auto created = [&] {
+        QStringList cells;
+        for (const QStringList &row : window.list()->displayedRows({1}))
+            cells.append(row.first());
+        return cells;
+    };
+    const QStringList newestFirst{u"05.03.2024 14:07"_qs, u"05.03.2024 09:00"_qs,
+                                  u"10.01.2024 09:00"_qs, u"31.12.2023 23:59"_qs};
+    ClickHeading(*window.list(), 1);
+    EXPECT_EQ(created().join(u", "_qs).toStdString(), newestFirst.join(u", "_qs).toStdString());
+    ClickHeading(*window.list(), 1);
+    QStringList oldestFirst = newestFirst;
+    std::reverse(oldestFirst.begin(), oldestFirst.end());
+    EXPECT_EQ(created().join(u", "_qs).toStdString(), oldestFirst.join(u", "_qs).toStdString());
+}
+
+// A real HTTP server on 127.0.0.1 serving a folder; a request whose path holds "slow" is
+// answered only once the test says so (release()).
+class SlowHttpServer
+{
+public:
+    explicit SlowHttpServer(const QString &folder)
+        : m_process("/usr/bin/python3",
+                    {"-u", "-c",
+                     "import http.server, sys, threading\n"
+                     "go = threading.Event()\n"
+                     "class H(http.server.SimpleHTTPRequestHandler):\n"
+                     "    def do_GET(self):\n"
+                     "        if 'slow' in self.path: go.wait(30)\n"
+                     "        return super().do_GET()\n"
+                     "    def log_message(self, *a): pass\n"
+                     "s = http.server.ThreadingHTTPServer(('127.0.0.1', 0),\n"
+                     "    lambda *a, **k: H(*a, directory=sys.argv[1], **k))\n"
+                     "print('PORT', s.server_address[1], flush=True)\n"
+                     "threading.Thread(target=lambda: (sys.stdin.readline(), go.set()),\n"
+                     "                 daemon=True).start()\n"
+                     "s.serve_forever()\n",
+                     folder.toStdString()})
+    {
+        const std::string line = m_process.line(std::chrono::seconds(10));
+        const auto match =
+            QRegularExpression(u"PORT (\\d+)"_qs).match(QString::fromStdString(line));
+        EXPECT_TRUE(match.hasMatch()) << line;
+        m_port = match.captured(1).toInt();
+    }
+    QString url(const QString &name) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_port).arg(name);
+    }
+    void release() { m_process.send("go"); }
+
+private:
+    tovix::testing::ChildProcess m_process;
+    int m_port = 0;
+};
+
+// Copy and Merge wait for the scan: while it runs they do nothing (their buttons are off),
+// where they used to copy from a tree emptied under the worker (a crash) and write a merge
+// file of three bytes.
+TEST_F(FolderToolWindowsTest, IncludedScriptsCopyAndMergeWaitForTheScan)
+{
+    QTemporaryDir served;
+    QFile remote(served.filePath(u"slow.txt"_qs));
+    ASSERT_TRUE(remote.open(QIODevice::WriteOnly));
+    remote.write("Set V[x] \"1\"\n");
+    remote.close();
+    SlowHttpServer server(served.path());
+    write(u"part.txt"_qs, "Set V[a] \"1\"\n");
+    const QStringList lines{u"include \"part.txt\""_qs,
+                            u"include \""_qs + server.url(u"slow.txt"_qs) + u'"'};
+    const QString script = write(u"main.txt"_qs, lines.join(u'\n').toUtf8());
+    DialogVarIncludes includes(settings, registry, services(), script, lines);
+    QSignalSpy scanned(&includes, &DialogVarIncludes::scanFinished);
+    includes.scan();
+    QTest::qWait(300); // the worker waits for the server now
+
+    const QString merged = dir.filePath(u"merged.txt"_qs);
+    EXPECT_EQ(includes.mergeFiles(merged, false), QString());
+    EXPECT_FALSE(QFileInfo::exists(merged)) << "nothing is written while the scan runs";
+    QTemporaryDir target;
+    EXPECT_EQ(includes.copyFiles(target.path(), false), QString());
+    EXPECT_TRUE(QDir(target.path()).isEmpty());
+    auto *copyButton = includes.findChild<QPushButton *>(u"copy"_qs);
+    auto *mergeButton = includes.findChild<QPushButton *>(u"merge"_qs);
+    ASSERT_NE(copyButton, nullptr);
+    ASSERT_NE(mergeButton, nullptr);
+    EXPECT_FALSE(copyButton->isEnabled());
+    EXPECT_FALSE(mergeButton->isEnabled());
+
+    server.release();
+    ASSERT_TRUE(scanned.wait(20000));
+    EXPECT_TRUE(copyButton->isEnabled());
+    EXPECT_TRUE(mergeButton->isEnabled());
+    ASSERT_EQ(includes.tree().entries.size(), 3u);
+    EXPECT_TRUE(includes.mergeFiles(merged, false).endsWith(core::UiText(u"written")));
+    EXPECT_GT(QFileInfo(merged).size(), 3);
+    EXPECT_TRUE(includes.copyFiles(target.path(), false)
+                    .contains(core::UiText(u"copiedfiles") + u": 2"_qs)); // main and part
+    EXPECT_TRUE(QFileInfo::exists(target.filePath(u"part.txt"_qs)));
+}
+
+// Opening a URL entry fetches it into an untitled tab; it never goes to the file opener
+// (which took "http:/127.0.0.1:1" for a folder to create). A failed fetch says why.
+TEST_F(FolderToolWindowsTest, IncludedScriptsUrlEntryOpensItsTextInAnUntitledTab)
+{
+    QTemporaryDir served;
+    QFile remote(served.filePath(u"remote.txt"_qs));
+    ASSERT_TRUE(remote.open(QIODevice::WriteOnly));
+    remote.write("Set V[x] \"1\"\n");
+    remote.close();
+    SlowHttpServer server(served.path());
+    const QString url = server.url(u"remote.txt"_qs);
+    const QString missing = server.url(u"missing.txt"_qs);
+    const QStringList lines{u"include \""_qs + url + u'"', u"include \""_qs + missing + u'"'};
+    const QString script = write(u"main.txt"_qs, lines.join(u'\n').toUtf8());
+    ToolWindowServices s = services();
+    QStringList texts;
+    s.openText = [&](const QString &title, const QString &text) { texts << title << text; };
+    DialogVarIncludes includes(settings, registry, s, script, lines);
+    QString warning;
+    includes.showWarning = [&](const QString &text) { warning = text; };
+    QSignalSpy scanned(&includes, &DialogVarIncludes::scanFinished);
+    includes.scan();
+    ASSERT_TRUE(scanned.wait(20000));
+    ASSERT_EQ(includes.tree().entries.size(), 3u);
+
+    QSignalSpy fetched(&includes, &DialogVarIncludes::entryOpened);
+    includes.openEntry(1);
+    ASSERT_TRUE(fetched.wait(20000));
+    EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+    EXPECT_EQ(texts.join(u'|').toStdString(), (url + u"|Set V[x] \"1\"\n"_qs).toStdString());
+    EXPECT_TRUE(warning.isEmpty());
+
+    includes.openEntry(2);
+    ASSERT_TRUE(fetched.wait(20000));
+    EXPECT_TRUE(opened.isEmpty()) << opened.toStdString();
+    EXPECT_EQ(texts.size(), 2);
+    EXPECT_TRUE(warning.startsWith(u"Cannot open "_qs + missing + u": "_qs))
+        << warning.toStdString();
 }
 
 } // namespace
