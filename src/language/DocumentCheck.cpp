@@ -327,7 +327,7 @@ public:
         }
         m_results.clear();
         SyntaxErrorRecord record;
-        if (nesting.Finish(record) != 0) {
+        if (nesting.Finish(record) != SyntaxErrorCode::None) {
             record.filePath = m_filePath;
             all.append(std::move(record));
         }

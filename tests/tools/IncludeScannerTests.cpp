@@ -127,7 +127,7 @@ TEST(IncludeScanner, FileReadLineByLineGivesTheTreeAndListingOfItsLines)
                      "\r\n\tSet V[x] \"Y\"\r\nstart \"t.vbs\" _");
     const ScriptText text = ReadScriptText(root, 1252);
     ASSERT_TRUE(text.ok);
-    IncludeScanOptions o;
+    IncludeScanOptions o(1252);
     const IncludeTree lines = ScanIncludes(root, SplitScriptLines(text.text), o);
     IncludeTree file;
     QString error;

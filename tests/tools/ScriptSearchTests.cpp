@@ -245,7 +245,7 @@ TEST(ScriptSearch, StopDuringABigFileEndsItsReadingAtTheNextStep)
     // 20 MB without a hit: read in steps, the stop asked between them.
     ScriptFolder folder;
     const QString path = folder.write(u"big.txt"_qs, QByteArray(20 << 20, 'a'));
-    SearchOptions o;
+    SearchOptions o(1252);
     o.folder = folder.path();
     o.text = u"x"_qs;
     for (bool matchCase : {true, false}) {
@@ -284,7 +284,7 @@ TEST(ScriptSearch, RowCapCountsOnlyTheListedOccurrences)
     folder.write(u"c.txt"_qs, "hit\n");
     for (qint64 maxRows : {1, 2, 3, 4}) { // 5 hits in all: each cap drops some
         for (int threads : {1, 2}) {
-            SearchOptions o;
+            SearchOptions o(1252);
             o.folder = folder.path();
             o.text = u"hit"_qs;
             o.maxRows = maxRows;

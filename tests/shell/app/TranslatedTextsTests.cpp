@@ -6,6 +6,7 @@
 
 #include "core/CommandIds.h"
 #include "core/LocalizationManager.h"
+#include "hostlink/HostLink.h"
 #include "shell/documents/DocumentManager.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
@@ -121,7 +122,8 @@ std::set<QString> textsIn(int language, core::Settings &settings)
     core::LocalizationManager::Instance().SetLanguage(language);
     std::set<QString> texts;
     {
-        EditorWindow window(settings, nullptr);
+        hostlink::HostLink link;
+        EditorWindow window(settings, nullptr, link);
         window.frame().resize(1200, 800);
         window.frame().show();
         window.documents().newDocument();

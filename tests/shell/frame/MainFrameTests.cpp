@@ -2,6 +2,7 @@
 #include "ShellFixture.h"
 
 #include "core/LocalizationManager.h"
+#include "hostlink/HostLink.h"
 #include "core/Settings.h"
 #include "core/UiText.h"
 #include "shell/documents/DocumentManager.h"
@@ -176,7 +177,8 @@ TEST(MainFramePlacement, TheFirstPlacementFitsTheScreensAvailableArea)
 {
     core::Settings settings;
     settings.LoadSettings();
-    EditorWindow window(settings, nullptr);
+    hostlink::HostLink link;
+    EditorWindow window(settings, nullptr, link);
     MainFrame &frame = window.frame();
     window.settings().writeProfile(core::kProfileSection.toString(),
                                    QStringLiteral("WindowState.MainFrame"), QByteArray());

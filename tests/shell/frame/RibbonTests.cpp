@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 
 #include "core/LocalizationManager.h"
+#include "hostlink/HostLink.h"
 #include "shell/frame/CommandTable.h"
 #include "shell/frame/RibbonBar.h"
 #include "shell/frame/RibbonPanel.h"
@@ -104,7 +105,8 @@ TEST(RibbonFreeSpace, NoGroupIsShrunkWhileItsLargerFormFits)
     settings.LoadSettings();
     for (int language = 1; language <= 10; ++language) {
         core::LocalizationManager::Instance().SetLanguage(language);
-        EditorWindow window(settings, nullptr);
+        hostlink::HostLink link;
+        EditorWindow window(settings, nullptr, link);
         MainFrame &frame = window.frame();
         frame.show();
         RibbonBar &ribbon = *frame.ribbon();
