@@ -24,7 +24,7 @@ TEST(KeywordOptionsTest, OptionsPopupOfTheCaretLine)
 
     const KeywordOptionsPopup unknown = KeywordOptionsOfLine(u"inputfeld (1,1)", catalogue);
     EXPECT_FALSE(unknown.show);
-    EXPECT_EQ(unknown.message, u"keywordnotfound"); // the key itself without a text table
+    EXPECT_EQ(unknown.message, tovix::core::UiText(u"keywordnotfound"));
 }
 
 TEST(KeywordOptionsTest, DocumentationAddresses)

@@ -53,7 +53,7 @@ TEST_F(EditorWindowTest, UnsupportedStoredCodePageMeansTheSystemsOneEverywhere)
     QSignalSpy done(&search, &DialogSearching::searchFinished);
     search.startSearch();
     ASSERT_TRUE(done.wait(10000));
-    EXPECT_EQ(search.list()->results().rowCount(), 1) << search.statusText().toStdString();
+    EXPECT_EQ(search.rows().size(), 1u) << search.statusText().toStdString();
 
     // A new setting is for new documents: the open one keeps 932.
     settings.WriteSetting(core::setting::kAnsiCodePage, 1250u);

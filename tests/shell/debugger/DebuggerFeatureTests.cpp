@@ -433,9 +433,10 @@ void ExpectPaneWithinAThirdAndEveryControlReachable(MainFrame &frame, DebuggerPa
 
 TEST_F(DebuggerFeatureTest, ThePaneTakesAThirdOfA1040PixelWindow)
 {
+    Start(json::object(), false);
     window->frame().resize(1040, 700);
     QCoreApplication::processEvents();
-    Start();
+    ASSERT_TRUE(feature->Open());
     QCoreApplication::processEvents();
     ASSERT_EQ(window->frame().width(), 1040);
     ExpectPaneWithinAThirdAndEveryControlReachable(window->frame(), feature->pane());
@@ -443,9 +444,10 @@ TEST_F(DebuggerFeatureTest, ThePaneTakesAThirdOfA1040PixelWindow)
 
 TEST_F(DebuggerFeatureTest, EveryControlOfThePaneCanBeReachedIn800Pixels)
 {
+    Start(json::object(), false);
     window->frame().resize(800, 600);
     QCoreApplication::processEvents();
-    Start();
+    ASSERT_TRUE(feature->Open());
     QCoreApplication::processEvents();
     ASSERT_EQ(window->frame().width(), 800);
     ExpectPaneWithinAThirdAndEveryControlReachable(window->frame(), feature->pane());
