@@ -86,19 +86,35 @@ void ResultListView::fitColumnsToWidth()
     if (columns.isEmpty())
         return;
     const int available = viewport()->width();
-    int preferred = 0;
-    for (const ResultColumn &c : columns)
-        preferred += c.width;
+    const int preferred = preferredWidth();
     m_fitting = true;
     for (int c = 0; c < columns.size(); ++c) {
         int width = columns.at(c).width;
         if (preferred > available && preferred > 0) {
             const int least = header()->sectionSizeHint(c);
             width = std::max(least, int(qint64(width) * available / preferred));
+        } else if (c == m_stretchColumn) {
+            width += available - preferred;
         }
         header()->resizeSection(c, width);
     }
     m_fitting = false;
+}
+
+void ResultListView::setStretchColumn(int column)
+{
+    m_stretchColumn = column;
+    header()->setStretchLastSection(column < 0);
+    if (!m_widthsFixed)
+        fitColumnsToWidth();
+}
+
+int ResultListView::preferredWidth() const
+{
+    int preferred = 0;
+    for (const ResultColumn &c : m_model->columns())
+        preferred += c.width;
+    return preferred;
 }
 
 int ResultListView::sourceRow(int viewRow) const

@@ -38,8 +38,14 @@ public:
     // Every column as wide as the larger of its heading and its contents.
     void autofitColumns();
     // The preferred widths, narrowed in proportion so that every column lies inside the
-    // list (none below the width of its heading's text, if the list allows).
+    // list (none below the width of its heading's text, if the list allows); room left over
+    // goes to the stretching column.
     void fitColumnsToWidth();
+    // The column that takes the room the preferred widths leave (default: none; the last
+    // column then fills the list as the view does by itself).
+    void setStretchColumn(int column);
+    // The sum of the columns' preferred widths.
+    int preferredWidth() const;
 
     // The source row shown at a view row; -1 outside the list.
     int sourceRow(int viewRow) const;
@@ -71,6 +77,7 @@ private:
     TextRowModel *m_textRows = nullptr; // the model, for a list of plain texts
     ResultSortProxy *m_proxy = nullptr;
     bool m_sortable = true;
+    int m_stretchColumn = -1;
     bool m_widthsFixed = false; // sized by hand or autofit: no more fitting
     bool m_fitting = false;     // our own resizing, not the user's
     bool m_userSizing = false;  // a mouse button is down on the headings

@@ -3,10 +3,21 @@
 #include "core/UiText.h"
 #include "shell/base/ResultListView.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tovix::shell {
 namespace {
+
+constexpr int kMargin = 4;
+constexpr int kListChrome = 2 * kMargin + 40; // the list's frame and vertical scroll bar
+constexpr int kWindowFrame = 16; // room for the window manager's borders
+constexpr int kLeastWidth = 540;
+constexpr int kFirstHeight = 400;
+constexpr int kDetailColumn = 2;
 
 // Preferred widths in pixels; they narrow in proportion while the window is smaller.
 QList<ResultColumn> syntaxColumns()
@@ -17,17 +28,30 @@ QList<ResultColumn> syntaxColumns()
             {core::UiText(u"filename"), ColumnKind::Text, 300}};
 }
 
+// The first size: wide enough for every column at its preferred width (and the list's frame
+// and scroll bar), within the screen's free area.
+QSize firstSize()
+{
+    int width = kListChrome;
+    for (const ResultColumn &c : syntaxColumns())
+        width += c.width;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width() - kWindowFrame);
+    return {std::max(width, kLeastWidth), kFirstHeight};
+}
+
 } // namespace
 
 DialogSyntaxcheck::DialogSyntaxcheck(ShellSettings &settings, ToolWindows &toolWindows)
-    : ToolWindow(settings, toolWindows, {QStringLiteral("SyntaxCheck"), QSize(540, 400), true})
+    : ToolWindow(settings, toolWindows, {QStringLiteral("SyntaxCheck"), firstSize(), true})
 {
     setWindowTitle(core::UiText(u"title_dlg_syntax_check"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
     m_list = new ResultListView(syntaxColumns(), this);
     m_list->setSortable(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setStretchColumn(kDetailColumn); // the detail takes the room the others leave
     layout->addWidget(m_list);
     connect(m_list, &ResultListView::rowActivated, this, &DialogSyntaxcheck::onRowActivated);
 }

@@ -122,7 +122,11 @@ TEST_F(EditorWindowTest, ErrorListOpensWithEveryColumnInsideTheWindow)
                        dir.filePath("a/rather/long/path/to/the/script.txt")});
     window->frame().commands().action(cmd::ShowSyntaxErrors)->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
-    EXPECT_EQ(list->size(), QSize(540, 400));
+    // As wide as the columns want, within the screen (the offscreen screen is narrower).
+    const int screen = list->screen()->availableGeometry().width();
+    EXPECT_EQ(list->width(), std::min(list->list()->preferredWidth() + 48, screen - 16));
+    EXPECT_LE(list->frameGeometry().width(), screen);
+    EXPECT_EQ(list->height(), 400);
 
     QHeaderView *header = list->list()->header();
     const int visible = list->list()->viewport()->width();
@@ -135,6 +139,19 @@ TEST_F(EditorWindowTest, ErrorListOpensWithEveryColumnInsideTheWindow)
                       list->list()->model()->headerData(c, Qt::Horizontal).toString()))
             << "column " << c;
     }
+    // Every cell's whole text is its tooltip.
+    const QAbstractItemModel *model = list->list()->model();
+    EXPECT_EQ(model->data(model->index(0, 2), Qt::ToolTipRole).toString(), QString(120, u'd'));
+    EXPECT_EQ(model->data(model->index(0, 3), Qt::ToolTipRole).toString(),
+              dir.filePath("a/rather/long/path/to/the/script.txt"));
+
+    // With room to spare the detail column takes it; the others keep their widths.
+    list->resize(2000, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->sectionSize(0), 140);
+    EXPECT_EQ(header->sectionSize(3), 300);
+    EXPECT_EQ(header->sectionSize(2),
+              list->list()->viewport()->width() - 140 - 240 - 300);
 }
 
 } // namespace
