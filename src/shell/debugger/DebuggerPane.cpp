@@ -92,12 +92,21 @@ DebuggerPane::DebuggerPane(hostlink::Debugger &debugger, QWidget *parent)
         });
 }
 
+// A control's readable name and, as its property "controlId", the number the runtime's
+// dialog gives it.
+void DebuggerPane::identify(QWidget *control, int id, const QString &name)
+{
+    control->setObjectName(name);
+    control->setProperty("controlId", id);
+}
+
 DebuggerPane::~DebuggerPane() = default;
 
-QPushButton *DebuggerPane::commandButton(int id, int image, const char16_t *key, int x)
+QPushButton *DebuggerPane::commandButton(int id, const char *name, int image,
+                                         const char16_t *key, int x)
 {
     auto *b = new QPushButton(stripImage(image), text(key), this);
-    b->setObjectName(QString::number(id));
+    identify(b, id, QLatin1String(name));
     b->setGeometry(x, kMargin, 104, 28);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
@@ -105,41 +114,41 @@ QPushButton *DebuggerPane::commandButton(int id, int image, const char16_t *key,
 
 void DebuggerPane::build()
 {
-    connect(commandButton(1169, 42, u"debugstep", kMargin), &QPushButton::clicked, this,
+    connect(commandButton(1169, "stepIntoButton", 42, u"debugstep", kMargin), &QPushButton::clicked, this,
             &DebuggerPane::stepInto);
-    connect(commandButton(1168, 41, u"debugstep2", kMargin + 108), &QPushButton::clicked, this,
+    connect(commandButton(1168, "stepOverButton", 41, u"debugstep2", kMargin + 108), &QPushButton::clicked, this,
             &DebuggerPane::stepOver);
-    connect(commandButton(1170, 47, u"debugcontinue", kMargin + 216), &QPushButton::clicked, this,
+    connect(commandButton(1170, "continueButton", 47, u"debugcontinue", kMargin + 216), &QPushButton::clicked, this,
             &DebuggerPane::continueRun);
-    connect(commandButton(1171, 48, u"debugbreak", kMargin + 324), &QPushButton::clicked, this,
+    connect(commandButton(1171, "breakButton", 48, u"debugbreak", kMargin + 324), &QPushButton::clicked, this,
             &DebuggerPane::interrupt);
-    connect(commandButton(1160, 46, u"debugstop", kMargin + 432), &QPushButton::clicked, this,
+    connect(commandButton(1160, "stopButton", 46, u"debugstop", kMargin + 432), &QPushButton::clicked, this,
             &DebuggerPane::stop);
 
     const int valueX = kMargin + kExpressionWidth + 6;
     const int boxX = valueX + kValueWidth + 6;
     auto *breakTitle = new QLabel(text(u"static_break"), this);
-    breakTitle->setObjectName(QStringLiteral("1151"));
+    identify(breakTitle, 1151, QStringLiteral("breakTitle"));
     breakTitle->setGeometry(boxX - 10, 44, 60, 18);
     for (int k = 0; k < 7; ++k) {
         const int y = 64 + k * (kRowHeight + 2);
         auto *expression = new QLineEdit(this);
-        expression->setObjectName(QString::number(kExpressionIds[k]));
+        identify(expression, kExpressionIds[k], QStringLiteral("watchExpression%1").arg(k + 1));
         expression->setGeometry(kMargin, y, kExpressionWidth, kRowHeight);
         connect(expression, &QLineEdit::textEdited, this, [this, k](const QString &t) {
             m_debugger.SetWatchExpression(k, t.toStdU16String());
         });
         auto *value = new QLineEdit(this);
-        value->setObjectName(QString::number(kValueIds[k]));
+        identify(value, kValueIds[k], QStringLiteral("watchValue%1").arg(k + 1));
         value->setReadOnly(true);
         value->setGeometry(valueX, y, kValueWidth, kRowHeight);
         auto *box = new QCheckBox(this);
-        box->setObjectName(QString::number(kBreakIds[k]));
+        identify(box, kBreakIds[k], QStringLiteral("watchBreakBox%1").arg(k + 1));
         box->setGeometry(boxX, y, 24, kRowHeight);
         connect(box, &QCheckBox::clicked, this,
                 [this, k](bool on) { m_debugger.SetBreakOnChange(k, on); });
         auto *open = new QPushButton(core::UiText(QStringLiteral("varfile%1").arg(k + 1)), this);
-        open->setObjectName(QString::number(kOpenIds[k]));
+        identify(open, kOpenIds[k], QStringLiteral("watchOpenButton%1").arg(k + 1));
         open->setGeometry(boxX + 28, y, 30, kRowHeight);
         connect(open, &QPushButton::clicked, this, [this, k] {
             takeExpressions();
@@ -151,40 +160,40 @@ void DebuggerPane::build()
     }
 
     auto *refresh = new QPushButton(text(u"debugevaluate"), this);
-    refresh->setObjectName(QStringLiteral("1113"));
+    identify(refresh, 1113, QStringLiteral("refreshButton"));
     refresh->setGeometry(kMargin, 250, 140, 26);
     connect(refresh, &QPushButton::clicked, this, [this] {
         takeExpressions();
         m_debugger.RefreshVariables();
     });
     auto *clear = new QPushButton(text(u"debugclearexpressions"), this);
-    clear->setObjectName(QStringLiteral("1144"));
+    identify(clear, 1144, QStringLiteral("clearWatchesButton"));
     clear->setGeometry(kMargin + 146, 250, 160, 26);
     connect(clear, &QPushButton::clicked, this, [this] { m_debugger.ClearWatches(); });
 
     m_stopInfo = new QLineEdit(this);
-    m_stopInfo->setObjectName(QStringLiteral("1158"));
+    identify(m_stopInfo, 1158, QStringLiteral("stopInfo"));
     m_stopInfo->setReadOnly(true);
     m_stopInfo->setGeometry(kMargin, 282, kListWidth, kRowHeight);
     m_stopInfo->hide();
     m_runtimeText = new QLineEdit(this);
-    m_runtimeText->setObjectName(QStringLiteral("1157"));
+    identify(m_runtimeText, 1157, QStringLiteral("runtimeText"));
     m_runtimeText->setReadOnly(true);
     m_runtimeText->setGeometry(kMargin, 310, kListWidth, kRowHeight);
     m_runtimeText->setStyleSheet(QStringLiteral("color: rgb(200, 0, 0);"));
     m_runtimeText->hide();
 
     m_filterBox = new QCheckBox(this);
-    m_filterBox->setObjectName(QStringLiteral("1140"));
+    identify(m_filterBox, 1140, QStringLiteral("filterBox"));
     m_filterBox->setGeometry(kMargin, 340, 24, kRowHeight);
     auto *filterLabel = new QLabel(text(u"text_filter"), this);
-    filterLabel->setObjectName(QStringLiteral("1173"));
+    identify(filterLabel, 1173, QStringLiteral("filterLabel"));
     filterLabel->setGeometry(kMargin + 26, 340, 60, kRowHeight);
     m_filter = new QLineEdit(this);
-    m_filter->setObjectName(QStringLiteral("1142"));
+    identify(m_filter, 1142, QStringLiteral("filter"));
     m_filter->setGeometry(kMargin + 90, 340, 300, kRowHeight);
     auto *clearFilter = new QPushButton(text(u"debugclearfilter"), this);
-    clearFilter->setObjectName(QStringLiteral("1143"));
+    identify(clearFilter, 1143, QStringLiteral("clearFilterButton"));
     clearFilter->setGeometry(kMargin + 396, 340, 100, kRowHeight);
     connect(m_filterBox, &QCheckBox::clicked, this, &DebuggerPane::filterChanged);
     connect(m_filter, &QLineEdit::textEdited, this, &DebuggerPane::filterChanged);
@@ -193,11 +202,11 @@ void DebuggerPane::build()
         filterChanged();
     });
     auto *hint = new QLabel(text(u"debug2"), this);
-    hint->setObjectName(QStringLiteral("1137"));
+    identify(hint, 1137, QStringLiteral("listHint"));
     hint->setGeometry(kMargin, 368, kListWidth, 20);
 
     m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("1150"));
+    identify(m_list, 1150, QStringLiteral("variableList"));
     m_list->setGeometry(kMargin, kListTop, kListWidth, 200);
     connect(m_list, &QListWidget::currentTextChanged, this, [this](const QString &line) {
         if (!m_refreshing && !line.isEmpty())

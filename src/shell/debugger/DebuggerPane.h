@@ -2,9 +2,9 @@
 // watch slots (expression, value, break box, "..."), the runtime's variable list with its
 // filter, and two hidden fields (the last stop, the runtime's text in red).
 //
-// Controls carry their number as object name ("1169" ...). The window keeps every control
-// at its place and size when it is resized; only the variable list (1150) follows the
-// window's height. A watch value that changed at its last evaluation is drawn on orange.
+// Controls carry a readable object name ("stepIntoButton" ...) and their dialog number as the
+// property "controlId" (1169 ...). The window keeps every control at its place and size when
+// it is resized; only the variable list (1150) follows the window's height. A watch value that changed at its last evaluation is drawn on orange.
 //
 // The pane drives the debugger model: edits, boxes and buttons call it, and it shows what
 // the model holds (ShowWatch). The variable list is filled by the runtime itself through a
@@ -68,7 +68,8 @@ private:
     void build();
     void takeExpressions(); // the edits' texts into the model
     void filterChanged();
-    QPushButton *commandButton(int id, int image, const char16_t *key, int x);
+    QPushButton *commandButton(int id, const char *name, int image, const char16_t *key, int x);
+    static void identify(QWidget *control, int id, const QString &name);
 
     hostlink::Debugger &m_debugger;
     std::array<QLineEdit *, 7> m_expressions{};

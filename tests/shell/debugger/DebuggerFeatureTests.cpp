@@ -128,7 +128,15 @@ protected:
         view->setFocus();
         QTest::keyClick(view, key);
     }
-    QWidget *control(int id) { return feature->pane()->findChild<QWidget *>(QString::number(id)); }
+    // A control of the pane by its dialog number.
+    QWidget *control(int id)
+    {
+        for (QWidget *w : feature->pane()->findChildren<QWidget *>()) {
+            if (w->property("controlId").toInt() == id)
+                return w;
+        }
+        return nullptr;
+    }
 
     tovix::testing::SimProcess m_sim;
     DebuggerFeature *feature = nullptr; // the window's
