@@ -28,6 +28,17 @@ QList<ResultColumn> syntaxColumns()
             {core::UiText(u"filename"), ColumnKind::Text, 300}};
 }
 
+// The rows are the error records; the columns show their line, message, detail and script.
+RecordModel<SyntaxRow> *syntaxModel()
+{
+    const QList<ResultColumn> looks = syntaxColumns();
+    return new RecordModel<SyntaxRow>(
+        {{looks[0], [](const SyntaxRow &r) { return QString::number(r.line); }},
+         {looks[1], [](const SyntaxRow &r) { return r.message; }},
+         {looks[2], [](const SyntaxRow &r) { return r.detail; }},
+         {looks[3], [](const SyntaxRow &r) { return r.filePath; }}});
+}
+
 // The first size: wide enough for every column at its preferred width (and the list's frame
 // and scroll bar), within the screen's free area.
 QSize firstSize()
@@ -48,7 +59,8 @@ DialogSyntaxcheck::DialogSyntaxcheck(ShellSettings &settings, ToolWindows &toolW
     setWindowTitle(core::UiText(u"title_dlg_syntax_check"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
-    m_list = new ResultListView(syntaxColumns(), this);
+    m_rows = syntaxModel();
+    m_list = new ResultListView(m_rows, this);
     m_list->setSortable(false);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setStretchColumn(kDetailColumn); // the detail takes the room the others leave
@@ -62,19 +74,14 @@ bool DialogSyntaxcheck::AddErrorRow(const SyntaxRow &row)
     if (m_keys.contains(key))
         return false;
     m_keys.insert(std::move(key));
-    m_rows.push_back(row);
-    m_list->results().appendRow({QString::number(row.line), row.message, row.detail, row.filePath});
+    m_rows->append(row);
     return true;
 }
 
 void DialogSyntaxcheck::onRowActivated(int row)
 {
-    // The line as the list shows it: text that is no number gives 0.
-    bool ok = false;
-    int line = m_list->results().cell(row, 0).toInt(&ok);
-    if (!ok)
-        line = 0;
-    emit jumpRequested(m_list->results().cell(row, 3), line);
+    if (const SyntaxRow *record = m_rows->record(row))
+        emit jumpRequested(record->filePath, std::max(record->line, 0));
 }
 
 } // namespace tovix::shell

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "language/SyntaxErrorRecord.h"
+#include "shell/base/ResultModel.h"
 #include "shell/base/ToolWindow.h"
 
 #include <QSet>
@@ -40,9 +41,9 @@ public:
     // Adds a row unless one with the same line, detail and path is listed (exact
     // comparisons). True when added.
     bool AddErrorRow(const SyntaxRow &row);
-    int rowCount() const { return int(m_rows.size()); }
+    int rowCount() const { return m_rows->rowCount(); }
     // The row records in the order they were added (row i of the list's model).
-    const std::vector<SyntaxRow> &rows() const { return m_rows; }
+    const std::vector<SyntaxRow> &rows() const { return m_rows->records(); }
     ResultListView *list() const { return m_list; }
 
 signals:
@@ -65,7 +66,7 @@ private:
     void onRowActivated(int row);
 
     ResultListView *m_list = nullptr;
-    std::vector<SyntaxRow> m_rows;
+    RecordModel<SyntaxRow> *m_rows = nullptr; // owned by the list
     QSet<RowKey> m_keys;
 };
 

@@ -44,8 +44,8 @@ TEST_F(EditorWindowTest, CheckSyntaxMarksLinesAndColoursTheTab)
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->isVisible()) << "the list waits for the caption bar's button";
     ASSERT_GE(list->rowCount(), 3);
-    EXPECT_EQ(list->list()->results().cell(0, 0), "2");
-    EXPECT_EQ(list->list()->results().cell(0, 1), core::UiText(u"keywordnotfound"));
+    EXPECT_EQ(list->list()->rows().cell(0, 0), "2");
+    EXPECT_EQ(list->list()->rows().cell(0, 1), core::UiText(u"keywordnotfound"));
     EXPECT_EQ(markerLines(v), 3); // lines 2, 3 and the surplus endif on 4
     EXPECT_EQ(window->frame().documents()->tabColour(v), DocumentTabs::errorColour());
     EXPECT_EQ(window->frame().captionBar()->text(), core::UiText(u"syntaxerror_99"));

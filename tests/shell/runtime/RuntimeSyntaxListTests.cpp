@@ -69,7 +69,7 @@ TEST_F(RuntimeSyntaxTest, FinishListsOpensMarksAndReports)
     ASSERT_NE(list(), nullptr);
     EXPECT_FALSE(list()->isVisible());
     ASSERT_EQ(list()->rowCount(), 2);
-    ResultModel &rows = list()->list()->results();
+    ResultModel &rows = list()->list()->rows();
     EXPECT_EQ(rows.cell(0, 0), "2");
     EXPECT_EQ(rows.cell(0, 1), "bogus"); // the short text
     EXPECT_EQ(rows.cell(0, 2), "Unknown");
