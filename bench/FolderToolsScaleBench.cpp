@@ -67,17 +67,17 @@ const Scripts &scripts()
         const pid_t writer = ::fork();
         if (writer == 0) {
             // About 40 bytes a line.
-            QByteArray text = tovix::bench::ScriptGenerator(42)
-                                  .Generate(megabytes * 1'000'000 / 40)
-                                  .toLatin1();
+            QByteArray text =
+                tovix::bench::ScriptGenerator(42).Generate(megabytes * 1'000'000 / 40).toLatin1();
             std::FILE *crlf = std::fopen(s.crlf.c_str(), "wb");
             bool ok = crlf && std::fwrite(text.constData(), 1, size_t(text.size()), crlf) ==
                                   size_t(text.size());
             ok = std::fclose(crlf) == 0 && ok;
             text.replace("\r\n", "\n");
             std::FILE *lf = std::fopen(s.lf.c_str(), "wb");
-            ok = lf && std::fwrite(text.constData(), 1, size_t(text.size()), lf) ==
-                           size_t(text.size()) && ok;
+            ok = lf &&
+                 std::fwrite(text.constData(), 1, size_t(text.size()), lf) == size_t(text.size()) &&
+                 ok;
             ::_exit(ok && std::fclose(lf) == 0 ? 0 : 1);
         }
         int status = 0;
@@ -235,9 +235,24 @@ void BM_SelfIncludeUnderTenSpellings(benchmark::State &state)
     state.counters["peakMB"] = double(peakKiB) * 1024 / 1e6;
 }
 
-BENCHMARK(BM_Variables)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Elements)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Includes)->Arg(0)->Arg(1)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Variables)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Elements)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Includes)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VariablesStopLatency)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SelfIncludeUnderTenSpellings)
     ->UseManualTime()

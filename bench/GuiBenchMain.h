@@ -4,8 +4,8 @@
 // command-line flags.
 #pragma once
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
+#include <QApplication>
 
 namespace tovix::bench {
 

@@ -130,8 +130,8 @@ language::FileCheck checkStandardInput(const Options &options,
     if (script.status == core::ScriptLoad::Status::Loaded)
         check.records = language::CheckDocument(patterns, script.text, name, options.codePage);
     else if (check.fileRead.ok())
-        check.refusal = script.messageText.isEmpty() ? QStringLiteral("cannot be read")
-                                                      : script.messageText;
+        check.refusal =
+            script.messageText.isEmpty() ? QStringLiteral("cannot be read") : script.messageText;
     return check;
 }
 

@@ -157,8 +157,7 @@ struct DocumentServices
     std::function<bool(const ScriptDocument &, const QString &path)> isOpenElsewhere;
     // Asked before every write in ANSI that would lose characters. Unset: the script is
     // saved as UTF-8, so that nothing is lost.
-    std::function<LossySaveAnswer(const ScriptDocument &, const LossySaveQuestion &)>
-        askLossySave;
+    std::function<LossySaveAnswer(const ScriptDocument &, const LossySaveQuestion &)> askLossySave;
 };
 
 enum class SaveOutcome {

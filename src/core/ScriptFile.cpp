@@ -1,7 +1,7 @@
 #include "core/ScriptFile.h"
 
-#include "core/ScriptFileStamp.h"
 #include "core/FileReading.h"
+#include "core/ScriptFileStamp.h"
 #include "platform/CodePage.h"
 
 #include <QDir>

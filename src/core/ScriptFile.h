@@ -48,8 +48,8 @@ struct ScriptLoad
     bool hadZeroBytes = false;    // the text holds U+0000
     // loadScriptFile: the bytes read, for the open document's stamp of its file.
     qint64 fileSize = 0;
-    QByteArray fileSha256; // hex
-    platform::FileRead fileRead;  // how reading the file went (its reason for a refusal)
+    QByteArray fileSha256;       // hex
+    platform::FileRead fileRead; // how reading the file went (its reason for a refusal)
     // The message box for a refusal: text and title.
     QString messageText;
     QString messageTitle;

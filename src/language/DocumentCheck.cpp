@@ -24,9 +24,7 @@ class LineReader
 {
 public:
     // firstLine: the 0-based number of the text's first line in the whole script.
-    explicit LineReader(QStringView text, int firstLine = 0) : m_text(text), m_line(firstLine)
-    {
-    }
+    explicit LineReader(QStringView text, int firstLine = 0) : m_text(text), m_line(firstLine) {}
 
     // The next line, or false after the last one. A text of n line breaks has n + 1 lines.
     bool Next(QStringView &line)
@@ -211,8 +209,9 @@ std::vector<Stretch> cutIntoStretches(QStringView text, int parts)
         qsizetype lineStart = at;
         while (lineStart > start && !isBreak(d[lineStart - 1]))
             --lineStart;
-        if (lineStart > start && lineStart < n && d[lineStart] == u'\n' && d[lineStart - 1] == u'\r')
-            ++lineStart; // between the CR and the LF of one break
+        if (lineStart > start && lineStart < n && d[lineStart] == u'\n' &&
+            d[lineStart - 1] == u'\r')
+            ++lineStart;    // between the CR and the LF of one break
         qsizetype cut = -1; // where the break after a line that does not continue starts
         while (lineStart < n) {
             qsizetype end = lineStart;
@@ -228,7 +227,8 @@ std::vector<Stretch> cutIntoStretches(QStringView text, int parts)
         }
         if (cut < 0)
             break;
-        const qsizetype next = cut + ((d[cut] == u'\r' && cut + 1 < n && d[cut + 1] == u'\n') ? 2 : 1);
+        const qsizetype next =
+            cut + ((d[cut] == u'\r' && cut + 1 < n && d[cut + 1] == u'\n') ? 2 : 1);
         stretches.push_back({text.sliced(start, cut - start), startLine});
         // Lines of the stretch just cut: its breaks, plus the one at the cut.
         int lines = 1;
@@ -287,8 +287,7 @@ namespace {
 class PieceChecker
 {
 public:
-    PieceChecker(const SyntaxPatterns &patterns, const QString &filePath, int codePage,
-                 int threads)
+    PieceChecker(const SyntaxPatterns &patterns, const QString &filePath, int codePage, int threads)
         : m_patterns(patterns), m_filePath(filePath), m_codePage(codePage)
     {
         for (int t = 0; t < std::max(1, threads); ++t)

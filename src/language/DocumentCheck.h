@@ -11,9 +11,9 @@
 // script is checked on two threads, with the same records.
 #pragma once
 
+#include "core/ScriptEncoding.h"
 #include "language/SyntaxErrorRecord.h"
 #include "language/SyntaxPatterns.h"
-#include "core/ScriptEncoding.h"
 #include "platform/BoundedRead.h"
 
 #include <QList>

@@ -89,8 +89,8 @@ bool isFoundWord(QStringView found, QStringView text)
     for (const QChar f : found) {
         if (t >= text.size())
             return false;
-        const bool pair = text[t].isHighSurrogate() && t + 1 < text.size() &&
-                          text[t + 1].isLowSurrogate();
+        const bool pair =
+            text[t].isHighSurrogate() && t + 1 < text.size() && text[t + 1].isLowSurrogate();
         if (f == u'?')
             t += pair ? 2 : 1;
         else if (!pair && f.toLower() == text[t].toLower())

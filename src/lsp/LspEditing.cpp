@@ -64,8 +64,7 @@ std::vector<TextEdit> LineRunEdits(const LspDocument &document, QStringView afte
     if (edits.size() > 1) {
         const int from = edits.front().range.start.line;
         const int to = edits.back().range.end.line;
-        const qsizetype spanCost =
-            spans[size_t(to)].end() - spans[size_t(from)].start + editCost;
+        const qsizetype spanCost = spans[size_t(to)].end() - spans[size_t(from)].start + editCost;
         if (spanCost < runsCost)
             return {{{{from, 0}, endOf(to)}, newText(from, to)}};
     }

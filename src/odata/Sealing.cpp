@@ -23,8 +23,8 @@ std::optional<QByteArray> LoadKeyFile(const QString &path, KeyFileMode mode)
     if (file.status != platform::OwnFileStatus::Missing || mode != KeyFileMode::CreateIfMissing)
         return std::nullopt;
     QByteArray key = SecretSealer::RandomKey();
-    if (key.isEmpty() ||
-        !platform::CreatePrivateFile(native, std::string_view(key.constData(), std::size_t(key.size()))))
+    if (key.isEmpty() || !platform::CreatePrivateFile(
+                             native, std::string_view(key.constData(), std::size_t(key.size()))))
         return std::nullopt;
     return key;
 }

@@ -6,8 +6,9 @@
 // "Control" subkey. Texts are UTF-8. On Windows the registry itself; elsewhere the registry
 // files of a Wine prefix (WINEPREFIX, else ~/.wine): system.reg and user.reg are parsed (never
 // imported), the user's classes over the machine's, 32-bit registrations (Wow6432Node)
-// included (a class registered in both views shows its 32-bit registration, on Windows too), expandable strings expanded from the prefix's own environment values, and the
-// server file's drive letter resolved through the prefix's dosdevices folder.
+// included (a class registered in both views shows its 32-bit registration, on Windows too),
+// expandable strings expanded from the prefix's own environment values, and the server file's drive
+// letter resolved through the prefix's dosdevices folder.
 #pragma once
 
 #include <memory>

@@ -140,14 +140,13 @@ bool ReadElementRecords(const QString &path, int codePage, const language::helpc
                         std::vector<ElementRecord> &lines, QString *error, std::uint64_t maxBytes)
 {
     return ForEachElementRecord(
-        path, codePage, catalogue, [&](ElementRecord &&record) { lines.push_back(std::move(record)); },
-        {}, error, maxBytes);
+        path, codePage, catalogue,
+        [&](ElementRecord &&record) { lines.push_back(std::move(record)); }, {}, error, maxBytes);
 }
 
 bool ForEachElementRecord(const QString &path, int codePage, const language::helpcollect &catalogue,
                           const std::function<void(ElementRecord &&)> &sink,
-                          const std::function<bool()> &stop, QString *error,
-                          std::uint64_t maxBytes)
+                          const std::function<bool()> &stop, QString *error, std::uint64_t maxBytes)
 {
     // Line by line: a big script is never held whole.
     ScriptLineReader reader(codePage, stop);
@@ -266,8 +265,7 @@ std::vector<int> ListElements(const std::vector<ElementRecord> &records,
                               const ElementSelection &selection, const ElementFilters &filters)
 {
     return listElements(
-        int(records.size()),
-        [&](int i) -> const ElementRecord & { return records[size_t(i)]; },
+        int(records.size()), [&](int i) -> const ElementRecord & { return records[size_t(i)]; },
         [&](int i) {
             return std::pair(records[size_t(i)].category, records[size_t(i)].keywordIndex);
         },

@@ -1,7 +1,7 @@
 #include "tools/IncludeScanner.h"
 
-#include "core/ScriptFileWriter.h"
 #include "core/FileReading.h"
+#include "core/ScriptFileWriter.h"
 #include "core/UiText.h"
 #include "language/ContinuedLine.h"
 #include "tools/ScriptReading.h"

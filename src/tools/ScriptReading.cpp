@@ -1,7 +1,7 @@
 #include "tools/ScriptReading.h"
 
-#include "core/ScriptFileWriter.h"
 #include "core/FileReading.h"
+#include "core/ScriptFileWriter.h"
 #include "platform/CodePage.h"
 
 #include <QFile>
@@ -84,10 +84,9 @@ struct ScriptLineReader::Decoder
 };
 
 ScriptLineReader::ScriptLineReader(int codePage, std::function<bool()> stop, qsizetype chunkBytes)
-    : m_codePage(codePage), m_stop(std::move(stop)), m_chunkBytes(std::max<qsizetype>(1, chunkBytes)),
-      m_decoder(std::make_unique<Decoder>())
-{
-}
+    : m_codePage(codePage), m_stop(std::move(stop)),
+      m_chunkBytes(std::max<qsizetype>(1, chunkBytes)), m_decoder(std::make_unique<Decoder>())
+{}
 
 ScriptLineReader::~ScriptLineReader() = default;
 
@@ -155,8 +154,7 @@ bool ScriptLineReader::readChunk()
     qsizetype got = 0;
     while (got < want) {
         int systemError = 0;
-        const long long n =
-            m_file.readSome(m_bytes.data() + got, size_t(want - got), &systemError);
+        const long long n = m_file.readSome(m_bytes.data() + got, size_t(want - got), &systemError);
         if (n < 0) {
             m_opened.status = platform::FileReadStatus::Failed;
             m_opened.systemError = systemError;

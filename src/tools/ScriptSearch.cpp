@@ -81,8 +81,8 @@ std::optional<platform::FileRead> readStoppable(const QString &path, std::uint64
         std::uint64_t filled = 0;
         while (filled < room) {
             int error = 0;
-            const long long got = file.readSome(bytes.data() + used + filled,
-                                                size_t(room - filled), &error);
+            const long long got =
+                file.readSome(bytes.data() + used + filled, size_t(room - filled), &error);
             if (got < 0) {
                 bytes.clear();
                 opened.status = platform::FileReadStatus::Failed;

@@ -184,11 +184,23 @@ TEST_F(DocumentCheck, FileCheckedPieceByPieceGivesTheRecordsOfTheLoadedText)
 {
     // Statements continued over piece borders, CR pairs, CR LF, LF and CR, nesting over the
     // whole file, in ANSI, UTF-8 (with bytes that are no UTF-8) and code page 932.
-    const QByteArray pieces[] = {
-        "Screen SAPMF02K.0110", "if V[a]", "  Titel \"x\"", "  PushButton (toolbar) \"Go\" _",
-        "    size=(1,14 -noIcon", "else", "  Set V[b] \"open", "endif", "endif", "",
-        "Text (1,1) \"a\" _", "_", "  -border", "if Q[x]", "Set V[c] \"caf\xC3\xA9\" _",
-        "  \"\x83\x5C\"", "del F[x] // \xFF\xFE"};
+    const QByteArray pieces[] = {"Screen SAPMF02K.0110",
+                                 "if V[a]",
+                                 "  Titel \"x\"",
+                                 "  PushButton (toolbar) \"Go\" _",
+                                 "    size=(1,14 -noIcon",
+                                 "else",
+                                 "  Set V[b] \"open",
+                                 "endif",
+                                 "endif",
+                                 "",
+                                 "Text (1,1) \"a\" _",
+                                 "_",
+                                 "  -border",
+                                 "if Q[x]",
+                                 "Set V[c] \"caf\xC3\xA9\" _",
+                                 "  \"\x83\x5C\"",
+                                 "del F[x] // \xFF\xFE"};
     const QByteArray breaks[] = {"\r\n", "\n", "\r", "\r\r\n", "\r\r\r"};
     QByteArray body;
     for (int i = 0; i < 700; ++i)
@@ -198,8 +210,8 @@ TEST_F(DocumentCheck, FileCheckedPieceByPieceGivesTheRecordsOfTheLoadedText)
         std::string out;
         for (const SyntaxErrorRecord &r : records)
             out += std::to_string(r.line) + ":" + std::to_string(r.startPos) + ":" +
-                   std::to_string(r.positionLine) + ":" + std::to_string(r.positionColumn) +
-                   " " + r.detail.toStdString() + "\n";
+                   std::to_string(r.positionLine) + ":" + std::to_string(r.positionColumn) + " " +
+                   r.detail.toStdString() + "\n";
         return out;
     };
     QTemporaryDir folder;
@@ -248,7 +260,8 @@ TEST_F(DocumentCheck, FileCheckedPieceByPieceGivesTheRecordsOfTheLoadedText)
     ASSERT_TRUE(utf16.open(QIODevice::WriteOnly | QIODevice::Truncate));
     utf16.write("\xFF\xFEi\0f\0");
     utf16.close();
-    const FileCheck refused = CheckScriptFile(patterns, path, QStringLiteral("s"), 1252, UINT64_MAX);
+    const FileCheck refused =
+        CheckScriptFile(patterns, path, QStringLiteral("s"), 1252, UINT64_MAX);
     EXPECT_FALSE(refused.ok());
     EXPECT_FALSE(refused.refusal.isEmpty());
 }
@@ -285,14 +298,17 @@ TEST_F(DocumentCheck, StretchesOnThreadsGiveTheRecordsOfOneStretch)
                    r.detail.toStdString() + "\n";
         return out;
     };
-    const std::string one = show(CheckDocumentInParts(patterns, text, QStringLiteral("s"), 1252, 1));
+    const std::string one =
+        show(CheckDocumentInParts(patterns, text, QStringLiteral("s"), 1252, 1));
     ASSERT_GT(std::count(one.begin(), one.end(), '\n'), 500);
     for (int parts : {2, 3, 7, 64}) {
         SCOPED_TRACE(parts);
-        EXPECT_EQ(show(CheckDocumentInParts(patterns, text, QStringLiteral("s"), 1252, parts)), one);
+        EXPECT_EQ(show(CheckDocumentInParts(patterns, text, QStringLiteral("s"), 1252, parts)),
+                  one);
     }
     // Texts too short to cut, and texts that are one continued statement.
-    for (const QString &small : {QString(), QStringLiteral("\r\n"), QStringLiteral("if x _\r\n_\r\n_")}) {
+    for (const QString &small :
+         {QString(), QStringLiteral("\r\n"), QStringLiteral("if x _\r\n_\r\n_")}) {
         EXPECT_EQ(show(CheckDocumentInParts(patterns, small, QStringLiteral("s"), 1252, 4)),
                   show(CheckDocumentInParts(patterns, small, QStringLiteral("s"), 1252, 1)));
     }

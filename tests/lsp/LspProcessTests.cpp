@@ -202,9 +202,8 @@ TEST(LspProcess, WrongContentLengthCostsOnlyItsOwnMessage)
     client.initialize();
     const std::string body = R"({"jsonrpc":"2.0","id":"lost","method":"workspace/unknown"})";
     for (const int wrongBy : {+40, -10}) {
-        client.sendRaw(QByteArray::fromStdString("Content-Length: " +
-                                                 std::to_string(int(body.size()) + wrongBy) +
-                                                 "\r\n\r\n" + body));
+        client.sendRaw(QByteArray::fromStdString(
+            "Content-Length: " + std::to_string(int(body.size()) + wrongBy) + "\r\n\r\n" + body));
         const Json answer = client.request("workspace/frobnicate", Json::object(), 5000);
         EXPECT_EQ(answer["error"]["code"], -32601) << wrongBy << ": " << answer.dump();
     }

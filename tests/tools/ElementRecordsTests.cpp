@@ -101,8 +101,8 @@ TEST(ElementRecords, ListingSelectionAndFilters)
     for (const ElementSelection &selection :
          {ElementSelection{}, ElementSelection{3, -1, -1}, ElementSelection{0, 0, -1},
           ElementSelection{-1, -1, 1}}) {
-        for (const ElementFilters &filters :
-             {ElementFilters{}, ElementFilters{{}, u"ok"_qs, {}}, ElementFilters{{}, {}, u"DEEP"_qs}})
+        for (const ElementFilters &filters : {ElementFilters{}, ElementFilters{{}, u"ok"_qs, {}},
+                                              ElementFilters{{}, {}, u"DEEP"_qs}})
             EXPECT_EQ(ListElements(store, selection, filters),
                       ListElements(records, selection, filters));
     }

@@ -94,8 +94,7 @@ TEST(IncludeScanner, SelfIncludeUnderManySpellingsIsOneFile)
     QByteArray script;
     for (const QString &name :
          {u"s.txt"_qs, u"./s.txt"_qs, u".\\s.txt"_qs, u"S.TXT"_qs, u"sub/../s.txt"_qs,
-          u"sub\\..\\s.txt"_qs, u"./sub/./../s.txt"_qs, absolute, u".//s.txt"_qs,
-          u"link.txt"_qs})
+          u"sub\\..\\s.txt"_qs, u"./sub/./../s.txt"_qs, absolute, u".//s.txt"_qs, u"link.txt"_qs})
         script += "include \"" + name.toUtf8() + "\"\n";
     folder.write(u"s.txt"_qs, script + QByteArray(20000, 'x') + '\n');
     ASSERT_TRUE(QFile::link(absolute, folder.file(u"link.txt"_qs)));
@@ -123,8 +122,9 @@ TEST(IncludeScanner, FileReadLineByLineGivesTheTreeAndListingOfItsLines)
     folder.write(u"a.txt"_qs, "Include \"b.txt\"\r\n");
     folder.write(u"b.txt"_qs, "x\r\n");
     const QString root = folder.write(
-        u"r.txt"_qs, "  Include \"A.txt\"\r\n\r\npushbutton (1,1) \"Go\" _\r\n   process=\"in.txt\" _\r\n"
-                     "\r\n\tSet V[x] \"Y\"\r\nstart \"t.vbs\" _");
+        u"r.txt"_qs,
+        "  Include \"A.txt\"\r\n\r\npushbutton (1,1) \"Go\" _\r\n   process=\"in.txt\" _\r\n"
+        "\r\n\tSet V[x] \"Y\"\r\nstart \"t.vbs\" _");
     const ScriptText text = ReadScriptText(root, 1252);
     ASSERT_TRUE(text.ok);
     IncludeScanOptions o(1252);

@@ -68,8 +68,13 @@ TEST(ScriptLineReader, SameLinesAsWholeFileAtEveryChunkSize)
         for (qsizetype chunk : {1, 2, 3, 4, 5, 7, 16, 1 << 20}) {
             EXPECT_EQ(readerLines(path, c.codePage, chunk), expected)
                 << c.name << ", chunk " << chunk << ": "
-                << readerLines(path, c.codePage, chunk).join(u'|').toUtf8().toPercentEncoding("|").toStdString()
-                << " expected " << expected.join(u'|').toUtf8().toPercentEncoding("|").toStdString();
+                << readerLines(path, c.codePage, chunk)
+                       .join(u'|')
+                       .toUtf8()
+                       .toPercentEncoding("|")
+                       .toStdString()
+                << " expected "
+                << expected.join(u'|').toUtf8().toPercentEncoding("|").toStdString();
         }
     }
 }
@@ -77,8 +82,7 @@ TEST(ScriptLineReader, SameLinesAsWholeFileAtEveryChunkSize)
 TEST(ScriptLineReader, WholeFileReadAsLfGivesTheSameTextForCrLf)
 {
     // The CR LF pairs go in one pass; a lone CR stays.
-    const QString text =
-        DecodeFileBytes("a\r\nb\r\r\nc\rd\r\n\r\n", 1252, nullptr);
+    const QString text = DecodeFileBytes("a\r\nb\r\r\nc\rd\r\n\r\n", 1252, nullptr);
     EXPECT_EQ(text, u"a\nb\r\nc\rd\n\n"_qs);
 }
 
@@ -117,7 +121,8 @@ TEST(ScriptLineReader, StopEndsTheReadingBeforeTheNextChunk)
     EXPECT_TRUE(reader.error().isEmpty());
 
     // A stop that never comes: every line.
-    ScriptLineReader all(1252, [] { return false; }, kChunk);
+    ScriptLineReader all(
+        1252, [] { return false; }, kChunk);
     ASSERT_TRUE(all.open(path));
     int lines = 0;
     while (all.next(line))

@@ -263,7 +263,8 @@ TEST(ScriptSearch, StopDuringABigFileEndsItsReadingAtTheNextStep)
         EXPECT_EQ(outcome, FileSearcher::Outcome::Stopped);
         EXPECT_EQ(asked, 1); // asked once, after the first step: nothing read after it
         asked = 0;
-        EXPECT_EQ(searcher.search(path, [](SearchRow &&) {}, [] { return false; }, &found, true),
+        EXPECT_EQ(searcher.search(
+                      path, [](SearchRow &&) {}, [] { return false; }, &found, true),
                   FileSearcher::Outcome::Searched);
     }
 }

@@ -41,7 +41,8 @@ TEST(VariableUsage, LineRules)
         {"CopyText fromText=\"s\" toText=\"t\"", {u"t_write t=fromText=\"s\""_qs, u"t_read s="_qs}},
         {"CopyText -fromClipboard toText=\"t\"", {u"t_write t=-fromClipboard"_qs}},
         // An unquoted argument is not taken from a later option's quotes.
-        {"CopyText fromText=src toText=\"dst2\"", {u"t_write dst2=fromText=src"_qs, u"t_read src="_qs}},
+        {"CopyText fromText=src toText=\"dst2\"",
+         {u"t_write dst2=fromText=src"_qs, u"t_read src="_qs}},
         {"CompareText text1=a text2=\"b\"", {u"t_read a="_qs, u"t_read b="_qs}},
         {"CompareText text1=\"a\" text2=\"b\"", {u"t_read a="_qs, u"t_read b="_qs}},
         {"ConvertText \"x\" -uppercase", {u"t_read x="_qs, u"t_write x="_qs}},

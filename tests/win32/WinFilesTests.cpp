@@ -96,8 +96,7 @@ TEST(WinFileWriter, ReplacesTheWholeFileAndLeavesNoTemporaryFile)
     EXPECT_EQ(folder.names(), std::vector<std::wstring>{L"script.txt"});
 
     // A read-only file is kept as it is.
-    SetFileAttributesW(std::wstring(script.begin(), script.end()).c_str(),
-                       FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(std::wstring(script.begin(), script.end()).c_str(), FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(WriteFileSafely(script, "over a read-only file").ok);
     EXPECT_EQ(contentOf(script), "new");
     EXPECT_EQ(folder.names(), std::vector<std::wstring>{L"script.txt"});
@@ -160,7 +159,8 @@ TEST(WinProgramArguments, NamesOutsideTheCodePageArriveWhole)
     };
     std::string expected;
     for (const std::string &a : {std::string("--print-arguments"),
-                                 std::string("Gr\xc3\xbc\xc3\x9f" "e \xe6\x97\xa5\xe6\x9c\xac.txt"),
+                                 std::string("Gr\xc3\xbc\xc3\x9f"
+                                             "e \xe6\x97\xa5\xe6\x9c\xac.txt"),
                                  std::string("plain"), std::string("a \"quoted\" word")})
         expected += "wide " + hex(a) + "\n";
     out.erase(std::remove(out.begin(), out.end(), '\r'), out.end());

@@ -124,7 +124,8 @@ TEST(WinClassRegistry, BothViewsAreListedAndAClassInBothShowsItsThirtyTwoBitRegi
     const REGSAM w32 = KEY_WOW64_32KEY, w64 = KEY_WOW64_64KEY;
     registerClassKey(HKEY_LOCAL_MACHINE, w64, both + L"\\ProgID", L"Tovix.Both64.1");
     registerClassKey(HKEY_LOCAL_MACHINE, w32, both + L"\\ProgID", L"Tovix.Both32.1");
-    registerClassKey(HKEY_LOCAL_MACHINE, w32, both + L"\\VersionIndependentProgID", L"Tovix.Both32");
+    registerClassKey(HKEY_LOCAL_MACHINE, w32, both + L"\\VersionIndependentProgID",
+                     L"Tovix.Both32");
     registerClassKey(HKEY_LOCAL_MACHINE, w32, both + L"\\Control", nullptr);
     registerClassKey(HKEY_LOCAL_MACHINE, w32, only32 + L"\\ProgID", L"Tovix.Only32.1");
     registerClassKey(HKEY_LOCAL_MACHINE, w32, only32 + L"\\InprocServer32", L"C:\\x86\\only.ocx");
@@ -133,8 +134,8 @@ TEST(WinClassRegistry, BothViewsAreListedAndAClassInBothShowsItsThirtyTwoBitRegi
     const ClassList list = openClassRegistry()->classes();
     for (REGSAM view : {w32, w64}) {
         HKEY classes = nullptr;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\CLSID", 0,
-                          KEY_ALL_ACCESS | view, &classes) != ERROR_SUCCESS)
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\CLSID", 0, KEY_ALL_ACCESS | view,
+                          &classes) != ERROR_SUCCESS)
             continue;
         for (const std::wstring *key : {&both, &only32, &only64})
             RegDeleteTreeW(classes, key->substr(key->rfind(L'\\') + 1).c_str());

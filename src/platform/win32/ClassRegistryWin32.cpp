@@ -68,8 +68,8 @@ public:
             View view{access, {}};
             for (HKEY hive : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
                 HKEY key = nullptr;
-                if (RegOpenKeyExW(hive, L"Software\\Classes\\CLSID", 0, KEY_READ | access,
-                                  &key) == ERROR_SUCCESS)
+                if (RegOpenKeyExW(hive, L"Software\\Classes\\CLSID", 0, KEY_READ | access, &key) ==
+                    ERROR_SUCCESS)
                     view.roots.push_back(key);
             }
             views.push_back(std::move(view));
@@ -92,8 +92,8 @@ public:
                 wchar_t name[256];
                 for (DWORD i = 0;; ++i) {
                     DWORD length = 256;
-                    if (RegEnumKeyExW(root, i, name, &length, nullptr, nullptr, nullptr,
-                                      nullptr) != ERROR_SUCCESS)
+                    if (RegEnumKeyExW(root, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+                        ERROR_SUCCESS)
                         break;
                     if (seen.insert(lowerAscii(win32::narrow(std::wstring_view(name, length))))
                             .second)

@@ -3,8 +3,8 @@
 #include "shell/aids/ContextMenus.h"
 #include "shell/aids/DocumentationLookup.h"
 #include "shell/aids/ScriptInsertion.h"
-#include "shell/documents/DocumentManager.h"
 #include "shell/base/FeatureContext.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/editor/EditorView.h"
 
 #include <QKeyEvent>

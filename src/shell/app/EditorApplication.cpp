@@ -141,7 +141,8 @@ EditorWindow::EditorWindow(core::Settings &settings, platform::SettingsStore *pr
             [this](const QString &diskPath, const QString &text, const QString &title) {
                 return ShowCompareWindow(
                     CompareSource::file(diskPath, m_settings->ansiCodePage()),
-                    CompareSource::fromText(text, title + u' ' + core::UiText(u"recovered_suffix")), m_frame);
+                    CompareSource::fromText(text, title + u' ' + core::UiText(u"recovered_suffix")),
+                    m_frame);
             });
     }
 }

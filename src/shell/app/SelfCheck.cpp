@@ -4,8 +4,8 @@
 #include "core/Resources.h"
 #include "core/UiText.h"
 #include "language/KeywordOptions.h"
-#include "shell/app/EditorApplication.h"
 #include "odata/Sealing.h"
+#include "shell/app/EditorApplication.h"
 #include "shell/base/Prompts.h"
 #include "shell/documents/DocumentManager.h"
 #include "shell/documents/ScriptSession.h"
@@ -39,11 +39,10 @@ void scheduleSelfCheck(EditorWindow &window, bool tableLoaded)
         std::printf("window: %s\n", shown ? "shown" : "not shown");
         for (ScriptSession *session : window.documents().sessions()) {
             const QString text = session->text();
-            std::printf("document: %s (%lld lines)\n",
-                        QDir::toNativeSeparators(session->document().filePath())
-                            .toUtf8()
-                            .constData(),
-                        static_cast<long long>(text.count(QLatin1Char('\r')) + 1));
+            std::printf(
+                "document: %s (%lld lines)\n",
+                QDir::toNativeSeparators(session->document().filePath()).toUtf8().constData(),
+                static_cast<long long>(text.count(QLatin1Char('\r')) + 1));
         }
         bool ok = !table.isEmpty() && tableLoaded && translated && !manual.isEmpty() && shown;
 #ifdef Q_OS_WIN

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kMargin = 4;
 constexpr int kListChrome = 2 * kMargin + 40; // the list's frame and vertical scroll bar
-constexpr int kWindowFrame = 16; // room for the window manager's borders
+constexpr int kWindowFrame = 16;              // room for the window manager's borders
 constexpr int kLeastWidth = 540;
 constexpr int kFirstHeight = 400;
 constexpr int kDetailColumn = 2;

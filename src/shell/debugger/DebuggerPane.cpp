@@ -102,8 +102,8 @@ void DebuggerPane::identify(QWidget *control, int id, const QString &name)
 
 DebuggerPane::~DebuggerPane() = default;
 
-QPushButton *DebuggerPane::commandButton(int id, const char *name, int image,
-                                         const char16_t *key, int x)
+QPushButton *DebuggerPane::commandButton(int id, const char *name, int image, const char16_t *key,
+                                         int x)
 {
     auto *b = new QPushButton(stripImage(image), text(key), this);
     identify(b, id, QLatin1String(name));
@@ -114,16 +114,16 @@ QPushButton *DebuggerPane::commandButton(int id, const char *name, int image,
 
 void DebuggerPane::build()
 {
-    connect(commandButton(1169, "stepIntoButton", 42, u"debugstep", kMargin), &QPushButton::clicked, this,
-            &DebuggerPane::stepInto);
-    connect(commandButton(1168, "stepOverButton", 41, u"debugstep2", kMargin + 108), &QPushButton::clicked, this,
-            &DebuggerPane::stepOver);
-    connect(commandButton(1170, "continueButton", 47, u"debugcontinue", kMargin + 216), &QPushButton::clicked, this,
-            &DebuggerPane::continueRun);
-    connect(commandButton(1171, "breakButton", 48, u"debugbreak", kMargin + 324), &QPushButton::clicked, this,
-            &DebuggerPane::interrupt);
-    connect(commandButton(1160, "stopButton", 46, u"debugstop", kMargin + 432), &QPushButton::clicked, this,
-            &DebuggerPane::stop);
+    connect(commandButton(1169, "stepIntoButton", 42, u"debugstep", kMargin), &QPushButton::clicked,
+            this, &DebuggerPane::stepInto);
+    connect(commandButton(1168, "stepOverButton", 41, u"debugstep2", kMargin + 108),
+            &QPushButton::clicked, this, &DebuggerPane::stepOver);
+    connect(commandButton(1170, "continueButton", 47, u"debugcontinue", kMargin + 216),
+            &QPushButton::clicked, this, &DebuggerPane::continueRun);
+    connect(commandButton(1171, "breakButton", 48, u"debugbreak", kMargin + 324),
+            &QPushButton::clicked, this, &DebuggerPane::interrupt);
+    connect(commandButton(1160, "stopButton", 46, u"debugstop", kMargin + 432),
+            &QPushButton::clicked, this, &DebuggerPane::stop);
 
     const int valueX = kMargin + kExpressionWidth + 6;
     const int boxX = valueX + kValueWidth + 6;

@@ -4,7 +4,8 @@
 //
 // Controls carry a readable object name ("stepIntoButton" ...) and their dialog number as the
 // property "controlId" (1169 ...). The window keeps every control at its place and size when
-// it is resized; only the variable list (1150) follows the window's height. A watch value that changed at its last evaluation is drawn on orange.
+// it is resized; only the variable list (1150) follows the window's height. A watch value that
+// changed at its last evaluation is drawn on orange.
 //
 // The pane drives the debugger model: edits, boxes and buttons call it, and it shows what
 // the model holds (ShowWatch). The variable list is filled by the runtime itself through a

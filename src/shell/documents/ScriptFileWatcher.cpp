@@ -2,8 +2,8 @@
 
 #include "core/DocumentOpening.h"
 #include "core/UiText.h"
-#include "shell/documents/DocumentManager.h"
 #include "shell/base/Prompts.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/DocumentTabs.h"

@@ -2,10 +2,10 @@
 
 #include "core/FilePaths.h"
 #include "core/Settings.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/documents/DocumentManager.h"
 #include "shell/documents/RecentFiles.h"
 #include "shell/documents/ScriptSession.h"
-#include "shell/base/ShellSettings.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
 #include "shell/frame/MainFrame.h"

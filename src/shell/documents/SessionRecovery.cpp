@@ -37,8 +37,8 @@ QString promptDate(const QDateTime &when)
     parts.tm_wday = local.date().dayOfWeek() % 7;
     parts.tm_yday = local.date().dayOfYear() - 1;
     parts.tm_isdst = -1;
-    return QString::fromStdString(hostlink::FormatActivationTime(
-        core::LocalizationManager::Instance().language(), parts));
+    return QString::fromStdString(
+        hostlink::FormatActivationTime(core::LocalizationManager::Instance().language(), parts));
 }
 
 QString filled(QString text, const QStringList &arguments)
@@ -232,8 +232,7 @@ int SessionRecovery::offerRestore()
         const core::DiskState disk = core::CompareWithDisk(entry);
         const QString name =
             entry.document.hasFile ? entry.document.filePath : core::UiText(u"titlenewscript");
-        QString text = filled(core::UiText(u"recovery_offer"),
-                              {name, promptDate(entry.written)});
+        QString text = filled(core::UiText(u"recovery_offer"), {name, promptDate(entry.written)});
         if (disk == core::DiskState::Changed)
             text += u' ' + core::UiText(u"recovery_file_changed");
         else if (disk == core::DiskState::Missing)

@@ -2,8 +2,8 @@
 
 #include "core/Settings.h"
 #include "core/UiText.h"
-#include "shell/documents/DocumentManager.h"
 #include "shell/base/ShellSettings.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ViewColouring.h"
 

@@ -18,16 +18,16 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
-#include <QGuiApplication>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
-#include <QWindow>
-#include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 

@@ -7,7 +7,6 @@
 #include "language/KeywordOptions.h"
 #include "shell/base/FeatureContext.h"
 #include "shell/base/Prompts.h"
-#include "shell/base/StatusSink.h"
 #include "shell/base/ShellSettings.h"
 #include "shell/base/StatusSink.h"
 #include "shell/base/ToolWindows.h"
@@ -189,9 +188,8 @@ void HelpCommands::showAbout()
 #else
     const QString builtWith = QStringLiteral("Qt, QScintilla and libcurl");
 #endif
-    inner->addWidget(new QLabel(QStringLiteral("Version %1. Built with %2.")
-                                    .arg(EditorVersion(), builtWith),
-                                group));
+    inner->addWidget(new QLabel(
+        QStringLiteral("Version %1. Built with %2.").arg(EditorVersion(), builtWith), group));
     layout->addWidget(group);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &box);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);

@@ -3,9 +3,9 @@
 #include "core/CommandIds.h"
 #include "shell/aids/AidContext.h"
 #include "shell/aids/ScriptInsertion.h"
-#include "shell/documents/DocumentManager.h"
-#include "shell/base/Prompts.h"
 #include "shell/base/FeatureContext.h"
+#include "shell/base/Prompts.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/frame/CommandRegistry.h"
 
 namespace tovix::shell {

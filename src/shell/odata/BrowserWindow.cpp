@@ -53,8 +53,7 @@ class GuardedPage : public QWebEnginePage
 public:
     GuardedPage(QWebEngineProfile *profile, BrowserWindow &window)
         : QWebEnginePage(profile, &window), m_window(window)
-    {
-    }
+    {}
 
 protected:
     bool acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame) override

@@ -1,8 +1,8 @@
 #include "shell/print/PrintCommands.h"
 
 #include "core/UiText.h"
-#include "shell/documents/DocumentManager.h"
 #include "shell/base/StatusSink.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/editor/EditorView.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"

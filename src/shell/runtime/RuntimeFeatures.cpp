@@ -1,9 +1,9 @@
 #include "shell/runtime/RuntimeFeatures.h"
 
 #include "core/FilePaths.h"
+#include "shell/check/SyntaxCheckCommand.h"
 #include "shell/documents/DocumentManager.h"
 #include "shell/documents/ScriptSession.h"
-#include "shell/check/SyntaxCheckCommand.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ErrorMarks.h"
 #include "shell/runtime/RuntimeCommands.h"

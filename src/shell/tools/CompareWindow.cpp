@@ -62,7 +62,8 @@ QsciScintilla *makeView(const QStringList &lines, QWidget *parent)
     // The length goes with the bytes: a zero byte in a line must not end the text there.
     const QByteArray utf8 = lines.join(u'\r').toUtf8();
     view->SendScintilla(QsciScintillaBase::SCI_CLEARALL);
-    view->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, uintptr_t(utf8.size()), utf8.constData());
+    view->SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, uintptr_t(utf8.size()),
+                        utf8.constData());
     view->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     view->setReadOnly(true);
     view->setMarginType(0, QsciScintilla::NumberMargin);

@@ -2,8 +2,8 @@
 
 #include "core/Settings.h"
 #include "core/UiText.h"
-#include "shell/base/ShellSettings.h"
 #include "shell/base/ResultListView.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/tools/CompareWindow.h"
 
 #include <QDateTime>
@@ -133,8 +133,7 @@ DialogComparefiles::CompareResult DialogComparefiles::compare()
     // A program named by a path must be there; a bare name is looked up on the PATH.
     const bool present = command && (!QFileInfo(command->program).isAbsolute() ||
                                      QFileInfo(command->program).isExecutable());
-    if (present &&
-        startProgram(command->program, command->arguments))
+    if (present && startProgram(command->program, command->arguments))
         return CompareResult::ProgramStarted;
     const int codePage = ScriptCodePage(settings());
     const CompareSource left = CompareSource::file(first, codePage);

@@ -31,9 +31,12 @@ RecordModel<tools::FolderCheckRow> *checkResults()
           [](const Row &r) { return QVariant(qint64(r.line)); }},
          {{core::UiText(u"syntaxdialogcol2"), ColumnKind::Text, 150},
           [](const Row &r) { return r.message; }},
-         {{core::UiText(u"multisyntax_col_info"), ColumnKind::Text, 250}, [](const Row &r) { return r.detail; }},
-         {{core::UiText(u"multisyntax_col_script"), ColumnKind::Text, 200}, [](const Row &r) { return r.fileName; }},
-         {{core::UiText(u"filename"), ColumnKind::Unsorted, 0}, [](const Row &r) { return r.fullPath; }}});
+         {{core::UiText(u"multisyntax_col_info"), ColumnKind::Text, 250},
+          [](const Row &r) { return r.detail; }},
+         {{core::UiText(u"multisyntax_col_script"), ColumnKind::Text, 200},
+          [](const Row &r) { return r.fileName; }},
+         {{core::UiText(u"filename"), ColumnKind::Unsorted, 0},
+          [](const Row &r) { return r.fullPath; }}});
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "core/UiText.h"
 #include "shell/base/FolderRow.h"
 #include "shell/base/ResultListView.h"
-#include "shell/tools/ToolWindowHelpers.h"
 #include "shell/base/ResultPanel.h"
+#include "shell/tools/ToolWindowHelpers.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -4,6 +4,7 @@
 #include "shell/base/ResultListView.h"
 #include "tools/ScriptReading.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -11,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>

@@ -134,7 +134,8 @@ void TreeOfElementsDialog::buildWidgets(const QString &scriptPath)
     filterGrid->addWidget(filterSwitchLabel, 0, 4);
     filterGrid->addWidget(filterSwitch, 1, 4);
     filterGrid->addWidget(commentLabel, 2, 4);
-    for (QWidget *w : std::initializer_list<QWidget *>{filterSwitch, filterSwitchLabel, commentLabel})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{filterSwitch, filterSwitchLabel, commentLabel})
         w->hide();
     layout->addWidget(filterBox);
 

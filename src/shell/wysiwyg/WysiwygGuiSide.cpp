@@ -1,7 +1,7 @@
 #include "shell/wysiwyg/WysiwygGuiSide.h"
 
-#include "shell/documents/ScriptSession.h"
 #include "shell/base/StatusSink.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/wysiwyg/WysiwygDiagnostics.h"
 #include "shell/wysiwyg/WysiwygOverlay.h"
 #include "shell/wysiwyg/WysiwygViews.h"

@@ -13,7 +13,6 @@
 #include "shell/aids/HelpPageWindow.h"
 #include "shell/help/HelpWindow.h"
 
-#include <QWebEngineView>
 #include "shell/aids/MenuPopup.h"
 #include "shell/aids/ScriptInsertion.h"
 #include "shell/aids/TemplateNameDialog.h"
@@ -25,6 +24,7 @@
 #include "shell/frame/CaptionBar.h"
 #include "shell/frame/CommandRegistry.h"
 #include "shell/frame/CommandTable.h"
+#include <QWebEngineView>
 
 #include <QAction>
 #include <QContextMenuEvent>

@@ -3,11 +3,11 @@
 #include "ShellFixture.h"
 
 #include "core/UiText.h"
-#include "shell/documents/DocumentManager.h"
-#include "shell/documents/ScriptSession.h"
 #include "shell/base/ResultListView.h"
 #include "shell/check/DialogSyntaxcheck.h"
 #include "shell/check/SyntaxCheckCommand.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ErrorMarks.h"
 #include "shell/frame/CaptionBar.h"
@@ -150,8 +150,7 @@ TEST_F(EditorWindowTest, ErrorListOpensWithEveryColumnInsideTheWindow)
     QCoreApplication::processEvents();
     EXPECT_EQ(header->sectionSize(0), 140);
     EXPECT_EQ(header->sectionSize(3), 300);
-    EXPECT_EQ(header->sectionSize(2),
-              list->list()->viewport()->width() - 140 - 240 - 300);
+    EXPECT_EQ(header->sectionSize(2), list->list()->viewport()->width() - 140 - 240 - 300);
 }
 
 } // namespace

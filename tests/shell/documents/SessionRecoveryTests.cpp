@@ -200,7 +200,9 @@ TEST_F(SessionRecoveryTest, TheOfferDatesTheCopyInTheInterfaceLanguage)
     {
         int language;
         const char *date;
-    } cases[] = {{1, "12/14/2026 09:05 AM"}, {2, "14.12.2026 09:05"}, {3, "14/12/2026 09:05"},
+    } cases[] = {{1, "12/14/2026 09:05 AM"},
+                 {2, "14.12.2026 09:05"},
+                 {3, "14/12/2026 09:05"},
                  {5, "2026-12-14 09:05"}};
     for (const auto &c : cases) {
         entry.id = core::RecoveryStore::NewId();

@@ -118,16 +118,14 @@ TEST(RibbonFreeSpace, NoGroupIsShrunkWhileItsLargerFormFits)
                 RibbonPage &page = *ribbon.currentPage();
                 const int free = page.freeWidth();
                 const std::string where = "language " + std::to_string(language) + ", " +
-                                          std::to_string(width) + " px, tab " +
-                                          std::to_string(tab);
+                                          std::to_string(width) + " px, tab " + std::to_string(tab);
                 EXPECT_GE(free, 0) << where;
                 for (std::size_t i = 0; i < page.panels().size(); ++i) {
                     const RibbonPanel &panel = *page.panels()[i];
                     if (panel.size() != RibbonSize::Small && panel.size() != RibbonSize::Collapsed)
                         continue;
-                    const RibbonSize larger = panel.size() == RibbonSize::Small
-                                                  ? RibbonSize::Medium
-                                                  : RibbonSize::Small;
+                    const RibbonSize larger =
+                        panel.size() == RibbonSize::Small ? RibbonSize::Medium : RibbonSize::Small;
                     const int growth = panel.widthFor(larger) - panel.widthFor(panel.size());
                     EXPECT_TRUE(growth <= 0 || growth > free)
                         << where << ", group " << i << " could grow by " << growth << " into "

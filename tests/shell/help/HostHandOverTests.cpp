@@ -7,8 +7,8 @@
 
 #include "core/Settings.h"
 #include "odata/TestServer.h"
-#include "shell/documents/DocumentManager.h"
 #include "shell/base/ShellSettings.h"
+#include "shell/documents/DocumentManager.h"
 #include "shell/editor/EditorView.h"
 #include "shell/help/HelpWindow.h"
 

@@ -3,10 +3,10 @@
 #include "RuntimeFixture.h"
 
 #include "core/UiText.h"
-#include "shell/documents/DocumentManager.h"
-#include "shell/documents/ScriptSession.h"
 #include "shell/check/DialogSyntaxcheck.h"
 #include "shell/check/SyntaxCheckCommand.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ErrorMarks.h"
 #include "shell/frame/CaptionBar.h"

@@ -5,11 +5,11 @@
 
 #include "core/UiText.h"
 #include "hostlink/RuntimeErrorList.h"
-#include "shell/documents/DocumentManager.h"
-#include "shell/documents/ScriptSession.h"
 #include "shell/base/ResultListView.h"
 #include "shell/check/DialogSyntaxcheck.h"
 #include "shell/check/SyntaxCheckCommand.h"
+#include "shell/documents/DocumentManager.h"
+#include "shell/documents/ScriptSession.h"
 #include "shell/editor/EditorView.h"
 #include "shell/editor/ErrorMarks.h"
 #include "shell/editor/ViewColouring.h"
@@ -121,7 +121,8 @@ TEST_F(RuntimeSyntaxTest, ARowOfAScriptNotOpenOpensItAtItsLine)
 
 TEST_F(RuntimeSyntaxTest, QueriesAnswerFromTheOpenScripts)
 {
-    const QString a = WriteFile("q.txt", "\xEF\xBB\xBF" "first\r\nlast line \t ");
+    const QString a = WriteFile("q.txt", "\xEF\xBB\xBF"
+                                         "first\r\nlast line \t ");
     ASSERT_NE(window->documents().OpenDocumentFile(a), nullptr);
     StartRuntime({});
     const std::string quoted = json(a.toStdString()).dump();
@@ -153,7 +154,7 @@ TEST_F(RuntimeSyntaxTest, QueriesAnswerFromTheOpenScripts)
     // changes nothing.
     settings.WriteSetting(core::setting::kTovixSyntaxCheck, 0u);
     for (const std::string &command : {"query-open " + quoted, "query-line " + quoted + " 1",
-                                      std::string("open-script /nowhere/y.txt")}) {
+                                       std::string("open-script /nowhere/y.txt")}) {
         const auto answer = m_sim.Command(command);
         EXPECT_TRUE(answer.ok && answer.rest.rfind("0", 0) == 0) << command << answer.rest;
     }

@@ -5,9 +5,9 @@
 #include "RuntimeFixture.h"
 
 #include "core/UiText.h"
+#include "shell/base/ResultListView.h"
 #include "shell/documents/DocumentManager.h"
 #include "shell/documents/ScriptSession.h"
-#include "shell/base/ResultListView.h"
 #include "shell/editor/EditorView.h"
 #include "shell/runtime/DialogUIlog.h"
 #include "shell/runtime/RuntimeFeatures.h"

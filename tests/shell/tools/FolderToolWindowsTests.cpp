@@ -2,8 +2,8 @@
 // compare-files window with its backup list, and the side-by-side compare window.
 #include "core/Settings.h"
 #include "core/UiText.h"
-#include "shell/base/ShellSettings.h"
 #include "shell/base/ResultListView.h"
+#include "shell/base/ShellSettings.h"
 #include "shell/base/ToolWindows.h"
 #include "shell/tools/CompareWindow.h"
 #include "shell/tools/DialogComparefiles.h"

@@ -90,9 +90,8 @@ bool SimProcess::Start(const nlohmann::json &scenario, const std::string &ns, bo
 
     const auto sim = besideThisProgram(L"tovix-runtime-sim.exe");
     std::wstring command = L"\"" + sim.wstring() + (windowed ? L"\"" : L"\" --headless") +
-                           L" --record \"" +
-                           (dir / "record.txt").wstring() + L"\" \"" + scenarioPath.wstring() +
-                           L"\"";
+                           L" --record \"" + (dir / "record.txt").wstring() + L"\" \"" +
+                           scenarioPath.wstring() + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
