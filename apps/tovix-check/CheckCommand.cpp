@@ -249,16 +249,9 @@ QString UsageText()
 int RunCheckCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
     const core::ParsedCommandLine parsed = core::ParseCommandLine(allOptions(), arguments);
-    if (!parsed.error.isEmpty())
-        return core::UsageError(err, kProgram, parsed.error);
-    if (parsed.has(QStringLiteral("--help"))) {
-        core::WriteText(out, UsageText());
-        return 0;
-    }
-    if (parsed.has(QStringLiteral("--version"))) {
-        core::WriteText(out, core::VersionText(kProgram));
-        return 0;
-    }
+    if (const auto status =
+            core::AnswerStandardOptions(parsed, out, err, kProgram, UsageText()))
+        return *status;
     // The pretty printer and the manual generator have options of their own.
     if (parsed.has(QStringLiteral("--pretty-print"))) {
         QString error;

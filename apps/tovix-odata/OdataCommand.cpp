@@ -230,16 +230,9 @@ QString UsageText()
 int RunOdataCommand(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
     const core::ParsedCommandLine parsed = core::ParseCommandLine(options(), arguments);
-    if (!parsed.error.isEmpty())
-        return core::UsageError(err, kProgram, parsed.error);
-    if (parsed.has(QStringLiteral("--help"))) {
-        core::WriteText(out, UsageText());
-        return 0;
-    }
-    if (parsed.has(QStringLiteral("--version"))) {
-        core::WriteText(out, core::VersionText(kProgram));
-        return 0;
-    }
+    if (const auto status =
+            core::AnswerStandardOptions(parsed, out, err, kProgram, UsageText()))
+        return *status;
     const QStringList &operands = parsed.operands;
     if (operands.isEmpty())
         return core::UsageError(err, kProgram, QStringLiteral("no subcommand given"));

@@ -148,3 +148,24 @@ void WriteText(std::FILE *file, const QString &text)
 }
 
 } // namespace tovix::core
+
+namespace tovix::core {
+
+std::optional<int> AnswerStandardOptions(const ParsedCommandLine &parsed, std::FILE *out,
+                                         std::FILE *err, const QString &program,
+                                         const QString &usage)
+{
+    if (!parsed.error.isEmpty())
+        return UsageError(err, program, parsed.error);
+    if (parsed.has(QStringLiteral("--help"))) {
+        WriteText(out, usage);
+        return 0;
+    }
+    if (parsed.has(QStringLiteral("--version"))) {
+        WriteText(out, VersionText(program));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+} // namespace tovix::core

@@ -71,6 +71,11 @@ QString VersionText(const QString &program);
 // Writes "program: error" and "Try 'program --help' for more information." to err and
 // returns 2, the status of a usage error.
 int UsageError(std::FILE *err, const QString &program, const QString &error);
+// What every program does first: a usage error (status 2), --help (the usage on out) or
+// --version (status 0); nothing when the program goes on.
+std::optional<int> AnswerStandardOptions(const ParsedCommandLine &parsed, std::FILE *out,
+                                         std::FILE *err, const QString &program,
+                                         const QString &usage);
 
 // Writes text to the stream in UTF-8.
 void WriteText(std::FILE *file, const QString &text);
